@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Configures and builds one of the project's build trees.
+#   scripts/build.sh [normal|sanitize]
+# normal:   g++, optimised with debug information, in build/
+# sanitize: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the
+#           libFuzzer targets, in build-sanitize/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-normal}
+jobs=$(nproc)
+case "$kind" in
+  normal)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+    cmake --build build -j "$jobs"
+    ;;
+  sanitize)
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DWQD_BENCHMARKS=OFF >/dev/null
+    cmake --build build-sanitize -j "$jobs"
+    ;;
+  *)
+    echo "usage: scripts/build.sh [normal|sanitize]" >&2
+    exit 2
+    ;;
+esac

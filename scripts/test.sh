@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the normal and the sanitizer trees and runs
+# every test in both, then gives each fuzzer a short run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+jobs=$(nproc)
+bash scripts/build.sh normal
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+bash scripts/build.sh sanitize
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh 20
