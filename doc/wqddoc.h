@@ -1,0 +1,67 @@
+#pragma once
+// The measurement document: the record of one experiment. Settings with which
+// the instrument is programmed, the calibration coefficients, the time axis,
+// up to ten measured curves and their running average, and the signal ranges
+// of the last run. Other parts of the program read and write the fields
+// directly.
+
+#include "framework/document.h"
+
+class CCmdUI;
+
+// Measurement modes of the record and of a measurement window.
+enum MeasurementMode {
+    ModeNormal = 0,
+    ModeBackground = 1,
+    ModeScopePreamp = 2,
+    ModeScopeIntegrator = 3,
+};
+
+constexpr int kMaxPoints = 256;  // points per curve
+constexpr int kMaxCurves = 10;   // curve rows
+
+class CWQDDoc : public CDocument {
+public:
+    CWQDDoc();
+    ~CWQDDoc() override;
+
+    bool OnNewDocument() override;
+    void Serialize(CArchive& ar) override;
+
+    // Command handlers (see the document's command map).
+    void OnExportData();
+    void OnUpdateExportData(CCmdUI* pCmdUI);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnCalibrationCoefficients();
+    void OnSaveSettings();
+    void OnLoadSettings();
+
+    // The record, in declaration order. Every field has a defined value from
+    // construction on.
+    int m_nActinicAmplitude = 0;  // mA
+    int m_nActinicDuration = 0;   // µs
+    int m_nProbeAmplitude = 0;    // mA
+    int m_nProbeDuration = 0;     // µs
+    int m_nPulses = 0;            // probing flashes per sequence
+    int m_nSeparationMin = 0;     // µs
+    int m_nSeparationMax = 0;     // µs
+    int m_nAverages = 0;          // sequences a run takes
+    int m_nAveragesDone = 0;      // sequences completed (during a run: row being filled)
+    int m_nRepetition = 0;        // s
+    int m_nPoints = 0;            // valid points; 0 = no data
+    double m_dTime[kMaxPoints] = {};                 // µs
+    double m_dCurve[kMaxCurves][kMaxPoints] = {};    // one row per sequence
+    double m_dAverage[kMaxPoints] = {};              // mean of the completed rows
+    double m_dScale = 1.0;
+    double m_dOffset = 0.0;  // fraction of the A/D full scale
+    int m_nIntegrationGain = 0;  // 0 = 1x, 1 = 10x
+    double m_dAdcTime = 5.0;     // µs
+    int m_nMode = ModeNormal;    // mode of the data held
+    double m_dSignalMin = 0.0;
+    double m_dSignalMax = 0.0;
+    double m_dBackgroundMin = 0.0;
+    double m_dBackgroundMax = 0.0;
+    int m_nPreampGain = 0;  // 0 = 1x, 1 = 10x
+    bool m_bAdcSampleLock = true;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A modal dialog built from a template: the host creates its controls, calls
+// OnInitDialog, and routes button clicks to the dialog's command map. OK (id 1)
+// runs the exchange from the controls and closes only when it succeeds;
+// Cancel (id 2) closes without it.
+
+#include "framework/wnd.h"
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(int templateId);
+
+    int GetTemplateId() const { return m_nTemplateId; }
+
+    // Runs the dialog through the host; IDOK or IDCANCEL.
+    virtual int DoModal();
+    // Values into the controls; returns true to let the framework set the focus.
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+
+private:
+    int m_nTemplateId;
+};

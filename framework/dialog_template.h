@@ -1,0 +1,43 @@
+#pragma once
+// Dialog templates as data: the controls of a form or dialog with their kind,
+// id, text and place in dialog units, in tab order. Both hosts build their
+// windows from these tables.
+
+#include <string>
+#include <vector>
+
+enum class ControlKind {
+    PushButton,
+    DefPushButton,
+    GroupBox,
+    Label,
+    Edit,
+    CheckBox,
+    DropDownList,
+    Icon,
+};
+
+constexpr int IDC_STATIC = -1;
+
+struct ControlTemplate {
+    ControlKind kind;
+    int id;            // IDC_STATIC for labels and group boxes
+    std::string text;  // caption, label text; for an icon, the icon's resource name
+    int x, y, cx, cy;  // dialog units
+    std::vector<std::string> items = {};  // drop-down list items, in order
+};
+
+struct DialogTemplate {
+    int id;
+    std::string caption;     // empty for a form without caption
+    int cx, cy;              // dialog units
+    std::string fontName;    // "MS Shell Dlg"
+    int fontPointSize;       // 8
+    bool childForm = false;  // a form view: child window without caption or border
+    std::vector<ControlTemplate> controls;  // in tab order
+};
+
+// The program's templates, by id; installed once at start-up by whoever owns
+// the resources (the application, a tool, a test).
+const DialogTemplate* FindDialogTemplate(int id);
+void SetDialogTemplates(const std::vector<DialogTemplate>* templates);

@@ -1,0 +1,64 @@
+#pragma once
+// The document of document/view: path and title, modified flag, its views,
+// and the new, open, save and close flow around Serialize.
+
+#include <string>
+#include <vector>
+
+#include "framework/cmdtarget.h"
+
+class CArchive;
+class CDocTemplate;
+class CView;
+
+class CDocument : public CCmdTarget {
+public:
+    CDocument() = default;
+    ~CDocument() override;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    const std::string& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const std::string& title);
+    const std::string& GetPathName() const { return m_strPathName; }
+    // Takes the path as the document's name; the title becomes the file name.
+    virtual void SetPathName(const std::string& path);
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    void SetDocTemplate(CDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    const std::vector<CView*>& GetViews() const { return m_views; }
+    // Asks every view but the sender to update itself.
+    void UpdateAllViews(CView* pSender, long lHint = 0);
+
+    // The new-document step; false makes the framework discard the document.
+    virtual bool OnNewDocument();
+    // Opens path and loads it through Serialize; on failure one message box was
+    // shown and the document must be discarded.
+    virtual bool OnOpenDocument(const std::string& path);
+    // Saves through Serialize to a temporary file in the same folder that then
+    // replaces path; on failure one message box was shown, the old file is intact
+    // and the document stays modified.
+    virtual bool OnSaveDocument(const std::string& path);
+    // Save (path of the document, or the Save As dialog when it has none or
+    // bReplace asks for a new name). False when cancelled or failed.
+    virtual bool DoSave(const std::string& path, bool bReplace = true);
+    bool DoFileSave();
+    // For a modified document asks "Save changes to %1?"; false when the user
+    // cancelled or the save failed.
+    virtual bool SaveModified();
+    virtual void DeleteContents();
+    virtual void Serialize(CArchive& ar);
+
+protected:
+    std::string m_strTitle;
+    std::string m_strPathName;
+    bool m_bModified = false;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    std::vector<CView*> m_views;
+};

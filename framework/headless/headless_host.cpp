@@ -1,0 +1,87 @@
+#include "framework/headless/headless_host.h"
+
+#include "framework/dialog.h"
+#include "framework/dialog_template.h"
+
+namespace {
+IHost* g_installed = nullptr;  // the host most recently installed by a HeadlessHost
+
+// Adds the default extension to a chosen name that has none, as a file dialog does.
+std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt) {
+    if (defaultExt.empty()) {
+        return path;
+    }
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? path : path + "." + defaultExt;
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost() : m_previous(g_installed) {
+    g_installed = this;
+    AfxSetHost(this);
+}
+
+HeadlessHost::~HeadlessHost() {
+    g_installed = m_previous;
+    AfxSetHost(m_previous);
+}
+
+int HeadlessHost::MessageBox(const std::string& text, UINT type) {
+    m_messages.push_back({text, type});
+    if (m_messageObserver) {
+        m_messageObserver(m_messages.back());
+    }
+    if (!m_messageAnswers.empty()) {
+        int answer = m_messageAnswers.front();
+        m_messageAnswers.pop_front();
+        return answer;
+    }
+    UINT buttons = type & MB_TYPEMASK;
+    return buttons == MB_OK || buttons == MB_OKCANCEL ? IDOK : IDCANCEL;
+}
+
+std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& request) {
+    m_fileDialogs.push_back(request);
+    if (m_fileAnswers.empty()) {
+        return std::nullopt;
+    }
+    auto answer = m_fileAnswers.front();
+    m_fileAnswers.pop_front();
+    if (!answer) {
+        return std::nullopt;
+    }
+    return WithDefaultExtension(*answer, request.defaultExt);
+}
+
+int HeadlessHost::RunModalDialog(CDialog& dialog) {
+    m_dialogsShown.push_back(dialog.GetTemplateId());
+    HeadlessWindow window(dialog, FindDialogTemplate(dialog.GetTemplateId()));
+    dialog.OnInitDialog();
+    if (!m_dialogScripts.empty()) {
+        DialogScript script = std::move(m_dialogScripts.front());
+        m_dialogScripts.pop_front();
+        script(dialog, window);
+    }
+    return window.HasEnded() ? window.EndResult() : IDCANCEL;
+}
+
+bool HeadlessHost::SetClipboardText(const std::string& text) {
+    if (m_clipboardFails) {
+        return false;
+    }
+    m_clipboard = text;
+    return true;
+}
+
+void HeadlessHost::BeginWaitCursor() {
+    ++m_waitCursorDepth;
+    ++m_waitCursorBegins;
+}
+
+void HeadlessHost::EndWaitCursor() {
+    if (m_waitCursorDepth > 0) {
+        --m_waitCursorDepth;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A host without a display for tests and wqdtool. Message boxes, file dialogs
+// and modal dialogs answer from scripts set up beforehand and record what was
+// shown; the clipboard, locale and profile live in memory. Constructing one
+// installs it as the host; destroying it puts the previous host back.
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/headless/headless_window.h"
+#include "framework/headless/memory_profile.h"
+#include "framework/host.h"
+
+class HeadlessHost : public IHost {
+public:
+    struct ShownMessage {
+        std::string text;
+        UINT type;
+    };
+    // Plays the user's part in a modal dialog: types, selects, clicks OK or Cancel.
+    using DialogScript = std::function<void(CDialog&, HeadlessWindow&)>;
+
+    HeadlessHost();
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // IHost
+    int MessageBox(const std::string& text, UINT type) override;
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    int RunModalDialog(CDialog& dialog) override;
+    bool SetClipboardText(const std::string& text) override;
+    std::string GetLocaleDecimalSeparator() override { return m_decimalSeparator; }
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    IProfileStore& Profile() override { return m_profile; }
+
+    // Scripts. Without a queued answer a message box answers IDOK (IDCANCEL when
+    // it has no OK button), a file dialog is cancelled, and a modal dialog is
+    // closed without OK.
+    void QueueMessageBoxAnswer(int answer) { m_messageAnswers.push_back(answer); }
+    void QueueFileDialogAnswer(std::optional<std::string> path) {
+        m_fileAnswers.push_back(std::move(path));
+    }
+    void QueueDialogScript(DialogScript script) { m_dialogScripts.push_back(std::move(script)); }
+    // Called for every message box as it is shown (a tool prints them).
+    void SetMessageObserver(std::function<void(const ShownMessage&)> observer) {
+        m_messageObserver = std::move(observer);
+    }
+
+    // What the user saw.
+    const std::vector<ShownMessage>& Messages() const { return m_messages; }
+    const std::vector<FileDialogRequest>& FileDialogs() const { return m_fileDialogs; }
+    const std::vector<int>& DialogsShown() const { return m_dialogsShown; }
+    const std::optional<std::string>& ClipboardText() const { return m_clipboard; }
+    int WaitCursorDepth() const { return m_waitCursorDepth; }
+    int WaitCursorBegins() const { return m_waitCursorBegins; }
+
+    void SetDecimalSeparator(std::string separator) { m_decimalSeparator = std::move(separator); }
+    void SetClipboardFails(bool fails) { m_clipboardFails = fails; }
+    MemoryProfileStore& MemoryProfile() { return m_profile; }
+
+private:
+    IHost* m_previous;
+    std::deque<int> m_messageAnswers;
+    std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<DialogScript> m_dialogScripts;
+    std::function<void(const ShownMessage&)> m_messageObserver;
+    std::vector<ShownMessage> m_messages;
+    std::vector<FileDialogRequest> m_fileDialogs;
+    std::vector<int> m_dialogsShown;
+    std::optional<std::string> m_clipboard;
+    bool m_clipboardFails = false;
+    std::string m_decimalSeparator = ".";
+    int m_waitCursorDepth = 0;
+    int m_waitCursorBegins = 0;
+    MemoryProfileStore m_profile;
+};

@@ -1,0 +1,63 @@
+#include "framework/headless/memory_profile.h"
+
+#include <algorithm>
+
+bool MemoryProfileStore::Store(const std::string& section, const std::string& entry,
+                               Value value) {
+    if (m_writesFail) {
+        return false;
+    }
+    Key key{section, entry};
+    if (std::find(m_writeOrder.begin(), m_writeOrder.end(), key) == m_writeOrder.end()) {
+        m_writeOrder.push_back(key);
+    }
+    m_values[key] = std::move(value);
+    return true;
+}
+
+bool MemoryProfileStore::Contains(const std::string& section, const std::string& entry) const {
+    return m_values.count({section, entry}) != 0;
+}
+
+int MemoryProfileStore::GetProfileInt(const std::string& section, const std::string& entry,
+                                      int defaultValue) {
+    auto it = m_values.find({section, entry});
+    if (it == m_values.end() || !std::holds_alternative<int>(it->second)) {
+        return defaultValue;
+    }
+    return std::get<int>(it->second);
+}
+
+bool MemoryProfileStore::WriteProfileInt(const std::string& section, const std::string& entry,
+                                         int value) {
+    return Store(section, entry, value);
+}
+
+std::optional<std::vector<BYTE>> MemoryProfileStore::GetProfileBinary(const std::string& section,
+                                                                     const std::string& entry) {
+    auto it = m_values.find({section, entry});
+    if (it == m_values.end() || !std::holds_alternative<std::vector<BYTE>>(it->second)) {
+        return std::nullopt;
+    }
+    return std::get<std::vector<BYTE>>(it->second);
+}
+
+bool MemoryProfileStore::WriteProfileBinary(const std::string& section, const std::string& entry,
+                                            const std::vector<BYTE>& bytes) {
+    return Store(section, entry, bytes);
+}
+
+std::string MemoryProfileStore::GetProfileString(const std::string& section,
+                                                 const std::string& entry,
+                                                 const std::string& defaultValue) {
+    auto it = m_values.find({section, entry});
+    if (it == m_values.end() || !std::holds_alternative<std::string>(it->second)) {
+        return defaultValue;
+    }
+    return std::get<std::string>(it->second);
+}
+
+bool MemoryProfileStore::WriteProfileString(const std::string& section, const std::string& entry,
+                                            const std::string& value) {
+    return Store(section, entry, value);
+}
