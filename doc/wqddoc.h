@@ -5,6 +5,8 @@
 // of the last run. Other parts of the program read and write the fields
 // directly.
 
+#include <string>
+
 #include "framework/document.h"
 
 class CCmdUI;
@@ -25,7 +27,14 @@ public:
     CWQDDoc();
     ~CWQDDoc() override;
 
+    // Constructor values, then the settings of the profile section "Settings";
+    // no data.
     bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
+    // The document file: signature, settings block, the three arrays in full.
+    // Loading refuses a wrong signature (CArchive::generic), a file that ends
+    // before the arrays (endOfFile) and counts outside the arrays' bounds
+    // (badSchema); OnOpenDocument turns these into the framework's messages.
     void Serialize(CArchive& ar) override;
 
     // Command handlers (see the document's command map).
@@ -37,24 +46,32 @@ public:
     void OnSaveSettings();
     void OnLoadSettings();
 
+    // The work of Save settings and Load settings once the file is chosen.
+    // Save: false when the file cannot be created (nothing shown) or writing
+    // failed (message shown). Load: true when the settings were taken; a file
+    // that cannot be opened shows nothing, a file of another kind or with
+    // counts outside the arrays' bounds shows "Incompatible file format.".
+    bool SaveSettingsFile(const std::string& path);
+    bool LoadSettingsFile(const std::string& path);
+
     // The record, in declaration order. Every field has a defined value from
     // construction on.
-    int m_nActinicAmplitude = 0;  // mA
-    int m_nActinicDuration = 0;   // µs
-    int m_nProbeAmplitude = 0;    // mA
-    int m_nProbeDuration = 0;     // µs
-    int m_nPulses = 0;            // probing flashes per sequence
-    int m_nSeparationMin = 0;     // µs
-    int m_nSeparationMax = 0;     // µs
-    int m_nAverages = 0;          // sequences a run takes
-    int m_nAveragesDone = 0;      // sequences completed (during a run: row being filled)
-    int m_nRepetition = 0;        // s
-    int m_nPoints = 0;            // valid points; 0 = no data
-    double m_dTime[kMaxPoints] = {};                 // µs
-    double m_dCurve[kMaxCurves][kMaxPoints] = {};    // one row per sequence
-    double m_dAverage[kMaxPoints] = {};              // mean of the completed rows
+    int m_nActinicAmplitude = 0;      // mA
+    int m_nActinicDuration = 0;       // µs
+    int m_nProbeAmplitude = 0;        // mA
+    int m_nProbeDuration = 0;         // µs
+    int m_nPulses = 0;                // probing flashes per sequence
+    int m_nSeparationMin = 0;         // µs
+    int m_nSeparationMax = 0;         // µs
+    int m_nAverages = 0;              // sequences a run takes
+    int m_nAveragesDone = 0;          // sequences completed (during a run: row being filled)
+    int m_nRepetition = 0;            // s
+    int m_nPoints = 0;                // valid points; 0 = no data
+    double m_dTime[kMaxPoints] = {};  // µs
+    double m_dCurve[kMaxCurves][kMaxPoints] = {};  // one row per sequence
+    double m_dAverage[kMaxPoints] = {};            // mean of the completed rows
     double m_dScale = 1.0;
-    double m_dOffset = 0.0;  // fraction of the A/D full scale
+    double m_dOffset = 0.0;      // fraction of the A/D full scale
     int m_nIntegrationGain = 0;  // 0 = 1x, 1 = 10x
     double m_dAdcTime = 5.0;     // µs
     int m_nMode = ModeNormal;    // mode of the data held
@@ -64,4 +81,13 @@ public:
     double m_dBackgroundMax = 0.0;
     int m_nPreampGain = 0;  // 0 = 1x, 1 = 10x
     bool m_bAdcSampleLock = true;
+
+private:
+    void ReadProfile();
+    void WriteProfile();
+
+    // Set once the settings come from the profile or a file: only then does
+    // the destructor write them to the profile (a document whose open failed
+    // writes nothing).
+    bool m_bSettingsDefined = false;
 };

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-class CDocument;
-class CView;
+#include "framework/document.h"
+#include "framework/view.h"
 
 class CDocTemplate {
 public:

@@ -4,6 +4,16 @@
 
 #include "framework/view.h"
 
+namespace {
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+}  // namespace
+
+CDocument::CDocument() {
+    MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    MapCommand(ID_FILE_SAVE_AS, [this] { DoSave(std::string()); });
+}
+
 CDocument::~CDocument() {
     for (CView* view : m_views) {
         view->m_pDocument = nullptr;

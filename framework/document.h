@@ -13,7 +13,8 @@ class CView;
 
 class CDocument : public CCmdTarget {
 public:
-    CDocument() = default;
+    // Maps the framework's Save (57603) and Save As (57604) commands.
+    CDocument();
     ~CDocument() override;
     CDocument(const CDocument&) = delete;
     CDocument& operator=(const CDocument&) = delete;

@@ -1,0 +1,17 @@
+#pragma once
+// The measurement document's resources: the command numbers it handles and
+// the document string of its template.
+
+#include "framework/types.h"
+
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EXPORT_DATA = 32771;
+constexpr UINT ID_CALIBRATION_COEFFICIENTS = 32772;
+constexpr UINT ID_SAVE_SETTINGS = 32773;
+constexpr UINT ID_LOAD_SETTINGS = 32774;
+
+// Document string 129: window title (empty), document name, new-file name,
+// filter name, filter extension, file type id and name.
+constexpr const char* kWqdDocString =
+    "\nWQD\nWQD\nWQD files (*.wqd)\n.wqd\nWQD.Document\nWQD.Document";
+constexpr int IDR_WQDTYPE_DOCSTRING = 129;

@@ -1,0 +1,32 @@
+#pragma once
+// Documents outside the window system (wqdtool, tests, fuzzers), made and
+// loaded through the document's own handlers. Messages go to the host in
+// force (AfxHost()).
+
+#include <memory>
+#include <string>
+
+#include "doc/wqddoc.h"
+
+class CDocTemplate;
+
+enum class WqdFileKind { Document, Settings, Other };
+
+// The kind of file by its signature; Other also when it cannot be read.
+WqdFileKind DetectFileKind(const std::string& path);
+
+// File › New: the constructor, then OnNewDocument (settings from the profile
+// of the host in force). With a template, the document belongs to it and is
+// titled like a new window (WQD1, WQD2, ...). Nothing when the new-document
+// step failed.
+std::unique_ptr<CWQDDoc> NewDocument(CDocTemplate* pTemplate = nullptr);
+
+// File › Open: the constructor, then OnOpenDocument. Nothing when the open
+// failed; its message was shown.
+std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path,
+                                          CDocTemplate* pTemplate = nullptr);
+
+// A document file as File › Open reads it; a settings file as Load settings
+// reads it into a new document. Nothing when that failed (a message was shown).
+std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path,
+                                                CDocTemplate* pTemplate = nullptr);

@@ -1,0 +1,86 @@
+#include "doc/wqddoc.h"
+
+#include "doc/doc_resources.h"
+#include "doc/settings_block.h"
+#include "framework/archive.h"
+
+CWQDDoc::CWQDDoc() {
+    MapCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
+    MapUpdate(ID_EDIT_COPY, [this](CCmdUI* pCmdUI) { OnUpdateEditCopy(pCmdUI); });
+    MapCommand(ID_EXPORT_DATA, [this] { OnExportData(); });
+    MapUpdate(ID_EXPORT_DATA, [this](CCmdUI* pCmdUI) { OnUpdateExportData(pCmdUI); });
+    MapCommand(ID_CALIBRATION_COEFFICIENTS, [this] { OnCalibrationCoefficients(); });
+    MapCommand(ID_SAVE_SETTINGS, [this] { OnSaveSettings(); });
+    MapCommand(ID_LOAD_SETTINGS, [this] { OnLoadSettings(); });
+}
+
+CWQDDoc::~CWQDDoc() {
+    if (m_bSettingsDefined) {
+        WriteProfile();
+    }
+}
+
+bool CWQDDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return false;
+    }
+    m_nAveragesDone = 0;
+    for (int i = 0; i < kMaxPoints; ++i) {
+        m_dTime[i] = 0.0;
+        m_dAverage[i] = 0.0;
+        for (auto& row : m_dCurve) {
+            row[i] = 0.0;
+        }
+    }
+    m_nPoints = 0;
+    ReadProfile();
+    m_bSettingsDefined = true;
+    return true;
+}
+
+bool CWQDDoc::OnOpenDocument(const std::string& path) {
+    if (!CDocument::OnOpenDocument(path)) {
+        return false;
+    }
+    m_bSettingsDefined = true;
+    return true;
+}
+
+void CWQDDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << kDocumentSignature;
+        SettingsBlock::Of(*this).Store(ar);
+        ar.WriteDoubles(m_dTime, kMaxPoints);
+        for (const auto& row : m_dCurve) {
+            ar.WriteDoubles(row, kMaxPoints);
+        }
+        ar.WriteDoubles(m_dAverage, kMaxPoints);
+        return;
+    }
+    std::uint32_t signature = 0;
+    ar >> signature;
+    if (!ar.IsOk()) {
+        return;
+    }
+    if (signature != kDocumentSignature) {
+        ar.ReportError(CArchive::generic);
+        return;
+    }
+    SettingsBlock block = SettingsBlock::Of(*this);
+    block.Load(ar);
+    if (!ar.IsOk()) {
+        return;
+    }
+    if (!block.FitsArrays()) {
+        ar.ReportError(CArchive::badSchema);
+        return;
+    }
+    block.ApplyTo(*this);
+    // The arrays take what the file holds; a file that ends inside them leaves
+    // the rest as it was.
+    ar.ReadDoubles(m_dTime, kMaxPoints);
+    for (auto& row : m_dCurve) {
+        ar.ReadDoubles(row, kMaxPoints);
+    }
+    ar.ReadDoubles(m_dAverage, kMaxPoints);
+}

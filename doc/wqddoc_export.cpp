@@ -1,0 +1,44 @@
+// Export data and Copy: the measured data as text, to a file or the clipboard.
+
+#include "doc/export_text.h"
+#include "doc/wqddoc.h"
+#include "framework/cmdtarget.h"
+#include "framework/file.h"
+#include "framework/filedialog.h"
+#include "framework/host.h"
+
+void CWQDDoc::OnUpdateExportData(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_nPoints != 0);
+}
+
+void CWQDDoc::OnUpdateEditCopy(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_nPoints != 0);
+}
+
+void CWQDDoc::OnExportData() {
+    if (m_nPoints == 0) {
+        return;
+    }
+    std::string text = BuildExportText(*this);
+    CFileDialog dialog(false, ".txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Text files (*.txt) |*.txt| All files (*.*) |*.*||");
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    CFile file;
+    if (!file.Open(dialog.GetPathName(),
+                   CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        return;  // a path that cannot be created ends the command silently
+    }
+    if (!file.Write(text.data(), text.size()) || !file.Close()) {
+        AfxMessageBox(FileErrorText("write", dialog.GetPathName(), file.GetLastError()));
+    }
+}
+
+void CWQDDoc::OnEditCopy() {
+    if (m_nPoints == 0) {
+        return;
+    }
+    // When the clipboard cannot be opened the text is dropped and nothing is shown.
+    AfxHost().SetClipboardText(BuildClipboardText(*this, AfxHost().GetLocaleDecimalSeparator()));
+}

@@ -1,0 +1,83 @@
+// Save settings and Load settings: the settings block in a file of its own.
+
+#include <cstdint>
+
+#include "doc/settings_block.h"
+#include "doc/settings_form.h"
+#include "doc/wqddoc.h"
+#include "framework/archive.h"
+#include "framework/file.h"
+#include "framework/filedialog.h"
+#include "framework/host.h"
+#include "framework/view.h"
+
+namespace {
+
+const char* const kSettingsFilter = "Setup files (*.wqs) |*.wqs| All files (*.*) |*.*||";
+const char* const kMsgIncompatible = "Incompatible file format.";
+
+}  // namespace
+
+void CWQDDoc::OnSaveSettings() {
+    CFileDialog dialog(false, ".wqs", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       kSettingsFilter);
+    if (dialog.DoModal() == IDOK) {
+        SaveSettingsFile(dialog.GetPathName());
+    }
+}
+
+void CWQDDoc::OnLoadSettings() {
+    CFileDialog dialog(true, ".wqs", nullptr, OFN_FILEMUSTEXIST, kSettingsFilter);
+    if (dialog.DoModal() == IDOK) {
+        LoadSettingsFile(dialog.GetPathName());
+    }
+}
+
+bool CWQDDoc::SaveSettingsFile(const std::string& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        return false;
+    }
+    CArchive ar(&file, CArchive::store);
+    ar << kSettingsSignature;
+    SettingsBlock::Of(*this).Store(ar);
+    if (!ar.Close() || !file.Close()) {
+        int error = ar.IsOk() ? file.GetLastError() : ar.GetFileError();
+        AfxMessageBox(FileErrorText("write", path, error));
+        return false;
+    }
+    return true;
+}
+
+bool CWQDDoc::LoadSettingsFile(const std::string& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        return false;
+    }
+    CArchive ar(&file, CArchive::load);
+    std::uint32_t signature = 0;
+    ar >> signature;
+    bool known = ar.IsOk() && (signature == kSettingsSignature || signature == kDocumentSignature);
+    SettingsBlock block = SettingsBlock::Of(*this);
+    if (known) {
+        // A file that ends inside the block gives the fields it holds in full.
+        block.Load(ar);
+    }
+    if (ar.GetStatus() == CArchive::fileError) {
+        AfxMessageBox(FileErrorText("read", path, ar.GetFileError()));
+        return false;
+    }
+    if (!known || !block.FitsArrays()) {
+        AfxMessageBox(kMsgIncompatible);
+        return false;
+    }
+    block.ApplyTo(*this);
+    UpdateAllViews(nullptr);
+    for (CView* view : GetViews()) {
+        if (auto* form = dynamic_cast<ISettingsForm*>(view)) {
+            form->LoadFormFromDocument();
+        }
+    }
+    SetModifiedFlag(true);
+    return true;
+}

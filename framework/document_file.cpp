@@ -1,0 +1,182 @@
+// The open and save flow of CDocument around Serialize, with the framework's
+// messages. Opening reads the file through a loading archive; saving writes
+// the whole document to a temporary file in the same folder, forces it to
+// the disk and only then renames it over the old file, so a failed save never
+// leaves a damaged document behind.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "framework/archive.h"
+#include "framework/doctemplate.h"
+#include "framework/document.h"
+#include "framework/file.h"
+#include "framework/filedialog.h"
+#include "framework/host.h"
+
+namespace {
+
+const char* const kMsgFailedToOpen = "Failed to open document.";
+const char* const kMsgUnexpectedFormat = "Unexpected file format.";
+const char* const kMsgInvalidFilename = "Invalid filename.";
+const char* const kMsgFailedToSave = "Failed to save document.";
+const char* const kMsgAskToSave = "Save changes to %1?";
+const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
+
+// The message for a load that Serialize or the archive abandoned.
+std::string LoadFailureText(const CArchive& ar, const std::string& path) {
+    switch (ar.GetStatus()) {
+        case CArchive::fileError:
+            return FileErrorText("read", path, ar.GetFileError());
+        case CArchive::endOfFile:
+        case CArchive::badSchema:
+            return kMsgUnexpectedFormat;
+        default:
+            return kMsgFailedToOpen;
+    }
+}
+
+// Creates a file of its own next to path, for the new content of path.
+bool CreateTemporaryNear(const std::string& path, CFile& file, std::string& tempPath) {
+    constexpr std::size_t kMaxBaseLength = 200;  // room for the suffix within a name's limit
+    std::string folder = CFile::FolderOf(path);
+    auto slash = path.find_last_of('/');
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1, kMaxBaseLength);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
+                   std::to_string(++counter) + ".tmp";
+        if (file.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew | CFile::typeBinary)) {
+            return true;
+        }
+        if (file.GetLastError() != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+bool CDocument::OnOpenDocument(const std::string& path) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        AfxMessageBox(FileErrorText("open", path, file.GetLastError()));
+        return false;
+    }
+    long long length = file.GetLength();
+    if (length < 0) {
+        AfxMessageBox(FileErrorText("read", path, file.GetLastError()));
+        return false;
+    }
+    if (length == 0) {
+        // An empty file holds no document at all.
+        AfxMessageBox(kMsgUnexpectedFormat);
+        return false;
+    }
+    DeleteContents();
+    CArchive ar(&file, CArchive::load);
+    Serialize(ar);
+    if (!ar.IsOk()) {
+        AfxMessageBox(LoadFailureText(ar, path));
+        return false;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string& path) {
+    if (path.empty()) {
+        AfxMessageBox(kMsgInvalidFilename);
+        return false;
+    }
+    CFile file;
+    std::string tempPath;
+    if (!CreateTemporaryNear(path, file, tempPath)) {
+        int error = file.GetLastError();
+        AfxMessageBox(error != 0 ? FileErrorText("save", path, error) : kMsgInvalidFilename);
+        return false;
+    }
+    CArchive ar(&file, CArchive::store);
+    Serialize(ar);
+    bool written = ar.Close() && file.CopyPermissionsFrom(path) && file.Sync() && file.Close();
+    int error = ar.GetStatus() == CArchive::fileError ? ar.GetFileError() : file.GetLastError();
+    if (written && !CFile::Rename(tempPath, path, &error)) {
+        written = false;
+    }
+    if (!written) {
+        file.Close();
+        CFile::Remove(tempPath);
+        AfxMessageBox(error != 0 ? FileErrorText("save", path, error) : kMsgFailedToSave);
+        return false;
+    }
+    CFile::SyncFolderOf(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::DoSave(const std::string& path, bool bReplace) {
+    std::string newName = path;
+    if (newName.empty()) {
+        std::string filter;
+        std::string ext;
+        if (m_pDocTemplate) {
+            filter = m_pDocTemplate->GetFileDialogFilter();
+            ext = m_pDocTemplate->GetDocString(CDocTemplate::filterExt);
+        }
+        filter += kAllFilesFilter;
+        // Proposes the document's path, or its title with the default extension.
+        std::string proposed = m_strPathName;
+        if (proposed.empty()) {
+            proposed = m_strTitle;
+            if (!proposed.empty() && proposed.find('.') == std::string::npos) {
+                proposed += ext;
+            }
+        }
+        CFileDialog dialog(false, ext.c_str(), proposed.c_str(),
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST,
+                           filter.c_str());
+        if (dialog.DoModal() != IDOK) {
+            return false;
+        }
+        newName = dialog.GetPathName();
+    }
+    if (!OnSaveDocument(newName)) {
+        return false;
+    }
+    if (bReplace) {
+        SetPathName(newName);
+    }
+    return true;
+}
+
+bool CDocument::DoFileSave() {
+    // A document without a file, or whose file is read-only, is saved under a new name.
+    if (m_strPathName.empty() || IsReadOnlyFile(m_strPathName)) {
+        return DoSave(std::string());
+    }
+    return DoSave(m_strPathName);
+}
+
+bool CDocument::SaveModified() {
+    if (!IsModified()) {
+        return true;
+    }
+    std::string prompt = AfxFormatString2(kMsgAskToSave, m_strTitle, std::string());
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            return DoFileSave();
+        default:
+            return true;
+    }
+}

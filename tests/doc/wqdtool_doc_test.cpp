@@ -1,0 +1,108 @@
+// The document commands of wqdtool, run as the built program.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "doc/export_text.h"
+#include "doc/wqddoc.h"
+#include "framework/headless/headless_host.h"
+#include "tests/doc/doc_test_support.h"
+
+namespace {
+
+using namespace doctest;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Wqdtool : public ::testing::Test {
+protected:
+    // Runs wqdtool with a configuration folder of its own, never the user's.
+    Result Run(const std::string& arguments) {
+        std::string command = "XDG_CONFIG_HOME='" + (dir / "config") + "' '" WQDTOOL_PATH "' " +
+                              arguments + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
+        int raw = std::system(command.c_str());
+        Bytes out = ReadBytes(dir / "out");
+        Bytes err = ReadBytes(dir / "err");
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
+                std::string(err.begin(), err.end())};
+    }
+    std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
+
+    HeadlessHost host;
+    TempDir dir;
+};
+
+TEST_F(Wqdtool, NewReadsTheProfileAndInfoPrintsEveryField) {
+    std::filesystem::create_directories(dir / "config/Local AppWizard-Generated Applications");
+    std::string ini = "[Settings]\nRepetition%20time=42\n";
+    WriteBytes(dir / "config/Local AppWizard-Generated Applications/WQD.ini",
+               Bytes(ini.begin(), ini.end()));
+    Result created = Run("new " + Quoted("new.wqd"));
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(ReadBytes(dir / "new.wqd").size(), 24653u);
+
+    Result info = Run("info " + Quoted("new.wqd"));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out,
+              "m_nActinicAmplitude 500\nm_nActinicDuration 100\nm_nProbeAmplitude 100\n"
+              "m_nProbeDuration 10\nm_nPulses 10\nm_nSeparationMin 10\nm_nSeparationMax 1000\n"
+              "m_nAverages 1\nm_nAveragesDone 0\nm_nRepetition 42\nm_dScale 1\nm_dOffset 0\n"
+              "m_nPoints 0\nm_nIntegrationGain 0\nm_dAdcTime 5\nm_bAdcSampleLock 1\n");
+}
+
+TEST_F(Wqdtool, ExportAndSettingsWriteWhatTheCommandsWrite) {
+    CWQDDoc doc;
+    FillSettings(doc);
+    doc.m_dScale = 0.1;
+    doc.m_nPoints = 3;
+    for (int i = 0; i < 3; ++i) {
+        doc.m_dTime[i] = 1e6 * (i + 1);
+        doc.m_dAverage[i] = 1.0 / (i + 3);
+        for (int row = 0; row < 4; ++row) {
+            doc.m_dCurve[row][i] = row - 0.5;
+        }
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(dir / "data.wqd"));
+    ASSERT_TRUE(doc.SaveSettingsFile(dir / "expected.wqs"));
+
+    Result info = Run("info " + Quoted("data.wqd"));
+    EXPECT_NE(info.out.find("m_dScale 0.10000000000000001\n"), std::string::npos) << info.out;
+
+    Result toStdout = Run("export " + Quoted("data.wqd"));
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, BuildExportText(doc));
+
+    Result toFile = Run("export " + Quoted("data.wqd") + " -o " + Quoted("data.txt"));
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    Bytes text = ReadBytes(dir / "data.txt");
+    EXPECT_EQ(std::string(text.begin(), text.end()), BuildExportText(doc));
+
+    Result settings = Run("settings " + Quoted("data.wqd") + " " + Quoted("out.wqs"));
+    EXPECT_EQ(settings.status, 0) << settings.err;
+    EXPECT_EQ(ReadBytes(dir / "out.wqs"), ReadBytes(dir / "expected.wqs"));
+}
+
+TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
+    WriteBytes(dir / "bad.wqd", Bytes{0x71, 0x78, 0xAD, 0x51, 0, 0, 0, 0});
+    Result bad = Run("info " + Quoted("bad.wqd"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "Failed to open document.\n");
+    EXPECT_TRUE(bad.out.empty());
+
+    Result unwritable = Run("new " + Quoted("no-such-folder/a.wqd"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "Cannot save file " + (dir / "no-such-folder/a.wqd") +
+                                  ": No such file or directory.\n");
+
+    EXPECT_EQ(Run("info").status, 2);
+    EXPECT_EQ(Run("export a b").status, 2);
+    EXPECT_EQ(Run("settings a").status, 2);
+}
+
+}  // namespace

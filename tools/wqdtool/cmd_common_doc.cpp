@@ -1,0 +1,42 @@
+// Shared by the document commands (no command of its own).
+
+#include "tools/wqdtool/cmd_common_doc.h"
+
+#include <cstdio>
+
+#include "framework/file.h"
+#include "tools/wqdtool/command.h"
+
+namespace wqdtool {
+
+DocToolHost::DocToolHost(IProfileStore* profile) : m_pProfile(profile) {
+    SetMessageObserver(
+        [](const ShownMessage& message) { std::fprintf(stderr, "%s\n", message.text.c_str()); });
+}
+
+IProfileStore& DocToolHost::Profile() {
+    return m_pProfile ? *m_pProfile : HeadlessHost::Profile();
+}
+
+std::optional<std::string> DocToolHost::RunFileDialog(const FileDialogRequest&) {
+    auto answer = m_answer;
+    m_answer.reset();
+    return answer;
+}
+
+int RunSaveHandler(DocToolHost& host, const std::string& path,
+                   const std::function<void()>& handler) {
+    // The handlers end silently when the file cannot be created: find out first.
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        std::fprintf(stderr, "%s\n", FileErrorText("write", path, file.GetLastError()).c_str());
+        return kExitFailure;
+    }
+    file.Close();
+    std::size_t shown = host.Messages().size();
+    host.AnswerFileDialog(path);
+    handler();
+    return host.Messages().size() == shown ? kExitOk : kExitFailure;
+}
+
+}  // namespace wqdtool

@@ -1,0 +1,36 @@
+// wqdtool new OUT: File › New, then Save: a document made from the user's
+// profile, saved to OUT.
+
+#include "doc/doc_resources.h"
+#include "doc/document_io.h"
+#include "framework/doctemplate.h"
+#include "framework/qt/settings_profile.h"
+#include "framework/view.h"
+#include "tools/wqdtool/cmd_common_doc.h"
+#include "tools/wqdtool/command.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args);
+
+const wqdtool::Command kNew{
+    "new", "new OUT",
+    "save a new document with the settings of the user's profile, as File > New and Save do", Run};
+const wqdtool::CommandRegistration registration(kNew);
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return wqdtool::UsageError(kNew);
+    }
+    SettingsProfileStore profile;
+    wqdtool::DocToolHost host(&profile);
+    CDocTemplate docTemplate(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr);
+    auto doc = NewDocument(&docTemplate);
+    if (!doc) {
+        return wqdtool::kExitFailure;
+    }
+    host.AnswerFileDialog(args[0]);
+    return doc->DoFileSave() ? wqdtool::kExitOk : wqdtool::kExitFailure;
+}
+
+}  // namespace
