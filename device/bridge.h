@@ -82,8 +82,7 @@ struct FT_PROGRAM_DATA {
 // Enumeration: builds the list that FT_GetDeviceInfoDetail and FT_Open index.
 FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* numDevices);
 // serialNumber holds kFtSerialNumberSize chars, description kFtDescriptionSize;
-// any pointer may be null. *handle is the device's handle when this process has
-// it open, else null.
+// any pointer may be null. *handle is set to null: open handles are not listed.
 FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, std::uint32_t* flags, std::uint32_t* type,
                                  std::uint32_t* id, std::uint32_t* locId, char* serialNumber,
                                  char* description, FT_HANDLE* handle);

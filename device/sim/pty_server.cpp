@@ -1,0 +1,155 @@
+#include "device/sim/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "framework/clock.h"
+
+namespace {
+
+std::string SystemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+CSimPtyServer::CSimPtyServer(SimConfig config) : m_instrument(std::move(config)) {}
+
+CSimPtyServer::~CSimPtyServer() {
+    CloseAll();
+    if (m_stop >= 0) {
+        ::close(m_stop);
+    }
+}
+
+void CSimPtyServer::CloseAll() {
+    for (int* fd : {&m_master, &m_slave}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+std::string CSimPtyServer::Open() {
+    m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stop < 0) {
+        return SystemError("eventfd");
+    }
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0) {
+        return SystemError("posix_openpt");
+    }
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+        return SystemError("grantpt/unlockpt");
+    }
+    char name[128];
+    if (::ptsname_r(m_master, name, sizeof name) != 0) {
+        return SystemError("ptsname");
+    }
+    m_slavePath = name;
+    // Holding the slave side keeps the terminal alive between hosts, and raw
+    // mode keeps the line discipline from echoing or translating any byte.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0) {
+        return SystemError(name);
+    }
+    termios t{};
+    if (::tcgetattr(m_slave, &t) != 0) {
+        return SystemError("tcgetattr");
+    }
+    cfmakeraw(&t);
+    if (::tcsetattr(m_slave, TCSANOW, &t) != 0) {
+        return SystemError("tcsetattr");
+    }
+    return {};
+}
+
+void CSimPtyServer::RequestStop() {
+    const std::uint64_t one = 1;
+    if (m_stop >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(m_stop, &one, sizeof one);
+    }
+}
+
+bool CSimPtyServer::Flush() {
+    std::uint8_t buffer[1024];
+    while (m_instrument.Pending() > 0) {
+        const std::size_t n = m_instrument.Take(buffer, sizeof buffer);
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(m_master, buffer + done, n - done);
+            if (w < 0 && errno == EINTR) {
+                continue;
+            }
+            if (w < 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+    }
+    return true;
+}
+
+// Reads what the host sent and feeds it to the instrument; false once the
+// instrument has vanished.
+bool CSimPtyServer::HandleInput(std::uint64_t nowMs) {
+    std::uint8_t buffer[4096];
+    const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+    for (ssize_t i = 0; i < n; ++i) {
+        m_instrument.Receive(buffer[i], nowMs);
+        if (m_instrument.Vanished()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CSimPtyServer::Serve() {
+    if (m_master < 0) {
+        return "the pseudo-terminal is not open";
+    }
+    IClock& clock = AfxClock();
+    for (;;) {
+        const std::uint64_t now = clock.NowMs();
+        m_instrument.Advance(now);
+        if (!Flush()) {
+            return SystemError("write");
+        }
+        int timeout = -1;
+        if (const auto due = m_instrument.EndDueMs()) {
+            timeout = *due > now ? static_cast<int>(*due - now) : 0;
+        }
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready < 0) {
+            return SystemError("poll");
+        }
+        if (fds[1].revents) {
+            return {};
+        }
+        if (fds[0].revents & POLLIN) {
+            if (!HandleInput(clock.NowMs())) {
+                CloseAll();  // the host now sees a hang-up, as of an unplugged bridge
+                return {};
+            }
+            if (m_instrument.Failed() && !m_reported && m_onProtocolError) {
+                m_reported = true;
+                m_onProtocolError(m_instrument.ProtocolError());
+            }
+        } else if (fds[0].revents & (POLLERR | POLLNVAL)) {
+            return "the pseudo-terminal failed";
+        }
+    }
+}

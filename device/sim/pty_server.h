@@ -1,0 +1,56 @@
+#pragma once
+// Serves the simulated instrument on a pseudo-terminal, for a host that talks
+// to it through "tty:PATH" with real byte I/O (`wqdtool simulate`, the
+// lock-step benchmark). Each byte is answered as soon as it is read; the end
+// byte is written when the train is over, on the real clock (AfxClock()).
+// The server keeps the terminal's slave side open itself, so the terminal
+// stays raw and usable while hosts open and close it. When the instrument
+// vanishes, the server closes the terminal and Serve() returns.
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "device/sim/sim_instrument.h"
+
+class CSimPtyServer {
+public:
+    explicit CSimPtyServer(SimConfig config = {});
+    ~CSimPtyServer();
+    CSimPtyServer(const CSimPtyServer&) = delete;
+    CSimPtyServer& operator=(const CSimPtyServer&) = delete;
+
+    // Creates the pseudo-terminal in raw mode. Returns an empty string, or
+    // what went wrong.
+    std::string Open();
+    // Path of the terminal's slave side, for "tty:PATH" (after Open()).
+    const std::string& SlavePath() const { return m_slavePath; }
+
+    // Answers the host until RequestStop() or until the instrument vanishes.
+    // Returns an empty string, or what went wrong.
+    std::string Serve();
+    // Makes Serve() return soon; safe from another thread and from a signal
+    // handler.
+    void RequestStop();
+
+    // Called once, from Serve(), when strict mode rejects a byte.
+    void OnProtocolError(std::function<void(const std::string&)> report) {
+        m_onProtocolError = std::move(report);
+    }
+
+    // Only while Serve() is not running on another thread.
+    CSimInstrument& Instrument() { return m_instrument; }
+
+private:
+    bool HandleInput(std::uint64_t nowMs);
+    bool Flush();
+    void CloseAll();
+
+    CSimInstrument m_instrument;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_stop = -1;  // eventfd written by RequestStop()
+    std::string m_slavePath;
+    std::function<void(const std::string&)> m_onProtocolError;
+    bool m_reported = false;
+};

@@ -1,0 +1,322 @@
+#include "device/tty_backend.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "device/tty_usb_strings.h"
+#include "framework/clock.h"
+
+namespace {
+
+struct BaudSpeed {
+    std::uint32_t rate;
+    speed_t speed;
+};
+
+constexpr BaudSpeed kBaudSpeeds[] = {
+    {300, B300},         {600, B600},         {1200, B1200},       {2400, B2400},
+    {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},
+    {500000, B500000},   {576000, B576000},   {921600, B921600},   {1000000, B1000000},
+    {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000},
+    {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
+std::string OpenFailureDetail(const std::string& path, int error) {
+    if (error == EACCES || error == EPERM) {
+        return "permission denied opening " + path +
+               "; add your user to the group that owns it (usually dialout) and log in again";
+    }
+    return "cannot open " + path + ": " + std::strerror(error);
+}
+
+int Remaining(std::uint64_t now, std::uint64_t deadline) {
+    return deadline > now ? static_cast<int>(deadline - now) : 0;
+}
+
+class CTtyDevice : public IBridgeDevice {
+public:
+    CTtyDevice(int fd, BridgeEepromStrings eeprom) : m_fd(fd), m_eeprom(std::move(eeprom)) {}
+    ~CTtyDevice() override { ::close(m_fd); }
+    CTtyDevice(const CTtyDevice&) = delete;
+    CTtyDevice& operator=(const CTtyDevice&) = delete;
+
+    // Raw 8N1 at the current speed, reads returning as soon as a byte is there.
+    FT_STATUS MakeRaw() {
+        return Change([](termios& t) {
+            cfmakeraw(&t);
+            t.c_cflag |= CLOCAL | CREAD;
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            return true;
+        });
+    }
+
+    // The kernel's driver chooses its own USB transfer sizes.
+    FT_STATUS SetUSBParameters(std::uint32_t, std::uint32_t) override { return FT_OK; }
+
+    // Drivers of USB bridges take the low-latency flag as a 1 ms latency timer.
+    FT_STATUS SetLatencyTimer(std::uint8_t milliseconds) override {
+        serial_struct serial{};
+        if (::ioctl(m_fd, TIOCGSERIAL, &serial) != 0) {
+            return FT_NOT_SUPPORTED;
+        }
+        if (milliseconds <= 1) {
+            serial.flags |= ASYNC_LOW_LATENCY;
+        } else {
+            serial.flags &= ~ASYNC_LOW_LATENCY;
+        }
+        return ::ioctl(m_fd, TIOCSSERIAL, &serial) == 0 ? FT_OK : FT_NOT_SUPPORTED;
+    }
+
+    FT_STATUS SetDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
+                                     std::uint8_t parity) override {
+        return Change([&](termios& t) {
+            t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+            t.c_cflag |= wordLength == FT_BITS_7 ? CS7 : CS8;
+            if (stopBits == FT_STOP_BITS_2) {
+                t.c_cflag |= CSTOPB;
+            }
+            switch (parity) {
+                case FT_PARITY_NONE:
+                    return true;
+                case FT_PARITY_ODD:
+                    t.c_cflag |= PARENB | PARODD;
+                    return true;
+                case FT_PARITY_EVEN:
+                    t.c_cflag |= PARENB;
+                    return true;
+                case FT_PARITY_MARK:
+                    t.c_cflag |= PARENB | PARODD | CMSPAR;
+                    return true;
+                case FT_PARITY_SPACE:
+                    t.c_cflag |= PARENB | CMSPAR;
+                    return true;
+                default:
+                    return false;
+            }
+        });
+    }
+
+    FT_STATUS SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override {
+        m_readTimeoutMs = readMs;
+        m_writeTimeoutMs = writeMs;
+        return FT_OK;
+    }
+
+    FT_STATUS SetFlowControl(std::uint16_t mode, std::uint8_t xon, std::uint8_t xoff) override {
+        if (mode == FT_FLOW_DTR_DSR) {
+            return FT_NOT_SUPPORTED;
+        }
+        return Change([&](termios& t) {
+            t.c_cflag &= ~CRTSCTS;
+            t.c_iflag &= ~(IXON | IXOFF);
+            if (mode == FT_FLOW_RTS_CTS) {
+                t.c_cflag |= CRTSCTS;
+            } else if (mode == FT_FLOW_XON_XOFF) {
+                t.c_iflag |= IXON | IXOFF;
+                t.c_cc[VSTART] = xon;
+                t.c_cc[VSTOP] = xoff;
+            }
+            return true;
+        });
+    }
+
+    FT_STATUS SetBaudRate(std::uint32_t baudRate) override {
+        for (const BaudSpeed& b : kBaudSpeeds) {
+            if (b.rate == baudRate) {
+                return Change([&](termios& t) {
+                    return cfsetispeed(&t, b.speed) == 0 && cfsetospeed(&t, b.speed) == 0;
+                });
+            }
+        }
+        return FT_INVALID_BAUD_RATE;
+    }
+
+    FT_STATUS Purge(std::uint32_t mask) override {
+        const bool rx = mask & FT_PURGE_RX;
+        const bool tx = mask & FT_PURGE_TX;
+        if (!rx && !tx) {
+            return FT_OK;
+        }
+        const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
+        return ::tcflush(m_fd, queue) == 0 ? FT_OK : FT_IO_ERROR;
+    }
+
+    FT_STATUS Write(const std::uint8_t* data, std::uint32_t count,
+                    std::uint32_t* written) override {
+        std::uint32_t done = 0;
+        std::uint64_t deadline = 0;
+        while (done < count) {
+            const ssize_t n = ::write(m_fd, data + done, count - done);
+            if (n > 0) {
+                done += static_cast<std::uint32_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN) {
+                *written = done;
+                return FT_IO_ERROR;
+            }
+            // The output buffer is full: wait for room until the write time-out.
+            const std::uint64_t now = AfxClock().NowMs();
+            if (deadline == 0) {
+                deadline = now + m_writeTimeoutMs;
+            }
+            pollfd p{m_fd, POLLOUT, 0};
+            if (::poll(&p, 1, Remaining(now, deadline)) == 0) {
+                break;
+            }
+        }
+        *written = done;
+        return FT_OK;
+    }
+
+    FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
+        std::uint32_t got = 0;
+        const std::uint64_t deadline = AfxClock().NowMs() + m_readTimeoutMs;
+        int wait = static_cast<int>(m_readTimeoutMs);
+        while (got < count) {
+            pollfd p{m_fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, wait);
+            if (ready == 0) {
+                break;  // the whole remaining time passed without a byte
+            }
+            if (ready > 0) {
+                const ssize_t n = ::read(m_fd, buffer + got, count - got);
+                if (n > 0) {
+                    got += static_cast<std::uint32_t>(n);
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    *received = got;
+                    return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
+                }
+            } else if (errno != EINTR) {
+                *received = got;
+                return FT_IO_ERROR;
+            }
+            if (got < count) {
+                wait = Remaining(AfxClock().NowMs(), deadline);
+            }
+        }
+        *received = got;
+        return FT_OK;
+    }
+
+    FT_STATUS QueueStatus(std::uint32_t* queued) override {
+        int n = 0;
+        if (::ioctl(m_fd, FIONREAD, &n) != 0) {
+            return FT_IO_ERROR;
+        }
+        if (n == 0) {
+            // Wait up to 1 ms for a byte, like a USB round trip, rather than
+            // spinning; a hang-up shows here.
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 1) > 0) {
+                if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                    return FT_IO_ERROR;
+                }
+                if (::ioctl(m_fd, FIONREAD, &n) != 0) {
+                    return FT_IO_ERROR;
+                }
+            }
+        }
+        *queued = static_cast<std::uint32_t>(n);
+        return FT_OK;
+    }
+
+    FT_STATUS ReadEeprom(FT_PROGRAM_DATA& data) override {
+        m_eeprom.CopyTo(data);
+        return FT_OK;
+    }
+
+private:
+    // Applies a change to the terminal settings; the change returns false for
+    // a value the terminal cannot take.
+    template <typename Edit>
+    FT_STATUS Change(Edit&& edit) {
+        termios t{};
+        if (::tcgetattr(m_fd, &t) != 0) {
+            return FT_IO_ERROR;
+        }
+        if (!edit(t)) {
+            return FT_INVALID_PARAMETER;
+        }
+        return ::tcsetattr(m_fd, TCSANOW, &t) == 0 ? FT_OK : FT_IO_ERROR;
+    }
+
+    int m_fd;
+    BridgeEepromStrings m_eeprom;
+    std::uint32_t m_readTimeoutMs = 2000;
+    std::uint32_t m_writeTimeoutMs = 2000;
+};
+
+}  // namespace
+
+CTtyBackend::CTtyBackend(std::string path) : m_path(std::move(path)) {}
+
+bool CTtyBackend::Exists() const {
+    struct stat st {};
+    return ::stat(m_path.c_str(), &st) == 0;
+}
+
+FT_STATUS CTtyBackend::CreateDeviceInfoList(std::uint32_t* count) {
+    *count = Exists() ? 1 : 0;
+    return FT_OK;
+}
+
+FT_STATUS CTtyBackend::GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) {
+    if (index != 0) {
+        SetBridgeErrorDetail("a tty is device index 0 only");
+        return FT_DEVICE_NOT_FOUND;
+    }
+    if (!Exists()) {
+        SetBridgeErrorDetail(m_path + " does not exist");
+        return FT_DEVICE_NOT_FOUND;
+    }
+    const BridgeEepromStrings strings = TtyEepromStrings(m_path);
+    info.serialNumber = strings.serialNumber;
+    info.description = strings.description;
+    return FT_OK;
+}
+
+FT_STATUS CTtyBackend::Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>& device) {
+    if (index != 0 || !Exists()) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SetBridgeErrorDetail(OpenFailureDetail(m_path, errno));
+        return FT_DEVICE_NOT_OPENED;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        SetBridgeErrorDetail(m_path + " is not a serial terminal");
+        return FT_DEVICE_NOT_OPENED;
+    }
+    auto tty = std::make_unique<CTtyDevice>(fd, TtyEepromStrings(m_path));
+    if (tty->MakeRaw() != FT_OK) {
+        SetBridgeErrorDetail("cannot configure " + m_path + ": " + std::strerror(errno));
+        return FT_DEVICE_NOT_OPENED;
+    }
+    device = std::move(tty);
+    return FT_OK;
+}
+
+FT_STATUS CTtyBackend::OpenBySerialNumber(const std::string& serialNumber,
+                                          std::unique_ptr<IBridgeDevice>& device) {
+    if (!Exists() || TtyEepromStrings(m_path).serialNumber != serialNumber) {
+        return FT_DEVICE_NOT_FOUND;
+    }
+    return Open(0, device);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The byte link to the instrument over its USB-serial bridge. One owner (the
+// command that talks to the instrument) opens it, exchanges bytes in lock-step
+// (a byte written, then the one byte that answers it read back) and closes it
+// before returning.
+//
+// Silent mode (the default): short writes pass unnoticed, a byte that does not
+// arrive within the 2000 ms read time-out, or a failed read, reads as 255, and
+// a closed link sends nothing and reads 255. ReadFailed() tells the caller
+// that a read since the open did not deliver all its bytes, so that a
+// protocol can stop at the first missing byte instead of waiting out the
+// time-out once per expected byte.
+//
+// Throwing mode (EnableExceptions): short transfers and the use of a closed
+// link throw a LinkError.
+
+#include <cstdint>
+#include <string>
+
+#include "device/bridge.h"
+
+// Raised in throwing mode, as a plain integer code.
+enum LinkError : int {
+    kLinkWriteError = 1,  // fewer bytes written than asked
+    kLinkReadError = 2,   // fewer bytes read than asked
+    kLinkNotOpen = 3,     // the link is not open
+};
+
+class CUsbPort {
+public:
+    CUsbPort() = default;
+    ~CUsbPort();
+    CUsbPort(const CUsbPort&) = delete;
+    CUsbPort& operator=(const CUsbPort&) = delete;
+
+    // Opens the bridge with that device index and configures it: 0 = open;
+    // 1 = no device with that index; 2 = the device exists but cannot be
+    // opened (LastBridgeErrorDetail() says why). The third argument is not
+    // used. An open link is closed first.
+    int OpenByIndex(int deviceIndex, int baudRate, int unused);
+    // Opens the bridge with that serial number: 0 = open, 1 = failed.
+    int OpenBySerialNumber(const std::string& serialNumber, int baudRate, int unused);
+    // Closes an open link; harmless on a closed one.
+    void Close();
+
+    // Writes one byte; then, when readBack is given, reads one byte into it.
+    void WriteByte(unsigned char value, unsigned char* readBack);
+    // One byte read within the read time-out; 255 when none came.
+    int ReadByte();
+    // Writes each character of text, each followed by reading one byte: into
+    // readBack[i] when a buffer is given, else into a scratch byte.
+    void WriteString(const char* text, char* readBack);
+    // As WriteString; the caller must give a buffer of at least strlen(text).
+    void WriteChars(const char* text, char* readBack);
+    // With readBack: WriteByte per byte; without: one write of the whole block.
+    void WriteBlock(const unsigned char* data, int length, unsigned char* readBack);
+    // WriteByte per byte, reading one byte back into readBack[i] or a scratch byte.
+    void WriteBlockEchoed(const unsigned char* data, int length, unsigned char* readBack);
+    // One read of length bytes; returns its FT_STATUS (0 on a closed link).
+    int ReadBlock(unsigned char* buffer, int length);
+    // Reads bytes until terminator was stored or maxLength bytes were read and
+    // terminates them with a zero (buffer holds maxLength + 1). Returns 0, or
+    // -1 on a closed link (buffer then holds an empty string).
+    int ReadLine(char* buffer, char terminator, int maxLength);
+    // Bytes in the receive queue, or -1 when the query fails. Works on the
+    // handle whether or not the link is open.
+    int GetQueueStatus();
+    // Discards what waits in both directions; returns 0.
+    int Purge();
+    void SetTimeouts(int readMs, int writeMs);
+    void EnableHandshake();
+    void DisableHandshake();
+    // Sleeps on AfxClock().
+    void Wait(int milliseconds);
+
+    // True once a read since the open did not deliver all its bytes (time-out,
+    // failed read or closed link).
+    bool ReadFailed() const { return m_bReadFailed != 0; }
+    void ClearReadFailure() { m_bReadFailed = 0; }
+
+    // EEPROM strings: 0 = read (the string is replaced), 1 = failed (untouched).
+    int ReadSerialNumber(std::string& serialNumber);
+    int ReadDescription(std::string& description);
+    int ReadManufacturer(std::string& manufacturer, std::string& manufacturerId);
+    // Programs EEPROM strings and cycles the port: 0 = done, 1 = failed.
+    int ProgramDescription(const std::string& description);
+    int ProgramSerialNumber(const std::string& serialNumber);
+    int ProgramManufacturer(const std::string& manufacturer, const std::string& manufacturerId);
+    // EEPROM user area: the size, or -1; 0, or -1.
+    int GetUserAreaSize();
+    int WriteUserArea(const unsigned char* data, int length);
+    int ReadUserArea(unsigned char* buffer, int length);
+
+    void EnableExceptions() { m_bThrowErrors = 1; }
+    void DisableExceptions() { m_bThrowErrors = 0; }
+    // 0 "Timeout", 1 "Write error", 2 "Read error", any other "Not specified".
+    static std::string ErrorText(int code);
+
+    // Kept for callers of an older interface: they do nothing and return 0.
+    int NoOperation1(int) { return 0; }
+    int NoOperation2(int) { return 0; }
+
+    int m_nLastStatus = 0;          // FT_STATUS of the last EEPROM or user-area call
+    FT_HANDLE m_hDevice = nullptr;  // null while closed
+    int m_bOpen = 0;
+    int m_bThrowErrors = 0;
+    int m_bReadFailed = 0;
+
+private:
+    void Configure(int baudRate);
+    // True when open; on a closed link raises kLinkNotOpen in throwing mode.
+    bool RequireOpen() const;
+    // Reads count bytes and notes a shortfall.
+    std::uint32_t ReadInto(unsigned char* buffer, std::uint32_t count, FT_STATUS* status);
+    void WriteEach(const unsigned char* data, std::size_t length, unsigned char* readBack);
+
+    // FT_EE_Read into a record whose strings are the given buffers.
+    struct EepromBuffers;
+    int ReadEeprom(EepromBuffers& buffers);
+    template <typename Change>
+    int ProgramEeprom(Change&& change);
+};

@@ -1,0 +1,213 @@
+// CUsbPort over a real pseudo-terminal through the tty backend; the test
+// plays the instrument on the master side. Real time, short time-outs.
+
+#include "device/tty_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "device/bridge_selection.h"
+#include "device/tty_usb_strings.h"
+#include "device/usbport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBaud = 1500000;
+
+long MsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+class TtyBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(::grantpt(m_master), 0);
+        ASSERT_EQ(::unlockpt(m_master), 0);
+        m_tty = std::make_unique<CTtyBackend>(::ptsname(m_master));
+        m_useTty = std::make_unique<ScopedBridgeBackend>(*m_tty);
+    }
+    void TearDown() override { CloseMaster(); }
+
+    void CloseMaster() {
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+
+    // The next byte the host wrote, or -1 within a second.
+    int InstrumentReceives() {
+        pollfd p{m_master, POLLIN, 0};
+        unsigned char byte = 0;
+        if (::poll(&p, 1, 1000) != 1 || ::read(m_master, &byte, 1) != 1) {
+            return -1;
+        }
+        return byte;
+    }
+
+    void InstrumentSends(const void* data, std::size_t length) {
+        ASSERT_EQ(::write(m_master, data, length), static_cast<ssize_t>(length));
+    }
+
+    int m_master = -1;
+    std::unique_ptr<CTtyBackend> m_tty;
+    std::unique_ptr<ScopedBridgeBackend> m_useTty;
+};
+
+TEST_F(TtyBackendTest, LockStepBytesPassUntranslated) {
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    for (unsigned char b : {0x0D, 0x0A, 0x03, 0x04, 0x11, 0x13, 0x1A, 0x7F, 0xFF, 0x00, 0x40}) {
+        port.WriteByte(b, nullptr);
+        ASSERT_EQ(InstrumentReceives(), b);
+        InstrumentSends(&b, 1);
+        ASSERT_EQ(port.ReadByte(), b);
+    }
+    EXPECT_FALSE(port.ReadFailed());
+}
+
+TEST_F(TtyBackendTest, ReadTimesOutWithTheConfiguredTimeout) {
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    port.SetTimeouts(50, 50);
+    const auto start = Clock::now();
+    EXPECT_EQ(port.ReadByte(), 255);
+    const long elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 50);
+    EXPECT_LT(elapsed, 1900);  // the 50 ms, not the default 2000 ms
+    EXPECT_TRUE(port.ReadFailed());
+}
+
+TEST_F(TtyBackendTest, QueueCountsWaitingBytes) {
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    EXPECT_EQ(port.GetQueueStatus(), 0);
+    const unsigned char bytes[3] = {1, 2, 3};
+    InstrumentSends(bytes, 3);
+    const auto start = Clock::now();
+    int queued = 0;
+    while ((queued = port.GetQueueStatus()) < 3 && MsSince(start) < 1000) {
+    }
+    EXPECT_EQ(queued, 3);
+    unsigned char back[3] = {};
+    EXPECT_EQ(port.ReadBlock(back, 3), FT_OK);
+    EXPECT_EQ(back[2], 3);
+    EXPECT_EQ(port.GetQueueStatus(), 0);
+}
+
+TEST_F(TtyBackendTest, HangUpFailsReadsAtOnce) {
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    CloseMaster();
+    const auto start = Clock::now();
+    EXPECT_EQ(port.ReadByte(), 255);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_TRUE(port.ReadFailed());
+    EXPECT_EQ(port.GetQueueStatus(), -1);
+}
+
+TEST_F(TtyBackendTest, SerialNumberComesFromTheEnvironmentForAPseudoTerminal) {
+    ::unsetenv(kTtySerialEnvironmentVariable);
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    std::string serial = "x";
+    EXPECT_EQ(port.ReadSerialNumber(serial), 0);
+    EXPECT_EQ(serial, "");
+
+    ::setenv(kTtySerialEnvironmentVariable, "A800c6Jg", 1);
+    port.Close();
+    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+    EXPECT_EQ(port.ReadSerialNumber(serial), 0);
+    EXPECT_EQ(serial, "A800c6Jg");
+    ::unsetenv(kTtySerialEnvironmentVariable);
+}
+
+TEST(TtyBackendOpenTest, OnlyIndexZeroOfAnExistingTerminalOpens) {
+    struct Case {
+        const char* path;
+        int index;
+        int result;
+        const char* detail;
+    };
+    for (const Case& c : {Case{"/dev/null", 1, 1, "index 0 only"},
+                          Case{"/nonexistent/ttyUSB9", 0, 1, "does not exist"},
+                          Case{"/dev/null", 0, 2, "not a serial terminal"}}) {
+        CTtyBackend tty(c.path);
+        ScopedBridgeBackend useTty(tty);
+        CUsbPort port;
+        EXPECT_EQ(port.OpenByIndex(c.index, kBaud, 8), c.result) << c.path;
+        EXPECT_THAT(LastBridgeErrorDetail(), HasSubstr(c.detail)) << c.path;
+    }
+}
+
+// A sysfs tree in miniature: the tty's device link leads into a USB device.
+class TtyUsbStringsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::temp_directory_path() /
+                 ("wqd-sysfs-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        m_usb = m_root / "sys/devices/pci0/usb1/1-1";
+        fs::create_directories(m_usb / "1-1:1.0/ttyUSB7");
+        fs::create_directories(m_root / "sys/class/tty/ttyUSB7");
+        fs::create_directory_symlink(m_usb / "1-1:1.0/ttyUSB7",
+                                     m_root / "sys/class/tty/ttyUSB7/device");
+        fs::create_directories(m_root / "dev/serial/by-id");
+        Write(m_root / "dev/ttyUSB7", "");
+        fs::create_symlink("../../ttyUSB7", m_root / "dev/serial/by-id/bridge");
+        Write(m_usb / "idVendor", "0403\n");
+        Write(m_usb / "manufacturer", "FTDI\n");
+        Write(m_usb / "product", "FT232R USB UART\n");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    }
+
+    fs::path m_root;
+    fs::path m_usb;
+};
+
+TEST_F(TtyUsbStringsTest, ReadsTheUsbDeviceBehindTheTty) {
+    Write(m_usb / "serial", "A800c6Jg\n");
+    const auto strings =
+        ReadTtyUsbStrings((m_root / "dev/serial/by-id/bridge").string(), (m_root / "sys").string());
+    ASSERT_TRUE(strings);
+    EXPECT_EQ(strings->serialNumber, "A800c6Jg");
+    EXPECT_EQ(strings->manufacturer, "FTDI");
+    EXPECT_EQ(strings->description, "FT232R USB UART");
+}
+
+TEST_F(TtyUsbStringsTest, DeviceWithoutSerialNumberGivesAnEmptyOne) {
+    const auto strings =
+        ReadTtyUsbStrings((m_root / "dev/ttyUSB7").string(), (m_root / "sys").string());
+    ASSERT_TRUE(strings);
+    EXPECT_EQ(strings->serialNumber, "");
+}
+
+TEST_F(TtyUsbStringsTest, TtyWithoutUsbDeviceGivesNothing) {
+    fs::remove(m_usb / "idVendor");
+    EXPECT_FALSE(ReadTtyUsbStrings((m_root / "dev/ttyUSB7").string(), (m_root / "sys").string()));
+    EXPECT_FALSE(ReadTtyUsbStrings("/nonexistent/ttyUSB7", (m_root / "sys").string()));
+}
+
+}  // namespace

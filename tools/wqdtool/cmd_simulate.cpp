@@ -1,0 +1,115 @@
+// wqdtool simulate: the simulated instrument as a separate process on a
+// pseudo-terminal. Prints the terminal's path on one line and answers until
+// SIGTERM or SIGINT; a host then reaches it with --device tty:PATH (and
+// WQD_TTY_SERIAL for the bridge's serial number).
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "device/sim/pty_server.h"
+#include "tools/wqdtool/command.h"
+
+namespace {
+
+CSimPtyServer* g_server = nullptr;
+
+extern "C" void StopOnSignal(int) {
+    if (g_server) {
+        g_server->RequestStop();
+    }
+}
+
+template <typename Number>
+bool ParseNumber(const std::string& text, Number min, Number& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && ptr == end && value >= min;
+}
+
+// Fills config from the arguments; false on anything it does not know.
+bool ParseOptions(const std::vector<std::string>& args, SimConfig& config) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (option == "--strict") {
+            config.strict = true;
+        } else if (option == "--silent") {
+            config.silent = true;
+        } else if (option == "--never-finish") {
+            config.neverFinish = true;
+        } else if (option == "--serial" && hasValue) {
+            config.serialNumber = args[++i];
+        } else if (option == "--seed" && hasValue) {
+            if (!ParseNumber<std::uint64_t>(args[++i], 0, config.seed)) {
+                return false;
+            }
+        } else if (option == "--drop-every" && hasValue) {
+            if (!ParseNumber(args[++i], 1, config.dropEvery)) {
+                return false;
+            }
+        } else if (option == "--vanish-after" && hasValue) {
+            if (!ParseNumber(args[++i], 0L, config.vanishAfter)) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void HandleStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>& args) {
+    SimConfig config;
+    config.keepWireLog = false;  // serves for as long as it runs
+    if (!ParseOptions(args, config)) {
+        return wqdtool::UsageError(command);
+    }
+    CSimPtyServer server(config);
+    if (const std::string error = server.Open(); !error.empty()) {
+        std::fprintf(stderr, "wqdtool simulate: %s\n", error.c_str());
+        return wqdtool::kExitFailure;
+    }
+    server.OnProtocolError([](const std::string& error) {
+        std::fprintf(stderr, "wqdtool simulate: protocol error: %s\n", error.c_str());
+    });
+    g_server = &server;
+    HandleStopSignals();
+    std::printf("%s\n", server.SlavePath().c_str());
+    std::fflush(stdout);
+
+    const std::string error = server.Serve();
+    g_server = nullptr;
+    const CSimInstrument& instrument = server.Instrument();
+    if (!error.empty()) {
+        std::fprintf(stderr, "wqdtool simulate: %s\n", error.c_str());
+        return wqdtool::kExitFailure;
+    }
+    if (instrument.Vanished()) {
+        std::fprintf(stderr, "wqdtool simulate: the instrument vanished after %llu bytes\n",
+                     static_cast<unsigned long long>(instrument.ReceivedCount()));
+    }
+    // A rejected byte was reported when it came; it still fails the run.
+    return instrument.Failed() ? wqdtool::kExitFailure : wqdtool::kExitOk;
+}
+
+const wqdtool::Command kSimulate{
+    "simulate",
+    "simulate [--serial S] [--strict] [--seed N] [--silent] [--never-finish] "
+    "[--drop-every N] [--vanish-after N]",
+    "serve the simulated instrument on a pseudo-terminal; prints its path",
+    [](const std::vector<std::string>& args) { return RunSimulate(kSimulate, args); }};
+
+const wqdtool::CommandRegistration kRegistration{kSimulate};
+
+}  // namespace
