@@ -62,9 +62,13 @@ public:
     // Closed filled shape through count points; false (nothing drawn) below two points.
     bool Polygon(const CPoint* points, int count);
     bool Rectangle(int left, int top, int right, int bottom);
-    bool Rectangle(const CRect& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    bool Rectangle(const CRect& rect) {
+        return Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    }
     bool Ellipse(int left, int top, int right, int bottom);
-    bool Ellipse(const CRect& rect) { return Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
+    bool Ellipse(const CRect& rect) {
+        return Ellipse(rect.left, rect.top, rect.right, rect.bottom);
+    }
 
     bool TextOut(int x, int y, const std::string& text);
     // Places the text in rect by format (DT_CENTER, DT_VCENTER with

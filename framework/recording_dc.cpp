@@ -39,8 +39,8 @@ std::string Format(UINT format) {
     static const struct {
         UINT flag;
         const char* name;
-    } kFlags[] = {{DT_CENTER, "DT_CENTER"}, {DT_VCENTER, "DT_VCENTER"},
-                  {DT_SINGLELINE, "DT_SINGLELINE"}};
+    } kFlags[] = {
+        {DT_CENTER, "DT_CENTER"}, {DT_VCENTER, "DT_VCENTER"}, {DT_SINGLELINE, "DT_SINGLELINE"}};
     std::string names;
     for (const auto& flag : kFlags) {
         if (format & flag.flag) {
@@ -149,8 +149,7 @@ void CRecordingDC::DoTextOut(int x, int y, const std::string& text) {
 void CRecordingDC::DoDrawText(const std::string& text, const CRect& rect, UINT format,
                               CPoint origin) {
     m_log.push_back("DrawText" + Numbers({rect.left, rect.top, rect.right, rect.bottom}) + ' ' +
-                    Format(format) + ' ' + Quoted(text) + " at" +
-                    Numbers({origin.x, origin.y}));
+                    Format(format) + ' ' + Quoted(text) + " at" + Numbers({origin.x, origin.y}));
 }
 
 CSize CRecordingDC::MeasureText(const std::string& text) const {

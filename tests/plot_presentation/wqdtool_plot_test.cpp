@@ -1,0 +1,89 @@
+// wqdtool plot, run as the built program.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "doc/wqddoc.h"
+#include "framework/headless/headless_host.h"
+#include "framework/recording_dc.h"
+#include "tests/doc/doc_test_support.h"
+#include "view/result_presentation.h"
+
+namespace {
+
+using doctest::Bytes;
+using doctest::ReadBytes;
+
+class WqdtoolPlot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc.m_nPoints = 4;
+        doc.m_nAveragesDone = 2;
+        for (int i = 0; i < 4; ++i) {
+            doc.m_dTime[i] = std::pow(10.0, i + 1);
+            doc.m_dCurve[0][i] = 0.6 - 0.1 * i;
+            doc.m_dCurve[1][i] = 0.62 - 0.1 * i;
+            doc.m_dAverage[i] = 0.61 - 0.1 * i;
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(dir / "data.wqd"));
+    }
+    // Exit status; standard output into out.
+    int Run(const std::string& arguments, std::string* out = nullptr) {
+        const std::string command = "XDG_CONFIG_HOME='" + (dir / "config") +
+                                    "' '" WQDTOOL_PATH "' plot " + arguments + " >'" +
+                                    (dir / "out") + "' 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        if (out != nullptr) {
+            const Bytes bytes = ReadBytes(dir / "out");
+            out->assign(bytes.begin(), bytes.end());
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
+
+    HeadlessHost host;
+    doctest::TempDir dir;
+    CWQDDoc doc;
+};
+
+TEST_F(WqdtoolPlot, OpsPrintWhatTheWindowDraws) {
+    std::string out;
+    ASSERT_EQ(Run(Quoted("data.wqd") + " --ops --size 640x480", &out), 0);
+    CRecordingDC dc(CSize{640, 480});
+    DrawResults(&dc, CRect{0, 0, 640, 480}, doc);
+    EXPECT_EQ(out, dc.LogText());
+    EXPECT_NE(out.find("Polyline 4 "), std::string::npos);
+}
+
+TEST_F(WqdtoolPlot, WritesPngOfTheGivenSizeAndSvg) {
+    ASSERT_EQ(Run(Quoted("data.wqd") + " -o " + Quoted("chart.png") + " --size 300x200"), 0);
+    const Bytes png = ReadBytes(dir / "chart.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    EXPECT_EQ(png[18] * 256 + png[19], 300);
+    EXPECT_EQ(png[22] * 256 + png[23], 200);
+
+    ASSERT_EQ(Run(Quoted("data.wqd") + " -o " + Quoted("chart.svg")), 0);
+    const Bytes svg = ReadBytes(dir / "chart.svg");
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find("viewBox=\"0 0 800 600\""), std::string::npos);
+    EXPECT_NE(text.find(">log time/us</text>"), std::string::npos);
+}
+
+TEST_F(WqdtoolPlot, RefusesBadArgumentsAndFiles) {
+    const std::string file = Quoted("data.wqd");
+    for (const std::string& usage :
+         {file, file + " --ops -o " + Quoted("x.png"), file + " --ops --size 0x10",
+          file + " --ops --size 10", file + " --ops --size 10x99999", std::string("--ops")}) {
+        EXPECT_EQ(Run(usage), 2) << usage;
+    }
+    EXPECT_EQ(Run(Quoted("missing.wqd") + " --ops"), 1);
+    EXPECT_EQ(Run(file + " -o " + Quoted("chart.bmp")), 1);
+    EXPECT_EQ(Run(file + " -o " + Quoted("no/such/dir/chart.png")), 1);
+}
+
+}  // namespace
