@@ -1,0 +1,157 @@
+// wqdtool measure and calibrate-offset against `wqdtool simulate`, a separate
+// process serving the simulated instrument on a pseudo-terminal, in real
+// time. The tool's path comes from the build (WQDTOOL_PATH).
+
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "doc/document_io.h"
+#include "doc/settings_block.h"
+#include "framework/headless/headless_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// `wqdtool simulate ARGS` as a child process, stopped when this goes.
+class Simulator {
+public:
+    explicit Simulator(const std::vector<std::string>& args) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        std::vector<std::string> argv{WQDTOOL_PATH, "simulate"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            std::vector<char*> pointers;
+            for (auto& arg : argv) {
+                pointers.push_back(arg.data());
+            }
+            pointers.push_back(nullptr);
+            execv(pointers[0], pointers.data());
+            _exit(127);
+        }
+        close(out[1]);
+        // The first line is the pseudo-terminal's path.
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') {
+            m_path += c;
+        }
+        close(out[0]);
+    }
+    ~Simulator() { Stop(); }
+    // Stops the simulator; its exit status (1 after a byte the strict
+    // protocol rejected), or -1 when it was not running.
+    int Stop() {
+        if (m_pid <= 0) {
+            return -1;
+        }
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_path;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    EndToEndTest()
+        : m_dir(fs::path(::testing::TempDir()) / ("wqd_view_e2e_" + std::to_string(getpid()))) {
+        fs::create_directories(m_dir / "config");
+    }
+    ~EndToEndTest() override { fs::remove_all(m_dir); }
+
+    // Runs wqdtool with the arguments against the simulator; the exit status.
+    // Its standard error goes to m_errors. The profile lives in a folder of
+    // the test's own.
+    int Tool(const std::string& arguments, const Simulator& simulator) {
+        const std::string command = "WQD_TTY_SERIAL=A800c6Jg XDG_CONFIG_HOME='" +
+                                    (m_dir / "config").string() + "' '" + WQDTOOL_PATH + "' " +
+                                    arguments + " --device 'tty:" + simulator.Path() + "' 2> '" +
+                                    (m_dir / "stderr.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream errors(m_dir / "stderr.txt");
+        std::stringstream text;
+        text << errors.rdbuf();
+        m_errors = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const { return (m_dir / "out.wqd").string(); }
+
+    fs::path m_dir;
+    std::string m_errors;
+    HeadlessHost m_host;
+};
+
+TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
+    Simulator simulator({"--strict", "--serial", "A800c6Jg"});
+    ASSERT_THAT(simulator.Path(), HasSubstr("/dev/"));
+    {
+        auto settings = NewDocument();
+        ASSERT_TRUE(settings);
+        settings->m_nPulses = 20;
+        settings->m_nAverages = 2;
+        ASSERT_TRUE(settings->SaveSettingsFile((m_dir / "two.wqs").string()));
+    }
+
+    ASSERT_EQ(Tool("measure --settings '" + (m_dir / "two.wqs").string() + "' -o '" + Out() + "'",
+                   simulator),
+              0)
+        << m_errors;
+    EXPECT_EQ(m_errors, "average 1 of 2\naverage 2 of 2\n");
+    EXPECT_EQ(fs::file_size(Out()), kDocumentFileLength);
+    EXPECT_EQ(kDocumentFileLength, 24653u);
+    auto doc = OpenDocumentFile(Out());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_nPoints, 20);
+    EXPECT_EQ(doc->m_nAveragesDone, 2);
+    EXPECT_GT(doc->m_dTime[19], doc->m_dTime[0]);
+    EXPECT_NE(doc->m_dCurve[1][5], doc->m_dCurve[0][5]);  // two sequences, each with its noise
+    EXPECT_EQ(simulator.Stop(), 0) << "the strict simulator rejected a byte";
+}
+
+TEST_F(EndToEndTest, CalibrateOffsetSavesTheDarkLevel) {
+    Simulator simulator({"--strict"});
+    ASSERT_EQ(Tool("calibrate-offset -o '" + Out() + "'", simulator), 0) << m_errors;
+    auto doc = OpenDocumentFile(Out());
+    ASSERT_TRUE(doc);
+    EXPECT_NEAR(doc->m_dOffset, 0.05, 0.01);  // the simulator's level without light
+    EXPECT_EQ(doc->m_nPoints, 0);
+    EXPECT_EQ(simulator.Stop(), 0) << "the strict simulator rejected a byte";
+}
+
+TEST_F(EndToEndTest, SilentInstrumentFailsWithTheMessageAndSavesNothing) {
+    Simulator simulator({"--silent"});
+    EXPECT_EQ(Tool("measure --mode background -o '" + Out() + "'", simulator), 1);
+    EXPECT_EQ(m_errors,
+              "The instrument stopped answering. Check that it is switched on and connected. "
+              "The run was stopped after 0 of 1 averages.\n");
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// An instrument that misbehaves during a run or an offset calibration: the
+// command ends within a few seconds with the program's message and keeps
+// what was measured before.
+
+#include <gmock/gmock.h>
+
+#include "tests/view/view_fixture.h"
+#include "view/view_commands.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kNoAnswer =
+    "The instrument stopped answering. Check that it is switched on and connected.";
+constexpr const char* kNotFinished = "The instrument did not finish the measurement sequence.";
+
+// A sequence of the new document's settings (10 pulses, revision 1): 66
+// bytes from the host, answered by 65 echoes, the end byte and 505 bytes of
+// read-out.
+constexpr long kBytesPerSequence = 66;
+constexpr int kAnswersPerSequence = 571;
+
+struct StoppedRun {
+    const char* name;
+    SimConfig config;
+    int averagesKept;
+    const char* reason;
+};
+void PrintTo(const StoppedRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoppedRunTest : public ViewTest, public ::testing::WithParamInterface<StoppedRun> {};
+
+TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
+    const StoppedRun& c = GetParam();
+    Attach(c.config);
+    Type(IDC_AVERAGES, 3);
+    const std::uint64_t pressed = clock.NowMs();
+    Start();
+
+    EXPECT_LT(clock.NowMs() - pressed, 5000u);
+    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(c.reason) + " The run was stopped after " +
+                                            std::to_string(c.averagesKept) + " of 3 averages."));
+    EXPECT_EQ(Instrument().ProtocolError(), "");
+    EXPECT_EQ(doc.m_nAveragesDone, c.averagesKept);
+    EXPECT_EQ(doc.m_nPoints, c.averagesKept > 0 ? 10 : 0);
+    const auto readouts = ReadoutsOnWire(Instrument());
+    ASSERT_GE(readouts.size(), static_cast<std::size_t>(c.averagesKept));
+    for (int i = 0; i < 10 && c.averagesKept > 0; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < c.averagesKept; ++k) {
+            ASSERT_DOUBLE_EQ(doc.m_dCurve[k][i], Converted(readouts[k][i]));
+            sum += doc.m_dCurve[k][i];
+        }
+        EXPECT_NEAR(doc.m_dAverage[i], sum / c.averagesKept, 1e-12);
+    }
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(host.WaitCursorDepth(), 0);
+    EXPECT_TRUE(window.IsInvalid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misbehaviour, StoppedRunTest,
+    ::testing::Values(StoppedRun{"Silent", {.silent = true}, 0, kNoAnswer},
+                      StoppedRun{"NeverFinishes", {.neverFinish = true}, 0, kNotFinished},
+                      StoppedRun{"DropsAByteInTheSecondReadout",
+                                 {.dropEvery = kAnswersPerSequence + 400},
+                                 1,
+                                 kNoAnswer},
+                      StoppedRun{"VanishesInTheThirdSequence",
+                                 {.vanishAfter = 2 * kBytesPerSequence + 30},
+                                 2,
+                                 kNoAnswer}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
+    // The background sequence of the first average succeeds, the one with the
+    // flash loses the bridge: nothing of that average counts.
+    Attach({.vanishAfter = kBytesPerSequence + 10});
+    view.OnCmdMsg(ID_MODE_BACKGROUND, nullptr);
+    Start();
+    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(kNoAnswer) +
+                                            " The run was stopped after 0 of 1 averages."));
+    EXPECT_EQ(doc.m_nAveragesDone, 0);
+    EXPECT_EQ(doc.m_nPoints, 0);
+}
+
+TEST_F(ViewTest, FailedCalibrationKeepsTheOffset) {
+    doc.m_dOffset = 0.125;
+    doc.m_dScale = 2.5;
+    for (SimConfig config : {SimConfig{.silent = true}, SimConfig{.neverFinish = true},
+                             SimConfig{.vanishAfter = 30}}) {
+        Attach(config);
+        const std::size_t shown = host.Messages().size();
+        const std::uint64_t pressed = clock.NowMs();
+        view.OnCmdMsg(ID_CALIBRATE_OFFSET, nullptr);
+        EXPECT_LT(clock.NowMs() - pressed, 5000u);
+        ASSERT_EQ(host.Messages().size(), shown + 1);
+        const std::string& text = host.Messages().back().text;
+        EXPECT_EQ(text, std::string(config.neverFinish ? kNotFinished : kNoAnswer) +
+                            " The offset was not changed.");
+        EXPECT_EQ(doc.m_dOffset, 0.125);
+        EXPECT_EQ(doc.m_dScale, 2.5);
+        EXPECT_EQ(view.m_nProbeAmplitude, 100);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Shared by the instrument commands measure and calibrate-offset (no command
+// of its own).
+
+#include "tools/wqdtool/cmd_common_measure.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/resources/dialog_templates.h"
+#include "app/resources/resource_ids.h"
+#include "device/bridge_selection.h"
+#include "doc/doc_resources.h"
+#include "doc/document_io.h"
+#include "framework/dialog_template.h"
+#include "framework/doctemplate.h"
+#include "framework/headless/headless_window.h"
+#include "framework/qt/settings_profile.h"
+#include "tools/wqdtool/device_option.h"
+#include "view/instrument_link.h"
+#include "view/view_commands.h"
+
+namespace wqdtool {
+
+const char* const kMeasureOptionsUsage =
+    "[--device ftdi|tty:PATH|sim] [--settings FILE] "
+    "[--mode normal|background|scope-preamp|scope-integrator] [--pulse-height] "
+    "[--ext-trigger] [--falling-edge] [--rate 0-3] -o OUT.wqd";
+
+namespace {
+
+struct ModeName {
+    const char* name;
+    UINT command;
+};
+constexpr ModeName kModes[] = {{"normal", ID_MODE_NORMAL},
+                               {"background", ID_MODE_BACKGROUND},
+                               {"scope-preamp", ID_MODE_SCOPE_PREAMP},
+                               {"scope-integrator", ID_MODE_SCOPE_INTEGRATOR}};
+
+bool ParseMode(const std::string& text, UINT& command) {
+    for (const ModeName& mode : kModes) {
+        if (text == mode.name) {
+            command = mode.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseRate(const std::string& text, int& rateIndex) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+        return false;
+    }
+    rateIndex = text[0] - '0';
+    return true;
+}
+
+// Takes --device (selecting the bridge it names) and the other options from
+// args. Returns kExitOk, or the exit status of a usage error (printed).
+int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
+                        MeasureOptions& options) {
+    if (const std::string error = TakeDeviceOption(args); !error.empty()) {
+        std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
+        return kExitUsage;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (option == "--pulse-height") {
+            options.pulseHeight = true;
+        } else if (option == "--ext-trigger") {
+            options.extTrigger = true;
+        } else if (option == "--falling-edge") {
+            options.fallingEdge = true;
+        } else if (option == "--settings" && hasValue) {
+            options.settingsPath = args[++i];
+        } else if (option == "-o" && hasValue) {
+            options.outputPath = args[++i];
+        } else if (option == "--mode" && hasValue) {
+            ok = ParseMode(args[++i], options.modeCommand);
+        } else if (option == "--rate" && hasValue) {
+            ok = ParseRate(args[++i], options.rateIndex);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return UsageError(command);
+        }
+    }
+    return options.outputPath.empty() ? UsageError(command) : kExitOk;
+}
+
+}  // namespace
+
+int RunInMeasurementWindow(const Command& command, std::vector<std::string> args,
+                           const std::function<int(MeasurementWindow&)>& work) {
+    MeasureOptions options;
+    if (const int status = ParseMeasureOptions(command, std::move(args), options);
+        status != kExitOk) {
+        return status;
+    }
+    MeasurementWindow window(options);
+    return window.IsOpen() ? work(window) : kExitFailure;
+}
+
+// The view's window: controls from the form's template; after each average
+// of a run (the only time the view paints at once) it tells how far the run is.
+class MeasurementWindow::ProgressWindow : public HeadlessWindow {
+public:
+    explicit ProgressWindow(CWQDView& view)
+        : HeadlessWindow(view, FindDialogTemplate(IDD_WQD_FORM)), m_view(view) {}
+
+    void UpdateWindow() override {
+        HeadlessWindow::UpdateWindow();
+        // While the run repaints, m_nAveragesDone is the index of the average
+        // just taken.
+        std::fprintf(stderr, "average %d of %d\n", m_view.GetDocument()->m_nAveragesDone + 1,
+                     m_view.m_nAverages);
+    }
+
+private:
+    CWQDView& m_view;
+};
+
+MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
+    : m_outputPath(options.outputPath),
+      m_profile(std::make_unique<SettingsProfileStore>()),
+      m_host(m_profile.get()),
+      m_template(
+          std::make_unique<CDocTemplate>(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr)) {
+    SetDialogTemplates(&WqdDialogTemplates());
+    m_doc = options.settingsPath.empty()
+                ? NewDocument(m_template.get())
+                : OpenDocumentOrSettings(options.settingsPath, m_template.get());
+    if (!m_doc) {
+        return;
+    }
+    m_window = std::make_unique<ProgressWindow>(m_view);
+    m_doc->AddView(&m_view);
+    m_view.OnInitialUpdate();
+    if (options.modeCommand != 0) {
+        SendCommand(options.modeCommand);
+    }
+    if (options.pulseHeight) {
+        SendCommand(ID_PULSE_HEIGHT);
+    }
+    if (options.extTrigger) {
+        SendCommand(ID_EXT_TRIGGER);
+    }
+    if (options.fallingEdge) {
+        SendCommand(ID_TRIGGER_FALLING);
+    }
+    // What the sampling rate dialog sets on OK.
+    m_view.m_nRateIndex = options.rateIndex;
+}
+
+MeasurementWindow::~MeasurementWindow() {
+    m_window.reset();
+    if (m_doc) {
+        m_doc->RemoveView(&m_view);
+    }
+    m_doc.reset();
+    SetDialogTemplates(nullptr);
+}
+
+bool MeasurementWindow::SendCommand(UINT id) {
+    const std::size_t shown = m_host.Messages().size();
+    m_view.OnCmdMsg(id, nullptr);
+    if (m_host.Messages().size() == shown) {
+        return false;
+    }
+    if (m_host.Messages().back().text == kMsgCantConnect) {
+        if (const std::string detail = LastBridgeErrorDetail(); !detail.empty()) {
+            std::fprintf(stderr, "%s\n", detail.c_str());
+        }
+    }
+    return true;
+}
+
+int MeasurementWindow::Save() {
+    return m_doc->OnSaveDocument(m_outputPath) ? kExitOk : kExitFailure;
+}
+
+}  // namespace wqdtool

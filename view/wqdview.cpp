@@ -1,0 +1,112 @@
+// The measurement form view: construction, command map, the form's data
+// exchange and its filling from the document.
+
+#include "view/wqdview.h"
+
+#include <array>
+#include <string>
+
+#include "app/resources/resource_ids.h"
+#include "framework/ddx.h"
+#include "framework/host.h"
+#include "view/result_presentation.h"
+#include "view/view_commands.h"
+
+namespace {
+
+// One of the nine form values: its edit, the view's and the document's field
+// of the same name, and the limits the exchange tests.
+struct FormValue {
+    int controlId;
+    int CWQDView::*viewField;
+    int CWQDDoc::*docField;
+    int minimum;
+    int maximum;
+};
+
+// In the order of the form's data exchange.
+constexpr std::array<FormValue, 9> kFormValues{{
+    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude, 0, 1250},
+    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration, 1, 1000},
+    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude, 0, 1000},
+    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration, 1, 100},
+    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses, 2, 250},
+    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin, 3, 1000000},
+    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax, 3, 10000000},
+    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages, 1, 10},
+    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition, 1, 1000},
+}};
+
+}  // namespace
+
+CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
+    MapCommand(IDC_START, [this] { OnStart(); });
+    MapCommand(ID_MODE_NORMAL, [this] { OnModeNormal(); });
+    MapUpdate(ID_MODE_NORMAL, [this](CCmdUI* pCmdUI) { OnUpdateModeNormal(pCmdUI); });
+    MapCommand(ID_MODE_BACKGROUND, [this] { OnModeBackground(); });
+    MapUpdate(ID_MODE_BACKGROUND, [this](CCmdUI* pCmdUI) { OnUpdateModeBackground(pCmdUI); });
+    MapCommand(ID_MODE_SCOPE_PREAMP, [this] { OnModeScopePreamp(); });
+    MapUpdate(ID_MODE_SCOPE_PREAMP, [this](CCmdUI* pCmdUI) { OnUpdateModeScopePreamp(pCmdUI); });
+    MapCommand(ID_MODE_SCOPE_INTEGRATOR, [this] { OnModeScopeIntegrator(); });
+    MapUpdate(ID_MODE_SCOPE_INTEGRATOR,
+              [this](CCmdUI* pCmdUI) { OnUpdateModeScopeIntegrator(pCmdUI); });
+    MapCommand(ID_SCOPE_SAMPLE_RATE, [this] { OnScopeSampleRate(); });
+    MapCommand(ID_TIMING_SETUP, [this] { OnTimingSetup(); });
+    MapCommand(ID_CALIBRATE_OFFSET, [this] { OnCalibrateOffset(); });
+    MapCommand(ID_EXT_TRIGGER, [this] { OnExtTrigger(); });
+    MapUpdate(ID_EXT_TRIGGER, [this](CCmdUI* pCmdUI) { OnUpdateExtTrigger(pCmdUI); });
+    MapCommand(ID_TRIGGER_RISING, [this] { OnTriggerRising(); });
+    MapUpdate(ID_TRIGGER_RISING, [this](CCmdUI* pCmdUI) { OnUpdateTriggerRising(pCmdUI); });
+    MapCommand(ID_TRIGGER_FALLING, [this] { OnTriggerFalling(); });
+    MapUpdate(ID_TRIGGER_FALLING, [this](CCmdUI* pCmdUI) { OnUpdateTriggerFalling(pCmdUI); });
+    MapCommand(ID_PULSE_HEIGHT, [this] { OnPulseHeight(); });
+    MapUpdate(ID_PULSE_HEIGHT, [this](CCmdUI* pCmdUI) { OnUpdatePulseHeight(pCmdUI); });
+}
+
+void CWQDView::OnInitialUpdate() {
+    CopyFormFromDocument(*GetDocument());
+    CFormView::OnInitialUpdate();
+    ResizeParentToFit(true);
+}
+
+void CWQDView::DoDataExchange(CDataExchange* pDX) {
+    for (const FormValue& value : kFormValues) {
+        DDX_Text(pDX, value.controlId, this->*value.viewField);
+        DDV_MinMaxInt(pDX, this->*value.viewField, value.minimum, value.maximum);
+    }
+}
+
+void CWQDView::OnDraw(CDC* pDC) {
+    DrawResults(pDC, GetClientRect(), *GetDocument());
+}
+
+void CWQDView::LoadFormFromDocument() {
+    CopyFormFromDocument(*GetDocument());
+    UpdateData(false);
+}
+
+void CWQDView::CopyFormFromDocument(const CWQDDoc& doc) {
+    for (const FormValue& value : kFormValues) {
+        this->*value.viewField = doc.*value.docField;
+    }
+}
+
+void CWQDView::CopyFormToDocument(CWQDDoc& doc) const {
+    for (const FormValue& value : kFormValues) {
+        doc.*value.docField = this->*value.viewField;
+    }
+}
+
+bool CWQDView::FormValuesWithinLimits() {
+    for (const FormValue& value : kFormValues) {
+        const int field = this->*value.viewField;
+        if (field < value.minimum || field > value.maximum) {
+            AfxMessageBox(AfxFormatString2(kMsgEnterIntegerBetween, std::to_string(value.minimum),
+                                           std::to_string(value.maximum)),
+                          MB_OK | MB_ICONWARNING);
+            FocusDlgItemSelectAll(value.controlId);
+            return false;
+        }
+    }
+    return true;
+}

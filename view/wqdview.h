@@ -1,0 +1,115 @@
+#pragma once
+// The measurement form view: the nine sequence values in a form, the options
+// of its window (measurement mode, scope sampling rate, trigger, pulse
+// height), the Start button's measurement run, the offset calibration, the
+// mode and trigger commands and the measurement sequence on the wire.
+
+#include <string>
+
+#include "doc/settings_form.h"
+#include "doc/wqddoc.h"
+#include "framework/types.h"
+#include "framework/view.h"
+
+class CCmdUI;
+class CUsbPort;
+
+// Results of CWQDView::RunSequence.
+enum SequenceResult {
+    kSequenceOk = 0,
+    // The instrument did not report the end of the pulse train in time.
+    kSequenceNotFinished = 1,
+    // A byte the instrument should have sent did not arrive within the link's
+    // read time-out, or the bridge went away.
+    kSequenceNoAnswer = 2,
+};
+
+// What went wrong in a sequence that did not succeed, in words for the user.
+std::string SequenceFailureText(int result);
+
+class CWQDView : public CFormView, public ISettingsForm {
+public:
+    CWQDView();
+
+    CWQDDoc* GetDocument() const { return static_cast<CWQDDoc*>(CView::GetDocument()); }
+
+    // Copies the document's nine values into the form, fills the controls and
+    // fits the frame to the form (shrinking only).
+    void OnInitialUpdate() override;
+    // The nine edits and their limits, in the form's exchange order.
+    void DoDataExchange(CDataExchange* pDX) override;
+    // The signal range line and the chart of the document's curves.
+    void OnDraw(CDC* pDC) override;
+    // ISettingsForm: the nine-value copy, then the values into the controls.
+    void LoadFormFromDocument() override;
+
+    // One measurement sequence on an open link: programs the instrument from
+    // the window settings and the document, waits for the end of the train,
+    // reads the 251 samples and converts them into values (room for 251),
+    // with their smallest and largest value among the first m_nPulses. Writes
+    // the document's time axis and m_nDeviceRevision. Unless the result is
+    // kSequenceOk, values, minimum and maximum are untouched.
+    int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
+                    double* pMax);
+
+    // Command handlers (see the constructor's command map).
+    void OnStart();
+    void OnCalibrateOffset();
+    void OnModeNormal();
+    void OnModeBackground();
+    void OnModeScopePreamp();
+    void OnModeScopeIntegrator();
+    void OnPulseHeight();
+    void OnExtTrigger();
+    void OnTriggerRising();
+    void OnTriggerFalling();
+    void OnTimingSetup();
+    void OnScopeSampleRate();
+
+    void OnUpdateModeNormal(CCmdUI* pCmdUI);
+    void OnUpdateModeBackground(CCmdUI* pCmdUI);
+    void OnUpdateModeScopePreamp(CCmdUI* pCmdUI);
+    void OnUpdateModeScopeIntegrator(CCmdUI* pCmdUI);
+    void OnUpdatePulseHeight(CCmdUI* pCmdUI);
+    void OnUpdateExtTrigger(CCmdUI* pCmdUI);
+    void OnUpdateTriggerRising(CCmdUI* pCmdUI);
+    void OnUpdateTriggerFalling(CCmdUI* pCmdUI);
+
+    // Window settings, in declaration order. The nine form values are the
+    // user's working copy of the document's fields of the same names; they
+    // get the document's values in OnInitialUpdate.
+    int m_nActinicAmplitude = 0;  // mA, control 1000
+    int m_nActinicDuration = 0;   // us, control 1001
+    int m_nProbeAmplitude = 0;    // mA, control 1003
+    int m_nProbeDuration = 0;     // us, control 1004
+    int m_nPulses = 0;            // control 1005
+    int m_nSeparationMin = 0;     // us, control 1006
+    int m_nSeparationMax = 0;     // us, control 1008
+    int m_nAverages = 0;          // control 1007
+    int m_nRepetition = 0;        // s, control 1009
+    int m_nMode = ModeNormal;     // mode of the next run
+    int m_nRateIndex = 0;         // scope sampling rate 0..3
+    BYTE m_bExtTrigger = 0;
+    BYTE m_bFallingEdge = 0;     // 1 falling edge, 0 rising edge
+    int m_nDeviceRevision = -1;  // -1 not yet known, else 0 or 1
+    BYTE m_bPulseHeight = 0;
+
+private:
+    // The nine values between the form and the document.
+    void CopyFormFromDocument(const CWQDDoc& doc);
+    void CopyFormToDocument(CWQDDoc& doc) const;
+    // Tests the nine values against the form's limits without reading the
+    // controls; the first one outside gets the range message and the focus.
+    bool FormValuesWithinLimits();
+    // Number of points a run keeps for the window's options.
+    int RunPointCount() const;
+
+    // The averages of a run on an open link; kSequenceOk, or the result of the
+    // sequence that failed (the completed averages stay in the record).
+    int TakeAverages(CUsbPort& port, CWQDDoc& doc);
+    // One average's sequences into row k (two in background compensation).
+    int MeasureAverage(CUsbPort& port, CWQDDoc& doc, int k);
+
+    // Sequence steps (wqdview_sequence.cpp).
+    void ReadDeviceRevision(CUsbPort& port);
+};
