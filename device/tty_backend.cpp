@@ -8,7 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -148,6 +152,9 @@ public:
         if (!rx && !tx) {
             return FT_OK;
         }
+        if (rx) {
+            m_rxBegin = m_rxEnd = 0;
+        }
         const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
         return ::tcflush(m_fd, queue) == 0 ? FT_OK : FT_IO_ERROR;
     }
@@ -184,27 +191,29 @@ public:
     }
 
     FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
-        std::uint32_t got = 0;
+        std::uint32_t got = TakeBuffered(buffer, count);
         const std::uint64_t deadline = AfxClock().NowMs() + m_readTimeoutMs;
         int wait = static_cast<int>(m_readTimeoutMs);
         while (got < count) {
-            pollfd p{m_fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, wait);
-            if (ready == 0) {
-                break;  // the whole remaining time passed without a byte
-            }
-            if (ready > 0) {
-                const ssize_t n = ::read(m_fd, buffer + got, count - got);
-                if (n > 0) {
-                    got += static_cast<std::uint32_t>(n);
-                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                    *received = got;
-                    return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
+            // The instrument answers each byte within tens of microseconds:
+            // asking again for that long costs less than sleeping in poll() and
+            // being woken, which would add to every byte of a sequence.
+            Arrival arrival = SpinForBytes();
+            if (arrival == Arrival::none) {
+                pollfd p{m_fd, POLLIN, 0};
+                const int ready = ::poll(&p, 1, wait);
+                if (ready == 0) {
+                    break;  // the whole remaining time passed without a byte
                 }
-            } else if (errno != EINTR) {
-                *received = got;
-                return FT_IO_ERROR;
+                arrival = ready > 0        ? ReadArrived()
+                          : errno == EINTR ? Arrival::none
+                                           : Arrival::failed;
             }
+            if (arrival == Arrival::failed) {
+                *received = got;
+                return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
+            }
+            got += TakeBuffered(buffer + got, count - got);
             if (got < count) {
                 wait = Remaining(AfxClock().NowMs(), deadline);
             }
@@ -218,7 +227,7 @@ public:
         if (::ioctl(m_fd, FIONREAD, &n) != 0) {
             return FT_IO_ERROR;
         }
-        if (n == 0) {
+        if (n == 0 && m_rxBegin == m_rxEnd) {
             // Wait up to 1 ms for a byte, like a USB round trip, rather than
             // spinning; a hang-up shows here.
             pollfd p{m_fd, POLLIN, 0};
@@ -231,7 +240,7 @@ public:
                 }
             }
         }
-        *queued = static_cast<std::uint32_t>(n);
+        *queued = static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(m_rxEnd - m_rxBegin);
         return FT_OK;
     }
 
@@ -241,6 +250,40 @@ public:
     }
 
 private:
+    enum class Arrival { bytes, none, failed };
+
+    // Reads whatever has arrived into the receive buffer, so that bytes that
+    // came together (a read-out) are handed out without a system call each.
+    Arrival ReadArrived() {
+        const ssize_t n = ::read(m_fd, m_rx.data(), m_rx.size());
+        if (n > 0) {
+            m_rxBegin = 0;
+            m_rxEnd = static_cast<std::size_t>(n);
+            return Arrival::bytes;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EINTR) ? Arrival::none : Arrival::failed;
+    }
+
+    // Asks for bytes for a short while without sleeping.
+    Arrival SpinForBytes() {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kSpin = std::chrono::microseconds(150);
+        const auto until = Clock::now() + kSpin;
+        Arrival arrival = ReadArrived();
+        while (arrival == Arrival::none && Clock::now() < until) {
+            arrival = ReadArrived();
+        }
+        return arrival;
+    }
+
+    // Hands out up to count bytes that were read earlier; how many it gave.
+    std::uint32_t TakeBuffered(std::uint8_t* buffer, std::uint32_t count) {
+        const std::size_t n = std::min<std::size_t>(count, m_rxEnd - m_rxBegin);
+        std::copy_n(m_rx.begin() + static_cast<std::ptrdiff_t>(m_rxBegin), n, buffer);
+        m_rxBegin += n;
+        return static_cast<std::uint32_t>(n);
+    }
+
     // Applies a change to the terminal settings; the change returns false for
     // a value the terminal cannot take.
     template <typename Edit>
@@ -256,6 +299,10 @@ private:
     }
 
     int m_fd;
+    // Bytes read from the terminal and not yet handed out.
+    std::array<std::uint8_t, 4096> m_rx{};
+    std::size_t m_rxBegin = 0;
+    std::size_t m_rxEnd = 0;
     BridgeEepromStrings m_eeprom;
     std::uint32_t m_readTimeoutMs = 2000;
     std::uint32_t m_writeTimeoutMs = 2000;

@@ -18,65 +18,12 @@
 #include "doc/document_io.h"
 #include "doc/settings_block.h"
 #include "framework/headless/headless_host.h"
+#include "tests/view/simulator_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-// `wqdtool simulate ARGS` as a child process, stopped when this goes.
-class Simulator {
-public:
-    explicit Simulator(const std::vector<std::string>& args) {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        std::vector<std::string> argv{WQDTOOL_PATH, "simulate"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> pointers;
-            for (auto& arg : argv) {
-                pointers.push_back(arg.data());
-            }
-            pointers.push_back(nullptr);
-            execv(pointers[0], pointers.data());
-            _exit(127);
-        }
-        close(out[1]);
-        // The first line is the pseudo-terminal's path.
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') {
-            m_path += c;
-        }
-        close(out[0]);
-    }
-    ~Simulator() { Stop(); }
-    // Stops the simulator; its exit status (1 after a byte the strict
-    // protocol rejected), or -1 when it was not running.
-    int Stop() {
-        if (m_pid <= 0) {
-            return -1;
-        }
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    const std::string& Path() const { return m_path; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_path;
-};
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -136,7 +83,7 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
 }
 
 TEST_F(EndToEndTest, CalibrateOffsetSavesTheDarkLevel) {
-    Simulator simulator({"--strict"});
+    Simulator simulator({"--strict", "--serial", "A800c6Jg"});
     ASSERT_EQ(Tool("calibrate-offset -o '" + Out() + "'", simulator), 0) << m_errors;
     auto doc = OpenDocumentFile(Out());
     ASSERT_TRUE(doc);

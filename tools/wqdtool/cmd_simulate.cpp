@@ -1,11 +1,14 @@
 // wqdtool simulate: the simulated instrument as a separate process on a
 // pseudo-terminal. Prints the terminal's path on one line and answers until
-// SIGTERM or SIGINT; a host then reaches it with --device tty:PATH (and
-// WQD_TTY_SERIAL for the bridge's serial number).
+// SIGTERM or SIGINT; a host then reaches it with --device tty:PATH. A
+// terminal carries no serial number: the host takes it from WQD_TTY_SERIAL,
+// and so does the simulator unless --serial names one, so that both agree on
+// the instrument revision when they run in the same environment.
 
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,8 @@ void HandleStopSignals() {
 
 int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>& args) {
     SimConfig config;
+    const char* ttySerial = std::getenv("WQD_TTY_SERIAL");
+    config.serialNumber = ttySerial ? ttySerial : "";
     config.keepWireLog = false;  // serves for as long as it runs
     if (!ParseOptions(args, config)) {
         return wqdtool::UsageError(command);
@@ -107,7 +112,8 @@ const wqdtool::Command kSimulate{
     "simulate",
     "simulate [--serial S] [--strict] [--seed N] [--silent] [--never-finish] "
     "[--drop-every N] [--vanish-after N]",
-    "serve the simulated instrument on a pseudo-terminal; prints its path",
+    "serve the simulated instrument on a pseudo-terminal; prints its path (serial number:\n"
+    "      --serial, else WQD_TTY_SERIAL as the host reads it)",
     [](const std::vector<std::string>& args) { return RunSimulate(kSimulate, args); }};
 
 const wqdtool::CommandRegistration kRegistration{kSimulate};
