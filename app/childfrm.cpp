@@ -1,0 +1,79 @@
+#include "app/childfrm.h"
+
+#include <QCloseEvent>
+
+#include "app/mainfrm.h"
+#include "app/resources/command_ids.h"
+#include "app/wqd.h"
+#include "framework/dialog_template.h"
+#include "framework/document.h"
+#include "framework/qt/form_view_peer.h"
+#include "framework/view.h"
+
+CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
+                         std::unique_ptr<CView> view)
+    : m_app(app), m_mainFrame(mainFrame), m_pDocument(&doc), m_view(std::move(view)) {
+    doc.AddView(m_view.get());
+    auto* form = dynamic_cast<CFormView*>(m_view.get());
+    const DialogTemplate* formTemplate = form ? FindDialogTemplate(form->GetTemplateId()) : nullptr;
+    static const DialogTemplate kEmptyForm{0, "", 0, 0, "MS Shell Dlg", 8, true, {}};
+    m_peer = new FormViewPeer(*m_view, formTemplate ? *formTemplate : kEmptyForm,
+                              [this](int id) { m_mainFrame.DispatchControl(*m_view, id); });
+    setWidget(m_peer);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
+    resize(kInitialWidth, kInitialHeight);
+
+    MapCommand(ID_FILE_CLOSE, [this] { m_app.OnFileClose(*m_pDocument); });
+    MapCommand(ID_FILE_SAVE, [this] { m_app.OnFileSave(*m_pDocument); });
+    MapCommand(ID_FILE_SAVE_AS, [this] { m_app.OnFileSaveAs(*m_pDocument); });
+}
+
+CChildFrame::~CChildFrame() {
+    if (m_peer) {
+        m_peer->DetachOwner();
+    }
+}
+
+void CChildFrame::InitialUpdate() {
+    show();
+    m_view->OnInitialUpdate();
+    m_mainFrame.ActivateFrame(*this);
+    m_peer->FocusFirstControl();
+}
+
+void CChildFrame::Dispose() {
+    if (m_bDisposed) {
+        return;
+    }
+    m_bDisposed = true;
+    m_peer->DetachOwner();
+    m_view.reset();
+    hide();
+    deleteLater();
+}
+
+void CChildFrame::UpdateTitle(int windowNumber) {
+    QString title = QString::fromStdString(m_pDocument->GetTitle());
+    if (windowNumber > 0) {
+        title += ':' + QString::number(windowNumber);
+    }
+    if (windowTitle() != title) {
+        setWindowTitle(title);
+    }
+}
+
+bool CChildFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
+    if (m_view && m_view->OnCmdMsg(id, pCmdUI)) {
+        return true;
+    }
+    return HandleOwnCommand(id, pCmdUI);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    // The frame goes through Dispose, never by the close event itself.
+    event->ignore();
+    if (m_bDisposed || (event->spontaneous() && m_mainFrame.IsCommandRunning())) {
+        return;
+    }
+    m_app.CloseFrame(*this);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A measurement window: an MDI child frame holding one view of a document.
+// It starts at 900 x 600 pixels; the form view then shrinks it to the form.
+// Closing the last window of a document closes the document (after asking to
+// save it); closing another one only closes that view.
+
+#include <QMdiSubWindow>
+#include <memory>
+
+#include "framework/cmdtarget.h"
+
+class CDocument;
+class CMainFrame;
+class CView;
+class CWQDApp;
+class FormViewPeer;
+
+class CChildFrame : public QMdiSubWindow, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    static constexpr int kInitialWidth = 900;
+    static constexpr int kInitialHeight = 600;
+
+    // Creates the view's window; the view is added to doc.
+    CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc, std::unique_ptr<CView> view);
+    ~CChildFrame() override;
+
+    CView* View() const { return m_view.get(); }
+    CDocument* Document() const { return m_pDocument; }
+    FormViewPeer* Peer() const { return m_peer; }
+    bool IsDisposed() const { return m_bDisposed; }
+
+    // Shows the window, lets the view fill its form and fit the frame to it,
+    // and activates the window.
+    void InitialUpdate();
+    // Destroys the view now and the window later (it may be closing itself).
+    void Dispose();
+    // The document's title, with ":n" when the document has several windows.
+    void UpdateTitle(int windowNumber);
+
+    // The view (then its document), then the document's file commands.
+    bool RouteCommand(UINT id, CCmdUI* pCmdUI);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CWQDApp& m_app;
+    CMainFrame& m_mainFrame;
+    CDocument* m_pDocument;
+    std::unique_ptr<CView> m_view;
+    FormViewPeer* m_peer = nullptr;
+    bool m_bDisposed = false;
+};

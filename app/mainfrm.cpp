@@ -1,0 +1,261 @@
+#include "app/mainfrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/childfrm.h"
+#include "app/command_actions.h"
+#include "app/lock_indicators.h"
+#include "app/resources/accelerators.h"
+#include "app/resources/command_ids.h"
+#include "app/resources/strings.h"
+#include "app/wqd.h"
+#include "framework/document.h"
+#include "framework/qt/responsive_clock.h"
+#include "framework/view.h"
+
+CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
+    setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
+
+    MapCommand(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
+    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!m_toolBar->isHidden()); });
+    MapCommand(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
+    MapUpdate(ID_VIEW_STATUS_BAR,
+              [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!statusBar()->isHidden()); });
+    MapCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
+    MapCommand(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
+        MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
+    }
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::LoadFrame() {
+    m_actions = new CommandActions(this, [this](UINT id) { Dispatch(id); });
+    for (int menuId : {IDR_MAINFRAME_MENU, IDR_WQDTYPE_MENU}) {
+        m_menus[menuId] = m_actions->BuildMenus(menuId, this);
+        for (QMenu* menu : m_menus[menuId]) {
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        }
+    }
+    CreateToolBar();
+    CreateStatusBar();
+    CreateAccelerators();
+    ShowMenu(IDR_MAINFRAME_MENU);
+
+    m_idleTimer = new QTimer(this);
+    connect(m_idleTimer, &QTimer::timeout, this, [this] {
+        if (!m_bCommandRunning && !QApplication::activeModalWidget()) {
+            UpdateCommandUI();
+        }
+    });
+    m_idleTimer->start(kIdleUpdateMs);
+    UpdateCommandUI();
+    return true;
+}
+
+void CMainFrame::CreateToolBar() {
+    m_toolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar%1").arg(ID_VIEW_TOOLBAR));
+    m_toolBar->setMovable(true);
+    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_actions->FillToolbar(*m_toolBar, IDR_MAINFRAME_TOOLBAR);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusbar%1").arg(ID_VIEW_STATUS_BAR));
+    // The message pane: "Ready", replaced by a command's prompt while one is pointed at.
+    m_idleMessage = new QLabel(QString::fromStdString(LoadResString(AFX_IDS_IDLEMESSAGE)), bar);
+    bar->addWidget(m_idleMessage, 1);
+    m_lockIndicators = new LockIndicators(*bar);
+}
+
+void CMainFrame::CreateAccelerators() {
+    for (const Accelerator& accelerator : FindAccelerators(IDR_MAINFRAME_ACCEL)->entries) {
+        auto* shortcut = new QShortcut(KeySequenceOf(accelerator), this);
+        UINT id = accelerator.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { Dispatch(id); });
+    }
+}
+
+void CMainFrame::ShowMenu(int menuId) {
+    if (menuId == m_nCurrentMenu) {
+        return;
+    }
+    menuBar()->clear();
+    for (QMenu* menu : m_menus[menuId]) {
+        menuBar()->addMenu(menu);
+    }
+    m_nCurrentMenu = menuId;
+}
+
+std::vector<QMenu*> CMainFrame::CurrentMenus() const { return m_menus.at(m_nCurrentMenu); }
+
+QAction* CMainFrame::Action(UINT id) const { return m_actions->Action(id); }
+
+CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view) {
+    auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
+    m_mdiArea->addSubWindow(frame);
+    frame->hide();
+    return frame;
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+    auto* frame = qobject_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+    return frame && !frame->IsDisposed() ? frame : nullptr;
+}
+
+std::vector<CChildFrame*> CMainFrame::ChildFrames() const {
+    std::vector<CChildFrame*> frames;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame && !frame->IsDisposed()) {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+std::vector<CChildFrame*> CMainFrame::FramesOf(const CDocument& doc) const {
+    std::vector<CChildFrame*> frames;
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->Document() == &doc) {
+            frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+void CMainFrame::ActivateFrame(CChildFrame& frame) {
+    m_mdiArea->setActiveSubWindow(&frame);
+    UpdateCommandUI();
+}
+
+bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
+    if (CChildFrame* child = ActiveChild(); child && child->RouteCommand(id, pCmdUI)) {
+        return true;
+    }
+    if (HandleOwnCommand(id, pCmdUI)) {
+        return true;
+    }
+    return m_app.OnCmdMsg(id, pCmdUI);
+}
+
+void CMainFrame::RunCommand(const std::function<void()>& command) {
+    if (m_bCommandRunning) {
+        return;
+    }
+    m_bCommandRunning = true;
+    command();
+    m_bCommandRunning = false;
+    // Clicks and keys held while the command kept the windows answering are
+    // dropped, not run now.
+    DiscardHeldUserInput();
+    UpdateCommandUI();
+}
+
+void CMainFrame::Dispatch(UINT id) {
+    RunCommand([this, id] {
+        CCmdUI state(id);
+        if (RouteCommand(id, &state) && state.m_bEnabled) {
+            RouteCommand(id, nullptr);
+        }
+    });
+}
+
+void CMainFrame::DispatchControl(CView& view, int id) {
+    RunCommand([&view, id] { view.OnCmdMsg(static_cast<UINT>(id), nullptr); });
+}
+
+void CMainFrame::UpdateCommandUI() {
+    if (!m_actions) {
+        return;
+    }
+    ShowMenu(ActiveChild() ? IDR_WQDTYPE_MENU : IDR_MAINFRAME_MENU);
+    m_actions->Update([this](UINT id, CCmdUI* pCmdUI) { return RouteCommand(id, pCmdUI); });
+    UpdateRecentFileItems();
+    UpdateTitles();
+    m_lockIndicators->Update();
+}
+
+void CMainFrame::UpdateRecentFileItems() {
+    const CRecentFileList& list = m_app.RecentFiles();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = Action(ID_FILE_MRU_FILE1 + i);
+        if (i < list.Count()) {
+            action->setText(QString::fromStdString(list.MenuText(i)));
+            action->setVisible(true);
+        } else {
+            // An empty list shows the grayed placeholder.
+            action->setText(QStringLiteral("Recent File"));
+            action->setVisible(i == 0);
+        }
+    }
+}
+
+void CMainFrame::UpdateTitles() {
+    QString title = QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE));
+    if (CChildFrame* child = ActiveChild()) {
+        title += " - " + QString::fromStdString(child->Document()->GetTitle());
+    }
+    if (windowTitle() != title) {
+        setWindowTitle(title);
+    }
+    for (CDocument* doc : m_app.Documents()) {
+        std::vector<CChildFrame*> frames = FramesOf(*doc);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i]->UpdateTitle(frames.size() > 1 ? static_cast<int>(i) + 1 : 0);
+        }
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The window system's close button does nothing while a command runs;
+    // Exit itself closes the window from within its command.
+    if ((event->spontaneous() && m_bCommandRunning) || !m_app.SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    m_app.CloseAllDocuments();
+    event->accept();
+}
+
+void CMainFrame::OnViewToolbar() { m_toolBar->setVisible(m_toolBar->isHidden()); }
+
+void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(statusBar()->isHidden()); }
+
+void CMainFrame::OnWindowNew() {
+    if (CChildFrame* child = ActiveChild()) {
+        m_app.NewWindow(*child->Document());
+    }
+}
+
+void CMainFrame::OnWindowArrange() {
+    // Minimised windows in a row along the bottom of the area.
+    int x = 0;
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->isMinimized()) {
+            frame->move(x, m_mdiArea->viewport()->height() - frame->height());
+            x += frame->width();
+        }
+    }
+}
+
+void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(ActiveChild() != nullptr); }

@@ -1,0 +1,99 @@
+#pragma once
+// The main window: the MDI area with the measurement windows, the menus (128
+// while no measurement window is open, 129 while one is active), the
+// toolbar, the status bar and the accelerators. It routes every command to
+// the active window's view and document, then to itself and the
+// application, and runs the update handlers before a menu opens and while
+// the program is idle.
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/cmdtarget.h"
+
+class CChildFrame;
+class CDocument;
+class CView;
+class CWQDApp;
+class CommandActions;
+class LockIndicators;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+public:
+    // How often the idle update runs.
+    static constexpr int kIdleUpdateMs = 100;
+
+    explicit CMainFrame(CWQDApp& app);
+    ~CMainFrame() override;
+
+    // Creates the menus, the toolbar, the status bar and the accelerators.
+    bool LoadFrame();
+
+    // A hidden measurement window for doc with view; CChildFrame::InitialUpdate shows it.
+    CChildFrame* CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view);
+    // The active measurement window (the last active one while a dialog has the focus).
+    CChildFrame* ActiveChild() const;
+    // The open measurement windows, oldest first.
+    std::vector<CChildFrame*> ChildFrames() const;
+    std::vector<CChildFrame*> FramesOf(const CDocument& doc) const;
+    void ActivateFrame(CChildFrame& frame);
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+
+    // Active view and its document, this frame, the application.
+    bool RouteCommand(UINT id, CCmdUI* pCmdUI);
+    // Runs a command chosen from a menu, the toolbar or an accelerator if it
+    // is enabled; ignored while another command runs.
+    void Dispatch(UINT id);
+    // Runs the command of a view's control (the Start button); ignored while
+    // another command runs.
+    void DispatchControl(CView& view, int id);
+    bool IsCommandRunning() const { return m_bCommandRunning; }
+
+    // Menus for the current state, enable and check state of every command,
+    // recent files, window titles and the status bar's indicators.
+    void UpdateCommandUI();
+
+    // For tests and the shell: what the user sees.
+    int CurrentMenuId() const { return m_nCurrentMenu; }
+    std::vector<QMenu*> CurrentMenus() const;
+    QAction* Action(UINT id) const;
+    QToolBar* ToolBar() const { return m_toolBar; }
+
+protected:
+    // Closing the main window is Exit: asks to save modified documents.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateAccelerators();
+    void ShowMenu(int menuId);
+    void UpdateRecentFileItems();
+    void UpdateTitles();
+    void RunCommand(const std::function<void()>& command);
+
+    void OnViewToolbar();
+    void OnViewStatusBar();
+    void OnWindowNew();
+    void OnWindowArrange();
+    void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
+
+    CWQDApp& m_app;
+    QMdiArea* m_mdiArea;
+    CommandActions* m_actions = nullptr;
+    std::map<int, std::vector<QMenu*>> m_menus;
+    int m_nCurrentMenu = 0;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_idleMessage = nullptr;
+    LockIndicators* m_lockIndicators = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    bool m_bCommandRunning = false;
+};

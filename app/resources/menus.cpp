@@ -1,0 +1,108 @@
+#include "app/resources/menus.h"
+
+#include "app/resources/command_ids.h"
+
+namespace {
+
+MenuItem Separator() { return {}; }
+
+MenuItem RecentFilePlaceholder() { return {"Recent File", ID_FILE_MRU_FILE1, true}; }
+
+MenuItem ViewPopup() {
+    return {"&View", 0, false,
+            {
+                {"&Toolbar", ID_VIEW_TOOLBAR},
+                {"&Status Bar", ID_VIEW_STATUS_BAR},
+            }};
+}
+
+MenuItem HelpPopup() { return {"&Help", 0, false, {{"&About WQD...", ID_APP_ABOUT}}}; }
+
+MenuResource MainFrameMenu() {
+    return {IDR_MAINFRAME_MENU,
+            {
+                {"&File", 0, false,
+                 {
+                     {"&New\tCtrl+N", ID_FILE_NEW},
+                     {"&Open...\tCtrl+O", ID_FILE_OPEN},
+                     Separator(),
+                     RecentFilePlaceholder(),
+                     Separator(),
+                     {"&Close", ID_FILE_CLOSE},
+                     {"E&xit", ID_APP_EXIT},
+                 }},
+                ViewPopup(),
+                HelpPopup(),
+            }};
+}
+
+MenuResource DocumentMenu() {
+    return {IDR_WQDTYPE_MENU,
+            {
+                {"&File", 0, false,
+                 {
+                     {"&New\tCtrl+N", ID_FILE_NEW},
+                     {"&Open...\tCtrl+O", ID_FILE_OPEN},
+                     {"&Close", ID_FILE_CLOSE},
+                     {"&Save\tCtrl+S", ID_FILE_SAVE},
+                     {"Save &As...", ID_FILE_SAVE_AS},
+                     Separator(),
+                     {"Export data", ID_EXPORT_DATA},
+                     Separator(),
+                     RecentFilePlaceholder(),
+                     Separator(),
+                     {"E&xit", ID_APP_EXIT},
+                 }},
+                {"Measurement", 0, false,
+                 {
+                     {"Set calibration coefficients", ID_CALIBRATION_COEFFICIENTS},
+                     {"Sample time and integrator gain settings", ID_TIMING_SETUP},
+                     {"Set scope mode sample rate", ID_SCOPE_SAMPLE_RATE},
+                     Separator(),
+                     {"Save settings", ID_SAVE_SETTINGS},
+                     {"Load settings", ID_LOAD_SETTINGS},
+                     Separator(),
+                     {"Normal mode", ID_MODE_NORMAL},
+                     {"Background compensation", ID_MODE_BACKGROUND},
+                     {"Scope: photodiode preamp", ID_MODE_SCOPE_PREAMP},
+                     {"Scope: integrator output", ID_MODE_SCOPE_INTEGRATOR},
+                     Separator(),
+                     {"Pulse height measurement mode", ID_PULSE_HEIGHT},
+                     Separator(),
+                     {"Calibrate offset", ID_CALIBRATE_OFFSET},
+                     Separator(),
+                     {"External trigger", ID_EXT_TRIGGER},
+                     {"Rising edge triggering", ID_TRIGGER_RISING},
+                     {"Falling edge triggering", ID_TRIGGER_FALLING},
+                 }},
+                {"&Edit", 0, false,
+                 {
+                     {"&Undo\tCtrl+Z", ID_EDIT_UNDO},
+                     Separator(),
+                     {"Cu&t\tCtrl+X", ID_EDIT_CUT},
+                     {"&Copy\tCtrl+C", ID_EDIT_COPY},
+                     {"&Paste\tCtrl+V", ID_EDIT_PASTE},
+                 }},
+                ViewPopup(),
+                {"&Window", 0, false,
+                 {
+                     {"&New Window", ID_WINDOW_NEW},
+                     {"&Cascade", ID_WINDOW_CASCADE},
+                     {"&Tile", ID_WINDOW_TILE_HORZ},
+                     {"&Arrange Icons", ID_WINDOW_ARRANGE},
+                 }},
+                HelpPopup(),
+            }};
+}
+
+}  // namespace
+
+const MenuResource* FindMenu(int id) {
+    static const MenuResource kMenus[] = {MainFrameMenu(), DocumentMenu()};
+    for (const MenuResource& menu : kMenus) {
+        if (menu.id == id) {
+            return &menu;
+        }
+    }
+    return nullptr;
+}

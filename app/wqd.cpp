@@ -1,0 +1,259 @@
+#include "app/wqd.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include "app/aboutdlg.h"
+#include "app/childfrm.h"
+#include "app/mainfrm.h"
+#include "app/resources/command_ids.h"
+#include "app/resources/dialog_templates.h"
+#include "app/resources/resource_ids.h"
+#include "app/resources/strings.h"
+#include "device/bridge_selection.h"
+#include "doc/wqddoc.h"
+#include "framework/doctemplate.h"
+#include "framework/filedialog.h"
+#include "framework/qt/qt_host.h"
+#include "framework/qt/settings_profile.h"
+#include "framework/qt/template_window_peer.h"
+#include "view/wqdview.h"
+
+namespace {
+
+const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
+
+QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/icons/wqd.svg")); }
+
+// Paths are kept absolute, so that the recent files and saving do not
+// depend on the folder the program was started in.
+std::string AbsolutePath(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    QString canonicalA = QFileInfo(QString::fromStdString(a)).canonicalFilePath();
+    return !canonicalA.isEmpty() &&
+           canonicalA == QFileInfo(QString::fromStdString(b)).canonicalFilePath();
+}
+
+}  // namespace
+
+// The icons are compiled into the shell's library, which must register them.
+static void InitShellResources() { Q_INIT_RESOURCE(wqd); }
+
+CWQDApp::CWQDApp() : m_recentFiles(kRecentFileCount) {
+    InitShellResources();
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        UINT id = ID_FILE_MRU_FILE1 + i;
+        MapCommand(id, [this, id] { OnOpenRecentFile(id); });
+        MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateRecentFile(pCmdUI); });
+    }
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+}
+
+CWQDApp::~CWQDApp() {
+    CloseAllDocuments();
+    m_mainFrame.reset();
+    AfxSetClock(nullptr);
+}
+
+bool CWQDApp::InitInstance(const QStringList& arguments) {
+    // The platform's common controls, its object linking and control hosting
+    // need no start-up here.
+    SetDialogTemplates(&WqdDialogTemplates());
+    QApplication::setWindowIcon(ApplicationIcon());
+    SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
+
+    // The profile: "Local AppWizard-Generated Applications", subkey "WQD".
+    m_profile = std::make_unique<SettingsProfileStore>();
+    m_host = std::make_unique<QtHost>(*m_profile, LoadResString(AFX_IDS_APP_TITLE));
+    AfxSetClock(&m_clock);
+    if (std::string error = SelectBridgeFromEnvironment(); !error.empty()) {
+        AfxMessageBox(error);
+        return false;
+    }
+    m_recentFiles.ReadList(*m_profile);
+
+    m_docTemplate = std::make_unique<CDocTemplate>(
+        IDR_WQDTYPE, LoadResString(IDR_WQDTYPE_DOCSTRING),
+        [] { return std::make_unique<CWQDDoc>(); }, [] { return std::make_unique<CWQDView>(); });
+
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_mainFrame->LoadFrame()) {
+        return false;
+    }
+    m_host->SetMainWindow(m_mainFrame.get());
+
+    CDocument* first = arguments.size() > 1 ? OpenDocumentFile(arguments[1].toStdString())
+                                            : OpenNewDocument();
+    if (!first) {
+        return false;
+    }
+    m_mainFrame->showMaximized();
+    m_mainFrame->UpdateCommandUI();
+    return true;
+}
+
+std::vector<CDocument*> CWQDApp::Documents() const {
+    std::vector<CDocument*> documents;
+    for (const auto& doc : m_documents) {
+        documents.push_back(doc.get());
+    }
+    return documents;
+}
+
+CChildFrame* CWQDApp::CreateFrame(CDocument& doc) {
+    return m_mainFrame->CreateChildFrame(doc, m_docTemplate->CreateView());
+}
+
+CDocument* CWQDApp::OpenNewDocument() {
+    std::unique_ptr<CDocument> doc = m_docTemplate->CreateNewDocument();
+    doc->SetTitle(m_docTemplate->NextUntitledTitle());
+    CChildFrame* frame = CreateFrame(*doc);
+    if (!doc->OnNewDocument()) {
+        frame->Dispose();
+        return nullptr;
+    }
+    m_documents.push_back(std::move(doc));
+    frame->InitialUpdate();
+    return m_documents.back().get();
+}
+
+CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
+    std::string absolute = AbsolutePath(path);
+    for (const auto& open : m_documents) {
+        if (IsSameFile(open->GetPathName(), absolute)) {
+            if (auto frames = m_mainFrame->FramesOf(*open); !frames.empty()) {
+                m_mainFrame->ActivateFrame(*frames.front());
+            }
+            return open.get();
+        }
+    }
+    std::unique_ptr<CDocument> doc = m_docTemplate->CreateNewDocument();
+    CChildFrame* frame = CreateFrame(*doc);
+    if (!doc->OnOpenDocument(absolute)) {
+        frame->Dispose();
+        return nullptr;
+    }
+    AddToRecentFileList(doc->GetPathName());
+    m_documents.push_back(std::move(doc));
+    frame->InitialUpdate();
+    return m_documents.back().get();
+}
+
+void CWQDApp::NewWindow(CDocument& doc) { CreateFrame(doc)->InitialUpdate(); }
+
+bool CWQDApp::SaveModified(CDocument& doc) {
+    bool wasModified = doc.IsModified();
+    if (!doc.SaveModified()) {
+        return false;
+    }
+    if (wasModified && !doc.IsModified()) {
+        AddToRecentFileList(doc.GetPathName());
+    }
+    return true;
+}
+
+bool CWQDApp::SaveAllModified() {
+    for (const auto& doc : m_documents) {
+        if (!SaveModified(*doc)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CWQDApp::CloseDocument(CDocument& doc) {
+    if (m_mainFrame) {
+        for (CChildFrame* frame : m_mainFrame->FramesOf(doc)) {
+            frame->Dispose();
+        }
+    }
+    // The document writes its settings to the profile as it goes.
+    std::erase_if(m_documents, [&doc](const auto& open) { return open.get() == &doc; });
+    if (m_mainFrame) {
+        m_mainFrame->UpdateCommandUI();
+    }
+}
+
+void CWQDApp::CloseAllDocuments() {
+    while (!m_documents.empty()) {
+        CloseDocument(*m_documents.front());
+    }
+}
+
+void CWQDApp::CloseFrame(CChildFrame& frame) {
+    CDocument& doc = *frame.Document();
+    if (m_mainFrame->FramesOf(doc).size() > 1) {
+        frame.Dispose();
+        m_mainFrame->UpdateCommandUI();
+        return;
+    }
+    OnFileClose(doc);
+}
+
+void CWQDApp::AddToRecentFileList(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    m_recentFiles.Add(path);
+    m_recentFiles.WriteList(*m_profile);
+}
+
+void CWQDApp::OnFileNew() { OpenNewDocument(); }
+
+void CWQDApp::OnFileOpen() {
+    std::string filter = m_docTemplate->GetFileDialogFilter() + kAllFilesFilter;
+    std::string ext = m_docTemplate->GetDocString(CDocTemplate::filterExt);
+    CFileDialog dialog(true, ext.c_str(), nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       filter.c_str());
+    if (dialog.DoModal() == IDOK) {
+        OpenDocumentFile(dialog.GetPathName());
+    }
+}
+
+void CWQDApp::OnOpenRecentFile(UINT id) {
+    int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    if (index >= m_recentFiles.Count()) {
+        return;
+    }
+    if (!OpenDocumentFile(m_recentFiles[index])) {
+        // A file that cannot be opened leaves the list.
+        m_recentFiles.Remove(index);
+        m_recentFiles.WriteList(*m_profile);
+    }
+}
+
+void CWQDApp::OnUpdateRecentFile(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(static_cast<int>(pCmdUI->m_nID - ID_FILE_MRU_FILE1) < m_recentFiles.Count());
+}
+
+void CWQDApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CWQDApp::OnAppExit() { m_mainFrame->close(); }
+
+void CWQDApp::OnFileClose(CDocument& doc) {
+    if (SaveModified(doc)) {
+        CloseDocument(doc);
+    }
+}
+
+void CWQDApp::OnFileSave(CDocument& doc) {
+    if (doc.DoFileSave()) {
+        AddToRecentFileList(doc.GetPathName());
+    }
+}
+
+void CWQDApp::OnFileSaveAs(CDocument& doc) {
+    if (doc.DoSave(std::string())) {
+        AddToRecentFileList(doc.GetPathName());
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The application: start-up, the one document template (CWQDDoc in a
+// CChildFrame with a CWQDView), the open documents, the recent-file list, and
+// the application's commands New, Open, the recent files, About and Exit.
+
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/recent_file_list.h"
+#include "framework/cmdtarget.h"
+#include "framework/qt/responsive_clock.h"
+
+class CChildFrame;
+class CDocTemplate;
+class CDocument;
+class CMainFrame;
+class IProfileStore;
+class QtHost;
+
+class CWQDApp : public CCmdTarget {
+public:
+    CWQDApp();
+    ~CWQDApp() override;
+    CWQDApp(const CWQDApp&) = delete;
+    CWQDApp& operator=(const CWQDApp&) = delete;
+
+    // The start-up: the profile, the device, the template, the main window,
+    // then a new document or the document named by the first argument after
+    // the program's name, and the maximised main window. False when the
+    // program must end (a message said why).
+    bool InitInstance(const QStringList& arguments);
+
+    QtHost& Host() const { return *m_host; }
+    IProfileStore& Profile() const { return *m_profile; }
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    CDocTemplate& DocTemplate() const { return *m_docTemplate; }
+    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    // The open documents, oldest first.
+    std::vector<CDocument*> Documents() const;
+
+    // A new document in a new window; null when it could not be created.
+    CDocument* OpenNewDocument();
+    // The document of path in a new window, or the window of the document
+    // when it is open already; null (after the framework's message) when the
+    // file cannot be opened.
+    CDocument* OpenDocumentFile(const std::string& path);
+    // Another window on doc.
+    void NewWindow(CDocument& doc);
+
+    // Asks to save each modified document; false when the user cancelled or a
+    // save failed.
+    bool SaveAllModified();
+    // Closes every document without asking.
+    void CloseAllDocuments();
+    // Closes one window: the whole document, after asking to save it, when it
+    // is the document's last window.
+    void CloseFrame(CChildFrame& frame);
+
+    // Commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnOpenRecentFile(UINT id);
+    void OnAppAbout();
+    void OnAppExit();
+    void OnFileClose(CDocument& doc);
+    void OnFileSave(CDocument& doc);
+    void OnFileSaveAs(CDocument& doc);
+
+private:
+    // A window for doc, hidden until CChildFrame::InitialUpdate.
+    CChildFrame* CreateFrame(CDocument& doc);
+    void CloseDocument(CDocument& doc);
+    // SaveModified that notes a document saved under its name in the recent files.
+    bool SaveModified(CDocument& doc);
+    void AddToRecentFileList(const std::string& path);
+    void OnUpdateRecentFile(CCmdUI* pCmdUI);
+
+    std::unique_ptr<IProfileStore> m_profile;
+    std::unique_ptr<QtHost> m_host;
+    ResponsiveClock m_clock;
+    std::unique_ptr<CDocTemplate> m_docTemplate;
+    std::vector<std::unique_ptr<CDocument>> m_documents;
+    CRecentFileList m_recentFiles;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

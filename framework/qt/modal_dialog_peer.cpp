@@ -1,0 +1,50 @@
+#include "framework/qt/modal_dialog_peer.h"
+
+#include "framework/dialog.h"
+#include "framework/dialog_template.h"
+#include "framework/host.h"
+
+ModalDialogPeer::ModalDialogPeer(CDialog& dialog, const DialogTemplate& dialogTemplate,
+                                 QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_dialog(dialog) {
+    setWindowTitle(QString::fromStdString(dialogTemplate.caption));
+    BuildControls(*this, dialogTemplate,
+                  [this](int id) { m_dialog.OnCmdMsg(static_cast<UINT>(id), nullptr); });
+    setFixedSize(TemplateSize());
+}
+
+ModalDialogPeer::~ModalDialogPeer() {
+    if (m_dialog.GetPeer() == this) {
+        m_dialog.AttachPeer(nullptr);
+    }
+}
+
+int ModalDialogPeer::Run() {
+    m_dialog.AttachPeer(this);
+    if (m_dialog.OnInitDialog()) {
+        FocusFirstControl();
+    }
+    if (!m_ended) {
+        exec();
+    }
+    m_dialog.AttachPeer(nullptr);
+    return m_ended ? m_result : IDCANCEL;
+}
+
+void ModalDialogPeer::Invalidate(bool) { update(); }
+
+void ModalDialogPeer::UpdateWindow() { repaint(); }
+
+CRect ModalDialogPeer::GetClientRect() { return {0, 0, width(), height()}; }
+
+void ModalDialogPeer::ResizeParentToFit(bool) {}
+
+void ModalDialogPeer::EndDialog(int result) {
+    m_ended = true;
+    m_result = result;
+    done(result);
+}
+
+void ModalDialogPeer::reject() { m_dialog.OnCmdMsg(IDCANCEL, nullptr); }

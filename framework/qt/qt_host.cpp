@@ -1,0 +1,186 @@
+#include "framework/qt/qt_host.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+#include "framework/dialog.h"
+#include "framework/dialog_template.h"
+#include "framework/qt/file_dialog_filter.h"
+#include "framework/qt/modal_dialog_peer.h"
+#include "framework/qt/responsive_clock.h"
+
+namespace {
+
+IHost* g_installed = nullptr;  // the host most recently installed by a QtHost
+
+QMessageBox::Icon IconOf(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonChoice {
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+// The buttons of a message box type, first one the default; the last one
+// answers Esc where the type has a way out (Cancel, or OK alone).
+std::vector<ButtonChoice> ButtonsOf(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        case MB_YESNOCANCEL:
+            return {{QMessageBox::Yes, IDYES},
+                    {QMessageBox::No, IDNO},
+                    {QMessageBox::Cancel, IDCANCEL}};
+        case MB_YESNO:
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        default:
+            return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+}  // namespace
+
+QtHost::QtHost(IProfileStore& profile, std::string appTitle)
+    : m_profile(profile), m_appTitle(std::move(appTitle)), m_previous(g_installed) {
+    g_installed = this;
+    AfxSetHost(this);
+}
+
+QtHost::~QtHost() {
+    while (m_waitCursorDepth > 0) {
+        EndWaitCursor();
+    }
+    g_installed = m_previous;
+    AfxSetHost(m_previous);
+}
+
+QWidget* QtHost::DialogParent() const {
+    QWidget* active = QApplication::activeModalWidget();
+    return active ? active : m_mainWindow;
+}
+
+int QtHost::MessageBox(const std::string& text, UINT type) {
+    DiscardHeldUserInput();
+    if (m_messageBoxHook) {
+        return m_messageBoxHook(text, type);
+    }
+    QMessageBox box(IconOf(type), QString::fromStdString(m_appTitle),
+                    QString::fromStdString(text), QMessageBox::NoButton, DialogParent());
+    std::vector<ButtonChoice> choices = ButtonsOf(type);
+    for (const ButtonChoice& choice : choices) {
+        box.addButton(choice.button);
+    }
+    box.setDefaultButton(choices.front().button);
+    UINT buttons = type & MB_TYPEMASK;
+    if (buttons != MB_YESNO) {
+        box.setEscapeButton(choices.back().button);
+    }
+    // The wait cursor of a run must not hide that the box waits for the user.
+    bool waiting = m_waitCursorDepth > 0;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    box.exec();
+    if (waiting) {
+        QApplication::restoreOverrideCursor();
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    for (const ButtonChoice& choice : choices) {
+        if (clicked == box.button(choice.button)) {
+            return choice.result;
+        }
+    }
+    return buttons == MB_YESNO ? IDNO : choices.back().result;
+}
+
+std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& request) {
+    DiscardHeldUserInput();
+    std::optional<std::string> chosen;
+    if (m_fileDialogHook) {
+        chosen = m_fileDialogHook(request);
+    } else {
+        QFileDialog dialog(DialogParent(), request.bOpenFileDialog ? "Open" : "Save As");
+        dialog.setAcceptMode(request.bOpenFileDialog ? QFileDialog::AcceptOpen
+                                                     : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.bOpenFileDialog && (request.flags & OFN_FILEMUSTEXIST)
+                               ? QFileDialog::ExistingFile
+                               : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                         (request.flags & OFN_OVERWRITEPROMPT) == 0);
+        dialog.setNameFilters(QtNameFilters(request.filter));
+        if (!request.bOpenFileDialog) {
+            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+        }
+        if (!request.fileName.empty()) {
+            dialog.selectFile(QString::fromStdString(request.fileName));
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        chosen = dialog.selectedFiles().constFirst().toStdString();
+    }
+    if (!chosen) {
+        return std::nullopt;
+    }
+    // A file that exists is opened by the name chosen; any other name gets
+    // the default extension when it has none.
+    if (request.bOpenFileDialog && QFileInfo::exists(QString::fromStdString(*chosen))) {
+        return chosen;
+    }
+    return WithDefaultExtension(*chosen, request.defaultExt);
+}
+
+int QtHost::RunModalDialog(CDialog& dialog) {
+    DiscardHeldUserInput();
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.GetTemplateId());
+    if (!dialogTemplate) {
+        std::fprintf(stderr, "WQD: no dialog template %d\n", dialog.GetTemplateId());
+        return IDCANCEL;
+    }
+    ModalDialogPeer window(dialog, *dialogTemplate, DialogParent());
+    return window.Run();
+}
+
+bool QtHost::SetClipboardText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return false;
+    }
+    clipboard->setText(QString::fromStdString(text));
+    return true;
+}
+
+std::string QtHost::GetLocaleDecimalSeparator() {
+    return QLocale::system().decimalPoint().toStdString();
+}
+
+void QtHost::BeginWaitCursor() {
+    ++m_waitCursorDepth;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtHost::EndWaitCursor() {
+    if (m_waitCursorDepth > 0) {
+        --m_waitCursorDepth;
+        QApplication::restoreOverrideCursor();
+    }
+}

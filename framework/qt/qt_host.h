@@ -1,0 +1,57 @@
+#pragma once
+// The services of the window system for the program with windows: message
+// boxes with the application's title, file dialogs, modal dialogs built from
+// templates, the clipboard, the locale's decimal separator, the wait cursor
+// and the profile store. Constructing one installs it as the host;
+// destroying it puts the previous host back.
+//
+// Tests answer message boxes and file dialogs through hooks instead of
+// windows, so that nothing waits for a user.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/host.h"
+
+class QWidget;
+
+class QtHost : public IHost {
+public:
+    // Answers a message box in place of the user: the button chosen.
+    using MessageBoxHook = std::function<int(const std::string& text, UINT type)>;
+    // Answers a file dialog in place of the user: the path, or nothing to cancel.
+    using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+
+    // appTitle: the caption of message boxes.
+    QtHost(IProfileStore& profile, std::string appTitle);
+    ~QtHost() override;
+    QtHost(const QtHost&) = delete;
+    QtHost& operator=(const QtHost&) = delete;
+
+    // The window that dialogs and message boxes belong to (centred on it).
+    void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+
+    int MessageBox(const std::string& text, UINT type) override;
+    std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+    int RunModalDialog(CDialog& dialog) override;
+    bool SetClipboardText(const std::string& text) override;
+    std::string GetLocaleDecimalSeparator() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    IProfileStore& Profile() override { return m_profile; }
+
+    void SetMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
+    void SetFileDialogHook(FileDialogHook hook) { m_fileDialogHook = std::move(hook); }
+
+private:
+    QWidget* DialogParent() const;
+
+    IProfileStore& m_profile;
+    std::string m_appTitle;
+    IHost* m_previous;
+    QWidget* m_mainWindow = nullptr;
+    int m_waitCursorDepth = 0;
+    MessageBoxHook m_messageBoxHook;
+    FileDialogHook m_fileDialogHook;
+};

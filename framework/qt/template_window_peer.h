@@ -1,0 +1,64 @@
+#pragma once
+// The controls of a window built from its dialog template, reached by id as
+// the framework's windows expect: edits (QLineEdit), push buttons, check boxes,
+// group boxes, labels, drop-down lists (QComboBox) and icons, placed in dialog
+// units converted with the template font's metrics, in the template's tab
+// order. Clicks on buttons and check boxes become the window's commands.
+//
+// The dialog and the form view derive from it and add what their window does
+// (painting, ending a modal dialog, fitting the frame).
+
+#include <QIcon>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "framework/qt/dialog_units.h"
+#include "framework/wnd.h"
+
+class QWidget;
+struct DialogTemplate;
+
+// The object name of the widget of control id, for tests and style sheets.
+QString ControlObjectName(int id);
+
+// Supplies the images of icon controls by the template's icon name ("128").
+void SetTemplateIconProvider(std::function<QIcon(const std::string&)> provider);
+
+class TemplateWindowPeer : public IWindowPeer {
+public:
+    using CommandSink = std::function<void(int id)>;
+
+    std::string GetItemText(int id) override;
+    void SetItemText(int id, const std::string& text) override;
+    int GetCheck(int id) override;
+    void SetCheck(int id, int check) override;
+    int GetCurSel(int id) override;
+    void SetCurSel(int id, int index) override;
+    void EnableItem(int id, bool enable) override;
+    bool IsItemEnabled(int id) override;
+    void FocusItemSelectAll(int id) override;
+
+    // Gives the focus to the first control that takes it, as a window opens.
+    void FocusFirstControl();
+
+    // The widget of control id, or null.
+    QWidget* Control(int id) const;
+    // The template's size in pixels.
+    QSize TemplateSize() const { return m_templateSize; }
+    const DialogBaseUnits& BaseUnits() const { return m_units; }
+
+protected:
+    // Builds the template's controls as children of parent, which gets the
+    // template's font. Button and check box clicks go to sink with the
+    // control's id (a check box has toggled before).
+    void BuildControls(QWidget& parent, const DialogTemplate& dialogTemplate, CommandSink sink);
+
+private:
+    std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_tabOrder;
+    DialogBaseUnits m_units{1, 1};
+    QSize m_templateSize;
+};
