@@ -1,6 +1,7 @@
 #include "app/childfrm.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
@@ -23,9 +24,8 @@ CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
     setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
     resize(kInitialWidth, kInitialHeight);
 
+    // Close ends the document's windows, which the document does not own.
     MapCommand(ID_FILE_CLOSE, [this] { m_app.OnFileClose(*m_pDocument); });
-    MapCommand(ID_FILE_SAVE, [this] { m_app.OnFileSave(*m_pDocument); });
-    MapCommand(ID_FILE_SAVE_AS, [this] { m_app.OnFileSaveAs(*m_pDocument); });
 }
 
 CChildFrame::~CChildFrame() {
@@ -36,9 +36,16 @@ CChildFrame::~CChildFrame() {
 
 void CChildFrame::InitialUpdate() {
     show();
+    MakeRoomForForm();
     m_view->OnInitialUpdate();
     m_mainFrame.ActivateFrame(*this);
     m_peer->FocusFirstControl();
+}
+
+void CChildFrame::MakeRoomForForm() {
+    layout()->activate();
+    QSize needed = m_peer->TemplateSize() + (size() - m_peer->size());
+    resize(size().expandedTo(needed));
 }
 
 void CChildFrame::Dispose() {
@@ -50,6 +57,7 @@ void CChildFrame::Dispose() {
     m_view.reset();
     hide();
     deleteLater();
+    m_mainFrame.ActivateNextFrame();
 }
 
 void CChildFrame::UpdateTitle(int windowNumber) {

@@ -1,6 +1,7 @@
 #pragma once
 // A measurement window: an MDI child frame holding one view of a document.
-// It starts at 900 x 600 pixels; the form view then shrinks it to the form.
+// It starts at 900 x 600 pixels, or larger where the form needs more with
+// this platform's dialog font; the form view then shrinks it to the form.
 // Closing the last window of a document closes the document (after asking to
 // save it); closing another one only closes that view.
 
@@ -39,13 +40,17 @@ public:
     // The document's title, with ":n" when the document has several windows.
     void UpdateTitle(int windowNumber);
 
-    // The view (then its document), then the document's file commands.
+    // The view (then its document, which saves itself), then Close.
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The start size was chosen to hold the form; a wider dialog font than
+    // the one it was chosen for needs a wider start.
+    void MakeRoomForForm();
+
     CWQDApp& m_app;
     CMainFrame& m_mainFrame;
     CDocument* m_pDocument;

@@ -31,7 +31,8 @@ std::string PlainMenuText(const std::string& text) {
     return plain;
 }
 
-void ForEachItem(const std::vector<MenuItem>& items, const std::function<void(const MenuItem&)>& f) {
+void ForEachItem(const std::vector<MenuItem>& items,
+                 const std::function<void(const MenuItem&)>& f) {
     for (const MenuItem& item : items) {
         if (item.IsPopup()) {
             ForEachItem(item.popup, f);
@@ -119,6 +120,7 @@ QAction* CommandActions::Add(UINT id, const std::string& text) {
         return it->second;
     }
     auto* action = new QAction(QString::fromStdString(text), this);
+    action->setData(id);
     action->setStatusTip(QString::fromStdString(CommandPrompt(id)));
     std::string tooltip = CommandTooltip(id);
     // A toolbar button whose command has no tooltip of its own shows its menu text.

@@ -1,9 +1,10 @@
 #pragma once
 // The commands of the menus, the toolbar and the accelerators as Qt actions:
 // one QAction per command number, shared by both menus and the toolbar, with
-// the menu text, the status-bar prompt and the tooltip of the resources.
-// Their enable and check state comes from the command's update handler; a
-// command that gets a check mark also shows as a pressed toolbar button.
+// the menu text, the status-bar prompt and the tooltip of the resources, and
+// the command number as its data. Their enable and check state comes from
+// the command's update handler; a command that gets a check mark also shows
+// as a pressed toolbar button.
 
 #include <QObject>
 #include <functional>

@@ -43,7 +43,9 @@ LockIndicators::LockIndicators(QStatusBar& bar)
     Update();
 }
 
-LockIndicators::~LockIndicators() { qApp->removeEventFilter(this); }
+LockIndicators::~LockIndicators() {
+    qApp->removeEventFilter(this);
+}
 
 void LockIndicators::Update() {
     Show(m_caps, m_bCapsLock);

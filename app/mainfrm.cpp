@@ -30,7 +30,8 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
 
     MapCommand(ID_VIEW_TOOLBAR, [this] { OnViewToolbar(); });
-    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!m_toolBar->isHidden()); });
+    MapUpdate(ID_VIEW_TOOLBAR,
+              [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!m_toolBar->isHidden()); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { OnViewStatusBar(); });
     MapUpdate(ID_VIEW_STATUS_BAR,
               [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!statusBar()->isHidden()); });
@@ -43,7 +44,13 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     }
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // The widgets that go with the window must not call back into it.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    if (m_idleTimer) {
+        m_idleTimer->stop();
+    }
+}
 
 bool CMainFrame::LoadFrame() {
     m_actions = new CommandActions(this, [this](UINT id) { Dispatch(id); });
@@ -106,14 +113,23 @@ void CMainFrame::ShowMenu(int menuId) {
     m_nCurrentMenu = menuId;
 }
 
-std::vector<QMenu*> CMainFrame::CurrentMenus() const { return m_menus.at(m_nCurrentMenu); }
+std::vector<QMenu*> CMainFrame::CurrentMenus() const {
+    return m_menus.at(m_nCurrentMenu);
+}
 
-QAction* CMainFrame::Action(UINT id) const { return m_actions->Action(id); }
+QAction* CMainFrame::Action(UINT id) const {
+    return m_actions->Action(id);
+}
 
 CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view) {
+    // Each new window a step down and to the right of the one before.
+    constexpr int kCascadeStep = 24;
+    constexpr int kCascadeSteps = 8;
+    int step = static_cast<int>(ChildFrames().size()) % kCascadeSteps;
     auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
     m_mdiArea->addSubWindow(frame);
     frame->hide();
+    frame->move(step * kCascadeStep, step * kCascadeStep);
     return frame;
 }
 
@@ -148,6 +164,13 @@ void CMainFrame::ActivateFrame(CChildFrame& frame) {
     UpdateCommandUI();
 }
 
+void CMainFrame::ActivateNextFrame() {
+    std::vector<CChildFrame*> frames = ChildFrames();
+    if (!ActiveChild() && !frames.empty()) {
+        ActivateFrame(*frames.back());
+    }
+}
+
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
     if (CChildFrame* child = ActiveChild(); child && child->RouteCommand(id, pCmdUI)) {
         return true;
@@ -163,8 +186,10 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
         return;
     }
     m_bCommandRunning = true;
+    auto documentsBefore = m_app.SnapshotDocuments();
     command();
     m_bCommandRunning = false;
+    m_app.AddSavedToRecentFiles(documentsBefore);
     // Clicks and keys held while the command kept the windows answering are
     // dropped, not run now.
     DiscardHeldUserInput();
@@ -237,9 +262,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void CMainFrame::OnViewToolbar() { m_toolBar->setVisible(m_toolBar->isHidden()); }
+void CMainFrame::OnViewToolbar() {
+    m_toolBar->setVisible(m_toolBar->isHidden());
+}
 
-void CMainFrame::OnViewStatusBar() { statusBar()->setVisible(statusBar()->isHidden()); }
+void CMainFrame::OnViewStatusBar() {
+    statusBar()->setVisible(statusBar()->isHidden());
+}
 
 void CMainFrame::OnWindowNew() {
     if (CChildFrame* child = ActiveChild()) {
@@ -258,4 +287,6 @@ void CMainFrame::OnWindowArrange() {
     }
 }
 
-void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(ActiveChild() != nullptr); }
+void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ActiveChild() != nullptr);
+}

@@ -45,6 +45,8 @@ public:
     std::vector<CChildFrame*> ChildFrames() const;
     std::vector<CChildFrame*> FramesOf(const CDocument& doc) const;
     void ActivateFrame(CChildFrame& frame);
+    // After a window closed: the newest remaining window becomes active.
+    void ActivateNextFrame();
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
     // Active view and its document, this frame, the application.

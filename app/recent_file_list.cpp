@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string EntryName(int index) { return "File" + std::to_string(index + 1); }
+std::string EntryName(int index) {
+    return "File" + std::to_string(index + 1);
+}
 
 std::string DoubleAmpersands(const std::string& text) {
     std::string result;

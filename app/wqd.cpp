@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <algorithm>
 
 #include "app/aboutdlg.h"
 #include "app/childfrm.h"
@@ -24,7 +25,9 @@ namespace {
 
 const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
 
-QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/icons/wqd.svg")); }
+QIcon ApplicationIcon() {
+    return QIcon(QStringLiteral(":/icons/wqd.svg"));
+}
 
 // Paths are kept absolute, so that the recent files and saving do not
 // depend on the folder the program was started in.
@@ -41,9 +44,15 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 // The icons are compiled into the shell's library, which must register them.
-static void InitShellResources() { Q_INIT_RESOURCE(wqd); }
+static void InitShellResources() {
+    Q_INIT_RESOURCE(wqd);
+}
 
-CWQDApp::CWQDApp() : m_recentFiles(kRecentFileCount) {
+CWQDApp::CWQDApp()
+    // The profile: "Local AppWizard-Generated Applications", subkey "WQD".
+    : m_profile(std::make_unique<SettingsProfileStore>()),
+      m_host(std::make_unique<QtHost>(*m_profile, LoadResString(AFX_IDS_APP_TITLE))),
+      m_recentFiles(kRecentFileCount) {
     InitShellResources();
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -68,10 +77,6 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     SetDialogTemplates(&WqdDialogTemplates());
     QApplication::setWindowIcon(ApplicationIcon());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
-
-    // The profile: "Local AppWizard-Generated Applications", subkey "WQD".
-    m_profile = std::make_unique<SettingsProfileStore>();
-    m_host = std::make_unique<QtHost>(*m_profile, LoadResString(AFX_IDS_APP_TITLE));
     AfxSetClock(&m_clock);
     if (std::string error = SelectBridgeFromEnvironment(); !error.empty()) {
         AfxMessageBox(error);
@@ -89,8 +94,8 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     }
     m_host->SetMainWindow(m_mainFrame.get());
 
-    CDocument* first = arguments.size() > 1 ? OpenDocumentFile(arguments[1].toStdString())
-                                            : OpenNewDocument();
+    CDocument* first =
+        arguments.size() > 1 ? OpenDocumentFile(arguments[1].toStdString()) : OpenNewDocument();
     if (!first) {
         return false;
     }
@@ -146,7 +151,9 @@ CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
     return m_documents.back().get();
 }
 
-void CWQDApp::NewWindow(CDocument& doc) { CreateFrame(doc)->InitialUpdate(); }
+void CWQDApp::NewWindow(CDocument& doc) {
+    CreateFrame(doc)->InitialUpdate();
+}
 
 bool CWQDApp::SaveModified(CDocument& doc) {
     bool wasModified = doc.IsModified();
@@ -205,7 +212,9 @@ void CWQDApp::AddToRecentFileList(const std::string& path) {
     m_recentFiles.WriteList(*m_profile);
 }
 
-void CWQDApp::OnFileNew() { OpenNewDocument(); }
+void CWQDApp::OnFileNew() {
+    OpenNewDocument();
+}
 
 void CWQDApp::OnFileOpen() {
     std::string filter = m_docTemplate->GetFileDialogFilter() + kAllFilesFilter;
@@ -238,7 +247,9 @@ void CWQDApp::OnAppAbout() {
     about.DoModal();
 }
 
-void CWQDApp::OnAppExit() { m_mainFrame->close(); }
+void CWQDApp::OnAppExit() {
+    m_mainFrame->close();
+}
 
 void CWQDApp::OnFileClose(CDocument& doc) {
     if (SaveModified(doc)) {
@@ -246,14 +257,25 @@ void CWQDApp::OnFileClose(CDocument& doc) {
     }
 }
 
-void CWQDApp::OnFileSave(CDocument& doc) {
-    if (doc.DoFileSave()) {
-        AddToRecentFileList(doc.GetPathName());
+std::vector<CWQDApp::DocumentState> CWQDApp::SnapshotDocuments() const {
+    std::vector<DocumentState> states;
+    for (const auto& doc : m_documents) {
+        states.push_back({doc.get(), doc->GetPathName(), doc->IsModified()});
     }
+    return states;
 }
 
-void CWQDApp::OnFileSaveAs(CDocument& doc) {
-    if (doc.DoSave(std::string())) {
-        AddToRecentFileList(doc.GetPathName());
+void CWQDApp::AddSavedToRecentFiles(const std::vector<DocumentState>& before) {
+    for (const DocumentState& state : before) {
+        auto open = std::find_if(m_documents.begin(), m_documents.end(),
+                                 [&state](const auto& doc) { return doc.get() == state.doc; });
+        if (open == m_documents.end()) {
+            continue;
+        }
+        const CDocument& doc = **open;
+        bool saved = doc.GetPathName() != state.path || (state.modified && !doc.IsModified());
+        if (saved) {
+            AddToRecentFileList(doc.GetPathName());
+        }
     }
 }

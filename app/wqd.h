@@ -21,6 +21,7 @@ class QtHost;
 
 class CWQDApp : public CCmdTarget {
 public:
+    // Opens the profile and installs the window system's services.
     CWQDApp();
     ~CWQDApp() override;
     CWQDApp(const CWQDApp&) = delete;
@@ -65,8 +66,16 @@ public:
     void OnAppAbout();
     void OnAppExit();
     void OnFileClose(CDocument& doc);
-    void OnFileSave(CDocument& doc);
-    void OnFileSaveAs(CDocument& doc);
+
+    // Documents as a command found them, so that those it saved (the
+    // document's own Save and Save As) join the recent-file list.
+    struct DocumentState {
+        const CDocument* doc;
+        std::string path;
+        bool modified;
+    };
+    std::vector<DocumentState> SnapshotDocuments() const;
+    void AddSavedToRecentFiles(const std::vector<DocumentState>& before);
 
 private:
     // A window for doc, hidden until CChildFrame::InitialUpdate.

@@ -4,24 +4,34 @@
 
 namespace {
 
-MenuItem Separator() { return {}; }
+MenuItem Separator() {
+    return {};
+}
 
-MenuItem RecentFilePlaceholder() { return {"Recent File", ID_FILE_MRU_FILE1, true}; }
+MenuItem RecentFilePlaceholder() {
+    return {"Recent File", ID_FILE_MRU_FILE1, true};
+}
 
 MenuItem ViewPopup() {
-    return {"&View", 0, false,
+    return {"&View",
+            0,
+            false,
             {
                 {"&Toolbar", ID_VIEW_TOOLBAR},
                 {"&Status Bar", ID_VIEW_STATUS_BAR},
             }};
 }
 
-MenuItem HelpPopup() { return {"&Help", 0, false, {{"&About WQD...", ID_APP_ABOUT}}}; }
+MenuItem HelpPopup() {
+    return {"&Help", 0, false, {{"&About WQD...", ID_APP_ABOUT}}};
+}
 
 MenuResource MainFrameMenu() {
     return {IDR_MAINFRAME_MENU,
             {
-                {"&File", 0, false,
+                {"&File",
+                 0,
+                 false,
                  {
                      {"&New\tCtrl+N", ID_FILE_NEW},
                      {"&Open...\tCtrl+O", ID_FILE_OPEN},
@@ -39,7 +49,9 @@ MenuResource MainFrameMenu() {
 MenuResource DocumentMenu() {
     return {IDR_WQDTYPE_MENU,
             {
-                {"&File", 0, false,
+                {"&File",
+                 0,
+                 false,
                  {
                      {"&New\tCtrl+N", ID_FILE_NEW},
                      {"&Open...\tCtrl+O", ID_FILE_OPEN},
@@ -53,7 +65,9 @@ MenuResource DocumentMenu() {
                      Separator(),
                      {"E&xit", ID_APP_EXIT},
                  }},
-                {"Measurement", 0, false,
+                {"Measurement",
+                 0,
+                 false,
                  {
                      {"Set calibration coefficients", ID_CALIBRATION_COEFFICIENTS},
                      {"Sample time and integrator gain settings", ID_TIMING_SETUP},
@@ -75,7 +89,9 @@ MenuResource DocumentMenu() {
                      {"Rising edge triggering", ID_TRIGGER_RISING},
                      {"Falling edge triggering", ID_TRIGGER_FALLING},
                  }},
-                {"&Edit", 0, false,
+                {"&Edit",
+                 0,
+                 false,
                  {
                      {"&Undo\tCtrl+Z", ID_EDIT_UNDO},
                      Separator(),
@@ -84,7 +100,9 @@ MenuResource DocumentMenu() {
                      {"&Paste\tCtrl+V", ID_EDIT_PASTE},
                  }},
                 ViewPopup(),
-                {"&Window", 0, false,
+                {"&Window",
+                 0,
+                 false,
                  {
                      {"&New Window", ID_WINDOW_NEW},
                      {"&Cascade", ID_WINDOW_CASCADE},

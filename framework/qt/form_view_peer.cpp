@@ -14,8 +14,7 @@ namespace {
 
 class FormCanvas : public QWidget {
 public:
-    explicit FormCanvas(std::function<void(QPainter&, CSize)> paint)
-        : m_paint(std::move(paint)) {
+    explicit FormCanvas(std::function<void(QPainter&, CSize)> paint) : m_paint(std::move(paint)) {
         setAutoFillBackground(true);
     }
 
@@ -58,7 +57,9 @@ FormViewPeer::FormViewPeer(CWnd& owner, const DialogTemplate& dialogTemplate, Co
     owner.AttachPeer(this);
 }
 
-FormViewPeer::~FormViewPeer() { DetachOwner(); }
+FormViewPeer::~FormViewPeer() {
+    DetachOwner();
+}
 
 void FormViewPeer::DetachOwner() {
     if (m_owner && m_owner->GetPeer() == this) {
@@ -67,9 +68,13 @@ void FormViewPeer::DetachOwner() {
     m_owner = nullptr;
 }
 
-void FormViewPeer::Invalidate(bool) { m_canvas->update(); }
+void FormViewPeer::Invalidate(bool) {
+    m_canvas->update();
+}
 
-void FormViewPeer::UpdateWindow() { m_canvas->repaint(); }
+void FormViewPeer::UpdateWindow() {
+    m_canvas->repaint();
+}
 
 CRect FormViewPeer::GetClientRect() {
     QSize size = viewport()->size();

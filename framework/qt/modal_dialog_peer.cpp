@@ -6,8 +6,9 @@
 
 ModalDialogPeer::ModalDialogPeer(CDialog& dialog, const DialogTemplate& dialogTemplate,
                                  QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    // A caption with the system menu and the close button only.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_dialog(dialog) {
     setWindowTitle(QString::fromStdString(dialogTemplate.caption));
     BuildControls(*this, dialogTemplate,
@@ -33,11 +34,17 @@ int ModalDialogPeer::Run() {
     return m_ended ? m_result : IDCANCEL;
 }
 
-void ModalDialogPeer::Invalidate(bool) { update(); }
+void ModalDialogPeer::Invalidate(bool) {
+    update();
+}
 
-void ModalDialogPeer::UpdateWindow() { repaint(); }
+void ModalDialogPeer::UpdateWindow() {
+    repaint();
+}
 
-CRect ModalDialogPeer::GetClientRect() { return {0, 0, width(), height()}; }
+CRect ModalDialogPeer::GetClientRect() {
+    return {0, 0, width(), height()};
+}
 
 void ModalDialogPeer::ResizeParentToFit(bool) {}
 
@@ -47,4 +54,6 @@ void ModalDialogPeer::EndDialog(int result) {
     done(result);
 }
 
-void ModalDialogPeer::reject() { m_dialog.OnCmdMsg(IDCANCEL, nullptr); }
+void ModalDialogPeer::reject() {
+    m_dialog.OnCmdMsg(IDCANCEL, nullptr);
+}

@@ -83,8 +83,8 @@ int QtHost::MessageBox(const std::string& text, UINT type) {
     if (m_messageBoxHook) {
         return m_messageBoxHook(text, type);
     }
-    QMessageBox box(IconOf(type), QString::fromStdString(m_appTitle),
-                    QString::fromStdString(text), QMessageBox::NoButton, DialogParent());
+    QMessageBox box(IconOf(type), QString::fromStdString(m_appTitle), QString::fromStdString(text),
+                    QMessageBox::NoButton, DialogParent());
     std::vector<ButtonChoice> choices = ButtonsOf(type);
     for (const ButtonChoice& choice : choices) {
         box.addButton(choice.button);
@@ -130,6 +130,9 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
         if (!request.bOpenFileDialog) {
             dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
         }
+        if (!m_lastFolder.empty()) {
+            dialog.setDirectory(QString::fromStdString(m_lastFolder));
+        }
         if (!request.fileName.empty()) {
             dialog.selectFile(QString::fromStdString(request.fileName));
         }
@@ -137,6 +140,7 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
             return std::nullopt;
         }
         chosen = dialog.selectedFiles().constFirst().toStdString();
+        m_lastFolder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath().toStdString();
     }
     if (!chosen) {
         return std::nullopt;

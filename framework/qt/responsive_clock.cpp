@@ -85,7 +85,9 @@ void ResponsiveClock::ProcessEventsWithoutInput() {
     m_processing = false;
 }
 
-bool IsUserInputHeld() { return g_inputHeld; }
+bool IsUserInputHeld() {
+    return g_inputHeld;
+}
 
 void DiscardHeldUserInput() {
     if (!g_inputHeld || !QCoreApplication::instance()) {

@@ -85,7 +85,9 @@ void PlaceControl(QWidget& widget, const ControlTemplate& control, const DialogB
 
 }  // namespace
 
-QString ControlObjectName(int id) { return QStringLiteral("control%1").arg(id); }
+QString ControlObjectName(int id) {
+    return QStringLiteral("control%1").arg(id);
+}
 
 void SetTemplateIconProvider(std::function<QIcon(const std::string&)> provider) {
     IconProvider() = std::move(provider);

@@ -1,0 +1,110 @@
+#include "tests/app/app_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+#include <clocale>
+
+#include "app/childfrm.h"
+#include "app/mainfrm.h"
+#include "app/wqd.h"
+#include "framework/qt/form_view_peer.h"
+#include "framework/qt/qt_host.h"
+#include "framework/qt/settings_profile.h"
+#include "view/wqdview.h"
+
+AppFixture::AppFixture() {
+    // The profile lives in the user's configuration folder, which the process
+    // takes once: a folder of this test process, emptied for each test.
+    static QTemporaryDir configDir;
+    static const bool configured = [] {
+        return qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
+    }();
+    Q_ASSERT(configured);
+    QFile::remove(SettingsProfileStore().FileName());
+    qputenv("WQD_DEVICE", "sim");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+AppFixture::~AppFixture() {
+    Stop();
+}
+
+bool AppFixture::Start(const QStringList& arguments) {
+    m_app = std::make_unique<CWQDApp>();
+    m_app->Host().SetMessageBoxHook([this](const std::string& text, UINT type) {
+        messages.push_back({text, type});
+        if (messageAnswers.empty()) {
+            return IDOK;
+        }
+        int answer = messageAnswers.front();
+        messageAnswers.pop_front();
+        return answer;
+    });
+    m_app->Host().SetFileDialogHook([this](const FileDialogRequest& request) {
+        fileDialogFilters.push_back(request.filter);
+        std::optional<std::string> answer;
+        if (!fileAnswers.empty()) {
+            answer = fileAnswers.front();
+            fileAnswers.pop_front();
+        }
+        return answer;
+    });
+    return m_app->InitInstance(arguments);
+}
+
+void AppFixture::Stop() {
+    m_app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+CMainFrame& AppFixture::Main() {
+    return *m_app->MainFrame();
+}
+
+CChildFrame* AppFixture::ActiveFrame() {
+    return Main().ActiveChild();
+}
+
+CWQDView* AppFixture::ActiveView() {
+    CChildFrame* frame = ActiveFrame();
+    return frame ? static_cast<CWQDView*>(frame->View()) : nullptr;
+}
+
+CWQDDoc* AppFixture::ActiveDoc() {
+    CWQDView* view = ActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+QWidget* AppFixture::Control(int id) {
+    return ActiveFrame()->Peer()->Control(id);
+}
+
+QAction* AppFixture::Action(UINT id) {
+    return Main().Action(id);
+}
+
+void AppFixture::Command(UINT id) {
+    Main().Dispatch(id);
+}
+
+std::string AppFixture::TempPath(const std::string& name) const {
+    return m_dataDir.filePath(QString::fromStdString(name)).toStdString();
+}
+
+void WhenModalShows(std::function<void(QDialog&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The program with windows started for a test: an empty profile in a
+// configuration folder of the test process, the simulated instrument, and
+// message boxes and file dialogs answered by the test.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/types.h"
+
+class CChildFrame;
+class CMainFrame;
+class CWQDApp;
+class CWQDDoc;
+class CWQDView;
+class QAction;
+class QWidget;
+
+class AppFixture {
+public:
+    struct Message {
+        std::string text;
+        UINT type;
+    };
+
+    AppFixture();
+    ~AppFixture();
+
+    // Constructs the application (hooks installed) and runs its start-up.
+    bool Start(const QStringList& arguments = {"wqd"});
+    // Ends the application as the program's exit does; a fresh one may start.
+    void Stop();
+
+    CWQDApp& App() { return *m_app; }
+    CMainFrame& Main();
+    CChildFrame* ActiveFrame();
+    CWQDView* ActiveView();
+    CWQDDoc* ActiveDoc();
+    // A control of the active measurement window.
+    QWidget* Control(int id);
+    QAction* Action(UINT id);
+    // Chooses a command as from a menu.
+    void Command(UINT id);
+
+    // A path in a folder of this test.
+    std::string TempPath(const std::string& name) const;
+
+    // Answers, in order, for the next message boxes (IDOK when none is queued)
+    // and file dialogs (cancelled when none is queued).
+    std::deque<int> messageAnswers;
+    std::deque<std::optional<std::string>> fileAnswers;
+    // What was shown.
+    std::vector<Message> messages;
+    std::vector<std::string> fileDialogFilters;
+
+private:
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<CWQDApp> m_app;
+};
+
+// Calls act with the next modal dialog (or message box) once it shows.
+void WhenModalShows(std::function<void(QDialog&)> act);

@@ -1,0 +1,184 @@
+// The Qt host's services: message boxes (caption, icon, buttons, Esc), file
+// dialog filters and default extensions, dialog units, the clipboard, and the
+// clock that keeps the windows answering while a command waits.
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "framework/dialog_template.h"
+#include "framework/headless/memory_profile.h"
+#include "framework/qt/dialog_units.h"
+#include "framework/qt/file_dialog_filter.h"
+#include "framework/qt/qt_host.h"
+#include "framework/qt/responsive_clock.h"
+#include "tests/app/app_fixture.h"
+
+class QtHostTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageBoxButtonsAndAnswers() {
+        MemoryProfileStore profile;
+        QtHost host(profile, "WQD");
+        struct Case {
+            UINT type;
+            QMessageBox::Icon icon;
+            int buttons;
+            std::function<void(QMessageBox&)> act;
+            int expected;
+        };
+        auto press = [](Qt::Key key) {
+            return [key](QMessageBox& box) { QTest::keyClick(&box, key); };
+        };
+        auto click = [](QMessageBox::StandardButton which) {
+            return [which](QMessageBox& box) { box.button(which)->click(); };
+        };
+        const Case cases[] = {
+            {MB_OK | MB_ICONEXCLAMATION, QMessageBox::Warning, 1, press(Qt::Key_Escape), IDOK},
+            {MB_OK | MB_ICONEXCLAMATION, QMessageBox::Warning, 1, press(Qt::Key_Return), IDOK},
+            {MB_YESNOCANCEL | MB_ICONEXCLAMATION, QMessageBox::Warning, 3, press(Qt::Key_Escape),
+             IDCANCEL},
+            {MB_YESNOCANCEL | MB_ICONEXCLAMATION, QMessageBox::Warning, 3, click(QMessageBox::No),
+             IDNO},
+            {MB_YESNOCANCEL, QMessageBox::NoIcon, 3, press(Qt::Key_Return), IDYES},
+            {MB_OKCANCEL | MB_ICONERROR, QMessageBox::Critical, 2, press(Qt::Key_Escape), IDCANCEL},
+        };
+        for (const Case& c : cases) {
+            QString title;
+            QString text;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            int buttons = 0;
+            WhenModalShows([&](QDialog& dialog) {
+                auto& box = static_cast<QMessageBox&>(dialog);
+                title = box.windowTitle();
+                text = box.text();
+                icon = box.icon();
+                buttons = static_cast<int>(box.buttons().size());
+                c.act(box);
+            });
+            QCOMPARE(host.MessageBox("Can't connect to device", c.type), c.expected);
+            QCOMPARE(title, QString("WQD"));
+            QCOMPARE(text, QString("Can't connect to device"));
+            QCOMPARE(icon, c.icon);
+            QCOMPARE(buttons, c.buttons);
+        }
+    }
+
+    void fileDialogFilters() {
+        struct Case {
+            const char* filter;
+            QStringList expected;
+        };
+        const Case cases[] = {
+            {"Setup files (*.wqs) |*.wqs| All files (*.*) |*.*||",
+             {"Setup files (*.wqs)", "All files (*)"}},
+            {"Text files (*.txt) |*.txt| All files (*.*) |*.*||",
+             {"Text files (*.txt)", "All files (*)"}},
+            {"WQD files (*.wqd)|*.wqd|All Files (*.*)|*.*||",
+             {"WQD files (*.wqd)", "All Files (*)"}},
+            {"Data|*.wqd;*.wqs||", {"Data (*.wqd *.wqs)"}},
+            {"", {}},
+            {"Broken|", {}},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(QtNameFilters(c.filter), c.expected);
+        }
+    }
+
+    void defaultExtensionForNamesWithoutOne() {
+        struct Case {
+            const char* path;
+            const char* ext;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {"/data/run", "wqd", "/data/run.wqd"},
+            {"/data/run.wqd", "wqd", "/data/run.wqd"},
+            {"/data/run.txt", "wqd", "/data/run.txt"},
+            {"/data.d/run", "wqs", "/data.d/run.wqs"},
+            {"/data/.hidden", "wqd", "/data/.hidden.wqd"},
+            {"/data/run.", "wqd", "/data/run.wqd"},
+            {"/data/run", "", "/data/run"},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(WithDefaultExtension(c.path, c.ext), std::string(c.expected));
+        }
+    }
+
+    void fileDialogAnswersGetTheDefaultExtension() {
+        MemoryProfileStore profile;
+        QtHost host(profile, "WQD");
+        QTemporaryDir dir;
+        const std::string existing = dir.filePath("plain").toStdString();
+        QFile file(QString::fromStdString(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        std::optional<std::string> answer;
+        host.SetFileDialogHook([&](const FileDialogRequest&) { return answer; });
+        FileDialogRequest save{false, "wqs", "", OFN_OVERWRITEPROMPT, "Setup files|*.wqs||"};
+        answer = dir.filePath("new").toStdString();
+        QCOMPARE(host.RunFileDialog(save), std::optional<std::string>(*answer + ".wqs"));
+        answer = std::nullopt;
+        QCOMPARE(host.RunFileDialog(save), std::optional<std::string>());
+
+        // Opening takes an existing file by its own name.
+        FileDialogRequest open{true, "wqd", "", OFN_FILEMUSTEXIST, "WQD files|*.wqd||"};
+        answer = existing;
+        QCOMPARE(host.RunFileDialog(open), std::optional<std::string>(existing));
+    }
+
+    void dialogUnitsScaleWithTheFont() {
+        const DialogBaseUnits units{7, 13};
+        QCOMPARE(DialogUnitsToPixels(units, 512, 338), QSize(896, 549));
+        QCOMPARE(DialogUnitsToPixels(units, 11, 6, 50, 14), QRect(19, 10, 88, 23));
+        const DialogTemplate dialog{0, "", 10, 10, "MS Shell Dlg", 8, false, {}};
+        QFont font = DialogFont(dialog);
+        QCOMPARE(font.pointSize(), 8);
+        DialogBaseUnits measured = BaseUnitsOf(font);
+        QCOMPARE(measured.cy, QFontMetrics(font).height());
+        QVERIFY(measured.cx > 0);
+    }
+
+    void clipboardAndDecimalSeparator() {
+        MemoryProfileStore profile;
+        QtHost host(profile, "WQD");
+        QVERIFY(host.SetClipboardText("10\t0,5\r\n "));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("10\t0,5\r\n "));
+        QCOMPARE(QString::fromStdString(host.GetLocaleDecimalSeparator()),
+                 QLocale::system().decimalPoint());
+    }
+
+    void sleepKeepsProcessingEvents() {
+        ResponsiveClock clock;
+        bool fired = false;
+        QTimer::singleShot(20, [&] { fired = true; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        clock.SleepMs(120);
+        QVERIFY(elapsed.elapsed() >= 119);
+        QVERIFY(fired);
+        QVERIFY(IsUserInputHeld());
+        DiscardHeldUserInput();
+        QVERIFY(!IsUserInputHeld());
+
+        // Polling the time processes events too, now and then.
+        fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        std::uint64_t start = clock.NowMs();
+        while (clock.NowMs() - start < 50) {
+        }
+        QVERIFY(fired);
+        DiscardHeldUserInput();
+    }
+};
+
+QTEST_MAIN(QtHostTest)
+#include "qt_host_test.moc"

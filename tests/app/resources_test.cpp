@@ -1,0 +1,235 @@
+// The menus, the toolbar, the accelerators and the status bar as the user
+// meets them: item texts, command numbers, separators, prompts and tooltips.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "app/command_actions.h"
+#include "app/mainfrm.h"
+#include "app/resources/accelerators.h"
+#include "app/resources/command_ids.h"
+#include "app/resources/strings.h"
+#include "app/wqd.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+struct Item {
+    const char* text;  // "-" for a separator
+    UINT id;
+};
+struct Popup {
+    const char* title;
+    std::vector<Item> items;
+};
+
+const Item kSep{"-", 0};
+
+const std::vector<Popup> kMenu128 = {
+    {"&File",
+     {{"&New\tCtrl+N", 57600},
+      {"&Open...\tCtrl+O", 57601},
+      kSep,
+      {"Recent File", 57616},
+      kSep,
+      {"&Close", 57602},
+      {"E&xit", 57665}}},
+    {"&View", {{"&Toolbar", 59392}, {"&Status Bar", 59393}}},
+    {"&Help", {{"&About WQD...", 57664}}},
+};
+
+const std::vector<Popup> kMenu129 = {
+    {"&File",
+     {{"&New\tCtrl+N", 57600},
+      {"&Open...\tCtrl+O", 57601},
+      {"&Close", 57602},
+      {"&Save\tCtrl+S", 57603},
+      {"Save &As...", 57604},
+      kSep,
+      {"Export data", 32771},
+      kSep,
+      {"Recent File", 57616},
+      kSep,
+      {"E&xit", 57665}}},
+    {"Measurement",
+     {{"Set calibration coefficients", 32772},
+      {"Sample time and integrator gain settings", 32780},
+      {"Set scope mode sample rate", 32779},
+      kSep,
+      {"Save settings", 32773},
+      {"Load settings", 32774},
+      kSep,
+      {"Normal mode", 32775},
+      {"Background compensation", 32776},
+      {"Scope: photodiode preamp", 32777},
+      {"Scope: integrator output", 32778},
+      kSep,
+      {"Pulse height measurement mode", 32800},
+      kSep,
+      {"Calibrate offset", 32785},
+      kSep,
+      {"External trigger", 32794},
+      {"Rising edge triggering", 32795},
+      {"Falling edge triggering", 32796}}},
+    {"&Edit",
+     {{"&Undo\tCtrl+Z", 57643},
+      kSep,
+      {"Cu&t\tCtrl+X", 57635},
+      {"&Copy\tCtrl+C", 57634},
+      {"&Paste\tCtrl+V", 57637}}},
+    {"&View", {{"&Toolbar", 59392}, {"&Status Bar", 59393}}},
+    {"&Window",
+     {{"&New Window", 57648}, {"&Cascade", 57650}, {"&Tile", 57651}, {"&Arrange Icons", 57649}}},
+    {"&Help", {{"&About WQD...", 57664}}},
+};
+
+// 0 stands for a separator.
+const std::vector<UINT> kToolbar = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     57607,
+                                    57664, 0,     32772, 32780, 32779, 0,     32775, 32776, 32777,
+                                    32778, 32800, 0,     32785, 0,     32794, 32795, 32796};
+
+void CompareMenus(const std::vector<QMenu*>& menus, const std::vector<Popup>& expected) {
+    QCOMPARE(menus.size(), expected.size());
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        QCOMPARE(menus[p]->title(), QString(expected[p].title));
+        std::vector<QAction*> shown;
+        for (QAction* action : menus[p]->actions()) {
+            if (action->isVisible()) {
+                shown.push_back(action);
+            }
+        }
+        QCOMPARE(shown.size(), expected[p].items.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const Item& item = expected[p].items[i];
+            if (item.id == 0) {
+                QVERIFY2(shown[i]->isSeparator(), expected[p].title);
+            } else {
+                QCOMPARE(shown[i]->text(), QString(item.text));
+                QCOMPARE(shown[i]->data().toUInt(), item.id);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+class ResourcesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bothMenusHoldEveryItemInOrder() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        QCOMPARE(fixture.Main().CurrentMenuId(), 129);
+        CompareMenus(fixture.Main().CurrentMenus(), kMenu129);
+
+        fixture.Command(ID_FILE_CLOSE);
+        QCOMPARE(fixture.Main().CurrentMenuId(), 128);
+        CompareMenus(fixture.Main().CurrentMenus(), kMenu128);
+    }
+
+    void toolbarButtonsInOrderWithSeparators() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        QList<QAction*> actions = fixture.Main().ToolBar()->actions();
+        QCOMPARE(static_cast<std::size_t>(actions.size()), kToolbar.size());
+        for (std::size_t i = 0; i < kToolbar.size(); ++i) {
+            if (kToolbar[i] == 0) {
+                QVERIFY(actions[i]->isSeparator());
+            } else {
+                QCOMPARE(actions[i]->data().toUInt(), kToolbar[i]);
+                QVERIFY2(!actions[i]->icon().isNull(), qPrintable(QString::number(kToolbar[i])));
+            }
+        }
+        QCOMPARE(fixture.Main().ToolBar()->iconSize(), QSize(16, 15));
+    }
+
+    void promptsAndTooltipsComeFromTheStringTable() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        struct Case {
+            UINT id;
+            const char* prompt;
+            const char* tooltip;
+        };
+        const Case cases[] = {
+            {57600, "Create a new document", "New"},
+            {57603, "Save the active document", "Save"},
+            {57634, "Copy the selection and put it on the Clipboard", "Copy"},
+            {57650, "Arrange windows so they overlap", "Cascade Windows"},
+            {57665, "Quit the application; prompts to save documents", "Exit"},
+            {59392, "Show or hide the toolbar", "Toggle ToolBar"},
+            {32771, "Export data into text file", "Export data"},
+            // The program's own commands have no prompt; their buttons show the menu text.
+            {32776, "", "Background compensation"},
+            {57607, "", ""},
+        };
+        for (const Case& c : cases) {
+            QAction* action = fixture.Action(c.id);
+            QVERIFY(action);
+            QCOMPARE(action->statusTip(), QString(c.prompt));
+            QCOMPARE(action->toolTip(), QString(c.tooltip));
+        }
+        QCOMPARE(fixture.Action(57616)->statusTip(), QString("Open this document"));
+    }
+
+    void stringTableEntries() {
+        QCOMPARE(LoadResString(128), std::string("WQD"));
+        QCOMPARE(LoadResString(57344), std::string("WQD"));
+        QCOMPARE(LoadResString(57345), std::string("Ready"));
+        QCOMPARE(LoadResString(129),
+                 std::string("\nWQD\nWQD\nWQD files (*.wqd)\n.wqd\nWQD.Document\nWQD.Document"));
+        QCOMPARE(LoadResString(59137) + LoadResString(59138) + LoadResString(59139),
+                 std::string("CAPNUMSCRL"));
+        QCOMPARE(LoadResString(57631), std::string("Open this document"));
+        QVERIFY(!FindString(32772));
+    }
+
+    void acceleratorsReachTheirCommands() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        std::map<QString, UINT> expected = {
+            {"Ctrl+N", 57600},   {"Ctrl+O", 57601},        {"Ctrl+S", 57603},
+            {"Ctrl+Z", 57643},   {"Ctrl+X", 57635},        {"Ctrl+C", 57634},
+            {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Shift+Del", 57635},
+            {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637},     {"F6", 57680},
+            {"Shift+F6", 57681},
+        };
+        std::map<QString, UINT> found;
+        for (const Accelerator& accelerator : FindAccelerators(128)->entries) {
+            found[KeySequenceOf(accelerator).toString()] = accelerator.id;
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(13));
+
+        // Ctrl+N through the window opens a second document.
+        fixture.Main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.Main()));
+        fixture.Control(1002)->setFocus();
+        QTest::keyClick(fixture.Main().windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(fixture.App().Documents().size(), std::size_t(2));
+    }
+
+    void statusBarPanes() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        QStatusBar* bar = fixture.Main().statusBar();
+        QList<QLabel*> labels = bar->findChildren<QLabel*>();
+        QStringList texts;
+        for (QLabel* label : labels) {
+            texts << (label->objectName().isEmpty() ? label->text() : label->objectName());
+        }
+        QVERIFY2(texts.contains("Ready"), qPrintable(texts.join(',')));
+        for (const char* pane : {"indicator59137", "indicator59138", "indicator59139"}) {
+            QVERIFY2(texts.contains(pane), pane);
+        }
+    }
+};
+
+QTEST_MAIN(ResourcesTest)
+#include "resources_test.moc"
