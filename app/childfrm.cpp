@@ -78,10 +78,11 @@ bool CChildFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    // The frame goes through Dispose, never by the close event itself.
+    // The frame goes through Dispose, never by the close event itself. A
+    // close event always comes from the user (Close closes documents
+    // directly), so it runs as a command would.
     event->ignore();
-    if (m_bDisposed || (event->spontaneous() && m_mainFrame.IsCommandRunning())) {
-        return;
+    if (!m_bDisposed) {
+        m_mainFrame.RunCommand([this] { m_app.CloseFrame(*this); });
     }
-    m_app.CloseFrame(*this);
 }

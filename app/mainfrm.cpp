@@ -52,7 +52,7 @@ CMainFrame::~CMainFrame() {
     }
 }
 
-bool CMainFrame::LoadFrame() {
+void CMainFrame::LoadFrame() {
     m_actions = new CommandActions(this, [this](UINT id) { Dispatch(id); });
     for (int menuId : {IDR_MAINFRAME_MENU, IDR_WQDTYPE_MENU}) {
         m_menus[menuId] = m_actions->BuildMenus(menuId, this);
@@ -73,7 +73,6 @@ bool CMainFrame::LoadFrame() {
     });
     m_idleTimer->start(kIdleUpdateMs);
     UpdateCommandUI();
-    return true;
 }
 
 void CMainFrame::CreateToolBar() {
@@ -252,14 +251,21 @@ void CMainFrame::UpdateTitles() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // The window system's close button does nothing while a command runs;
-    // Exit itself closes the window from within its command.
-    if ((event->spontaneous() && m_bCommandRunning) || !m_app.SaveAllModified()) {
-        event->ignore();
-        return;
+    bool closing = false;
+    auto closeDocuments = [this, &closing] {
+        closing = m_app.SaveAllModified();
+        if (closing) {
+            m_app.CloseAllDocuments();
+        }
+    };
+    if (!m_bCommandRunning) {
+        RunCommand(closeDocuments);
+    } else if (!event->spontaneous()) {
+        // Exit closes the window from within its command.
+        closeDocuments();
     }
-    m_app.CloseAllDocuments();
-    event->accept();
+    // The window system's close button does nothing while a command runs.
+    event->setAccepted(closing);
 }
 
 void CMainFrame::OnViewToolbar() {

@@ -7,6 +7,7 @@
 // the program is idle.
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     explicit CMainFrame(CWQDApp& app);
     ~CMainFrame() override;
 
-    // Creates the menus, the toolbar, the status bar and the accelerators.
-    bool LoadFrame();
+    // Creates the menus, the toolbar, the status bar and the accelerators
+    // (none of which can fail to be created here).
+    void LoadFrame();
 
     // A hidden measurement window for doc with view; CChildFrame::InitialUpdate shows it.
     CChildFrame* CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view);
@@ -57,6 +59,9 @@ public:
     // Runs the command of a view's control (the Start button); ignored while
     // another command runs.
     void DispatchControl(CView& view, int id);
+    // Runs something the user asked for that is not a command (closing a
+    // window) the way commands run; ignored while a command runs.
+    void RunCommand(const std::function<void()>& command);
     bool IsCommandRunning() const { return m_bCommandRunning; }
 
     // Menus for the current state, enable and check state of every command,
@@ -80,7 +85,6 @@ private:
     void ShowMenu(int menuId);
     void UpdateRecentFileItems();
     void UpdateTitles();
-    void RunCommand(const std::function<void()>& command);
 
     void OnViewToolbar();
     void OnViewStatusBar();

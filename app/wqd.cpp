@@ -89,9 +89,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
         [] { return std::make_unique<CWQDDoc>(); }, [] { return std::make_unique<CWQDView>(); });
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
-    if (!m_mainFrame->LoadFrame()) {
-        return false;
-    }
+    m_mainFrame->LoadFrame();
     m_host->SetMainWindow(m_mainFrame.get());
 
     CDocument* first =

@@ -75,7 +75,11 @@ QtHost::~QtHost() {
 
 QWidget* QtHost::DialogParent() const {
     QWidget* active = QApplication::activeModalWidget();
-    return active ? active : m_mainWindow;
+    if (active) {
+        return active;
+    }
+    // Before the main window shows (start-up), boxes centre on the screen.
+    return m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow : nullptr;
 }
 
 int QtHost::MessageBox(const std::string& text, UINT type) {

@@ -140,6 +140,18 @@ private slots:
         fixture.Command(ID_WINDOW_CASCADE);
         fixture.Command(ID_WINDOW_TILE_HORZ);
         QCOMPARE(fixture.Main().ChildFrames().size(), std::size_t(2));
+
+        // Arrange Icons lines the minimised windows up along the bottom.
+        for (CChildFrame* frame : fixture.Main().ChildFrames()) {
+            frame->showMinimized();
+        }
+        fixture.Command(ID_WINDOW_ARRANGE);
+        const int bottom = fixture.Main().MdiArea()->viewport()->height();
+        std::vector<CChildFrame*> icons = fixture.Main().ChildFrames();
+        QCOMPARE(icons[0]->geometry().bottom() + 1, bottom);
+        QCOMPARE(icons[1]->geometry().bottom() + 1, bottom);
+        QCOMPARE(icons[0]->x(), 0);
+        QCOMPARE(icons[1]->x(), icons[0]->width());
     }
 
     void frameShrinksToTheFormButNeverGrows() {
