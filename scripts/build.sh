@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build trees.
-#   scripts/build.sh [normal|sanitize]
+#   scripts/build.sh [normal|sanitize] [TARGET...]
 # normal:   g++, optimised with debug information, in build/
 # sanitize: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the
 #           libFuzzer targets, in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
+shift || true
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
 jobs=$(nproc)
 case "$kind" in
   normal)
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
-    cmake --build build -j "$jobs"
+    cmake --build build -j "$jobs" "${targets[@]}"
     ;;
   sanitize)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
       -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DWQD_BENCHMARKS=OFF >/dev/null
-    cmake --build build-sanitize -j "$jobs"
+    cmake --build build-sanitize -j "$jobs" "${targets[@]}"
     ;;
   *)
-    echo "usage: scripts/build.sh [normal|sanitize]" >&2
+    echo "usage: scripts/build.sh [normal|sanitize] [TARGET...]" >&2
     exit 2
     ;;
 esac

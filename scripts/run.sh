@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh normal
+bash scripts/build.sh normal wqd
 export WQD_DEVICE=${WQD_DEVICE:-sim}
 exec build/app/wqd "$@"
