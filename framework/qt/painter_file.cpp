@@ -93,6 +93,9 @@ bool SaveDrawing(const std::string& path, CSize size, const std::function<void(C
         generator.setOutputDevice(&file);
         generator.setSize(QSize(size.cx, size.cy));
         generator.setViewBox(QRect(0, 0, size.cx, size.cy));
+        generator.setResolution(96);  // one unit per pixel of a common screen
+        generator.setTitle(QStringLiteral("WQD"));
+        generator.setDescription(QStringLiteral("Measurement drawn by WQD"));
         DrawOn(generator, size, draw);
     }
     if (!file.commit()) {
