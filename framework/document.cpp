@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/framework_commands.h"
 #include "framework/view.h"
-
-namespace {
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 57604;
-}  // namespace
 
 CDocument::CDocument() {
     MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
@@ -20,7 +16,9 @@ CDocument::~CDocument() {
     }
 }
 
-void CDocument::SetTitle(const std::string& title) { m_strTitle = title; }
+void CDocument::SetTitle(const std::string& title) {
+    m_strTitle = title;
+}
 
 void CDocument::SetPathName(const std::string& path) {
     m_strPathName = path;

@@ -13,7 +13,7 @@ class CView;
 
 class CDocument : public CCmdTarget {
 public:
-    // Maps the framework's Save (57603) and Save As (57604) commands.
+    // Maps the framework's Save and Save As commands (framework_commands.h).
     CDocument();
     ~CDocument() override;
     CDocument(const CDocument&) = delete;

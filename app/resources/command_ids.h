@@ -5,17 +5,13 @@
 // view/view_commands.h) and gathered here.
 
 #include "doc/doc_resources.h"
+#include "framework/framework_commands.h"
 #include "framework/types.h"
 #include "view/view_commands.h"
 
 constexpr UINT ID_SEPARATOR = 0;
 
-// File
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_CLOSE = 57602;
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 57604;
+// File (New to Save As come with the framework)
 constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_LAST = 57631;  // the string table's last recent-file entry

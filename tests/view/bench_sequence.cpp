@@ -25,7 +25,7 @@
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "doc/wqddoc.h"
-#include "tests/view/simulator_process.h"
+#include "tests/support/simulator_process.h"
 #include "view/wqdview.h"
 
 namespace {
@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    Simulator m_simulator;
+    SimulatorProcess m_simulator;
     int m_raw = -1;
     CUsbPort m_port;
     CWQDDoc m_doc;
@@ -113,8 +113,12 @@ void Measure(benchmark::State& state, int bytes) {
     state.SetItemsProcessed(state.iterations() * bytes);
 }
 
-void RawRoundTrip(benchmark::State& state) { Measure<&Rig::RawRoundTrips>(state, kRawBytes); }
-void Sequence(benchmark::State& state) { Measure<&Rig::Sequence>(state, kLockStepBytes); }
+void RawRoundTrip(benchmark::State& state) {
+    Measure<&Rig::RawRoundTrips>(state, kRawBytes);
+}
+void Sequence(benchmark::State& state) {
+    Measure<&Rig::Sequence>(state, kLockStepBytes);
+}
 BENCHMARK(RawRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sequence)->Unit(benchmark::kMillisecond);
 
@@ -144,10 +148,10 @@ void Ratio(benchmark::State& state) {
         sequence += t2 - t1;
     }
     const double n = static_cast<double>(state.iterations()) * kBlock;
-    const double rawPerByte = std::chrono::duration<double, std::micro>(raw).count() /
-                              (n * kRawBytes);
-    const double sequencePerByte = std::chrono::duration<double, std::micro>(sequence).count() /
-                                   (n * kLockStepBytes);
+    const double rawPerByte =
+        std::chrono::duration<double, std::micro>(raw).count() / (n * kRawBytes);
+    const double sequencePerByte =
+        std::chrono::duration<double, std::micro>(sequence).count() / (n * kLockStepBytes);
     state.counters["raw_us_per_byte"] = rawPerByte;
     state.counters["sequence_us_per_byte"] = sequencePerByte;
     state.counters["ratio"] = sequencePerByte / rawPerByte;

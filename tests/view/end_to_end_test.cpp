@@ -18,7 +18,7 @@
 #include "doc/document_io.h"
 #include "doc/settings_block.h"
 #include "framework/headless/headless_host.h"
-#include "tests/view/simulator_process.h"
+#include "tests/support/simulator_process.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
     // Runs wqdtool with the arguments against the simulator; the exit status.
     // Its standard error goes to m_errors. The profile lives in a folder of
     // the test's own.
-    int Tool(const std::string& arguments, const Simulator& simulator) {
+    int Tool(const std::string& arguments, const SimulatorProcess& simulator) {
         const std::string command = "WQD_TTY_SERIAL=A800c6Jg XDG_CONFIG_HOME='" +
                                     (m_dir / "config").string() + "' '" + WQDTOOL_PATH + "' " +
                                     arguments + " --device 'tty:" + simulator.Path() + "' 2> '" +
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
-    Simulator simulator({"--strict", "--serial", "A800c6Jg"});
+    SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg"});
     ASSERT_THAT(simulator.Path(), HasSubstr("/dev/"));
     {
         auto settings = NewDocument();
@@ -83,7 +83,7 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
 }
 
 TEST_F(EndToEndTest, CalibrateOffsetSavesTheDarkLevel) {
-    Simulator simulator({"--strict", "--serial", "A800c6Jg"});
+    SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg"});
     ASSERT_EQ(Tool("calibrate-offset -o '" + Out() + "'", simulator), 0) << m_errors;
     auto doc = OpenDocumentFile(Out());
     ASSERT_TRUE(doc);
@@ -93,7 +93,7 @@ TEST_F(EndToEndTest, CalibrateOffsetSavesTheDarkLevel) {
 }
 
 TEST_F(EndToEndTest, SilentInstrumentFailsWithTheMessageAndSavesNothing) {
-    Simulator simulator({"--silent"});
+    SimulatorProcess simulator({"--silent"});
     EXPECT_EQ(Tool("measure --mode background -o '" + Out() + "'", simulator), 1);
     EXPECT_EQ(m_errors,
               "The instrument stopped answering. Check that it is switched on and connected. "
