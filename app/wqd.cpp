@@ -13,12 +13,12 @@
 #include "app/resources/resource_ids.h"
 #include "app/resources/strings.h"
 #include "device/bridge_selection.h"
-#include "doc/wqddoc.h"
 #include "framework/doctemplate.h"
 #include "framework/filedialog.h"
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
 #include "framework/qt/template_window_peer.h"
+#include "record/wqddoc.h"
 #include "view/wqdview.h"
 
 namespace {

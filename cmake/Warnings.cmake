@@ -1,4 +1,3 @@
-# Every target of the project compiles with warnings as errors.
-function(wqd_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
-endfunction()
+# Every target of the project links this to compile with warnings as errors.
+add_library(wqd_warnings INTERFACE)
+target_compile_options(wqd_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)

@@ -1,6 +1,6 @@
 #include "dialogs/calibration_dlg.h"
 
-#include "app/resources/resource_ids.h"
+#include "dialogs/dialog_ids.h"
 #include "framework/ddx.h"
 
 CCalibrationDlg::CCalibrationDlg() : CDialog(IDD_CALIBRATION) {}

@@ -1,6 +1,6 @@
 #include "dialogs/timing_dlg.h"
 
-#include "app/resources/resource_ids.h"
+#include "dialogs/dialog_ids.h"
 #include "framework/ddx.h"
 
 CTimingDlg::CTimingDlg() : CDialog(IDD_TIMING) {
@@ -27,4 +27,6 @@ void CTimingDlg::OnLockedToEndOfPulse() {
     EnableAdcTime();
 }
 
-void CTimingDlg::EnableAdcTime() { EnableDlgItem(IDC_ADC_TIME, m_bAdcSampleLock == 0); }
+void CTimingDlg::EnableAdcTime() {
+    EnableDlgItem(IDC_ADC_TIME, m_bAdcSampleLock == 0);
+}

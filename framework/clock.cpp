@@ -18,10 +18,18 @@ void SystemClock::SleepMs(unsigned ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-IClock& AfxClock() { return g_clock ? *g_clock : g_systemClock; }
+IClock& AfxClock() {
+    return g_clock ? *g_clock : g_systemClock;
+}
 
-void AfxSetClock(IClock* clock) { g_clock = clock; }
+void AfxSetClock(IClock* clock) {
+    g_clock = clock;
+}
 
-ScopedClock::ScopedClock(IClock& clock) : m_previous(g_clock) { g_clock = &clock; }
+ScopedClock::ScopedClock(IClock& clock) : m_previous(g_clock) {
+    g_clock = &clock;
+}
 
-ScopedClock::~ScopedClock() { g_clock = m_previous; }
+ScopedClock::~ScopedClock() {
+    g_clock = m_previous;
+}

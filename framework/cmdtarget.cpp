@@ -2,7 +2,9 @@
 
 #include <utility>
 
-bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) { return HandleOwnCommand(nID, pCmdUI); }
+bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
+    return HandleOwnCommand(nID, pCmdUI);
+}
 
 void CCmdTarget::MapCommand(UINT nID, std::function<void()> handler) {
     m_handlers[nID] = std::move(handler);

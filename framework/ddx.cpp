@@ -84,9 +84,9 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) {
         return;
     }
-    AfxMessageBox(AfxFormatString2(kMsgEnterIntegerBetween, std::to_string(minVal),
-                                   std::to_string(maxVal)),
-                  MB_OK | MB_ICONWARNING);
+    AfxMessageBox(
+        AfxFormatString2(kMsgEnterIntegerBetween, std::to_string(minVal), std::to_string(maxVal)),
+        MB_OK | MB_ICONWARNING);
     pDX->Fail();
 }
 

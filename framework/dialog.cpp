@@ -7,7 +7,9 @@ CDialog::CDialog(int templateId) : m_nTemplateId(templateId) {
     MapCommand(IDCANCEL, [this] { OnCancel(); });
 }
 
-int CDialog::DoModal() { return AfxHost().RunModalDialog(*this); }
+int CDialog::DoModal() {
+    return AfxHost().RunModalDialog(*this);
+}
 
 bool CDialog::OnInitDialog() {
     UpdateData(false);
@@ -20,7 +22,9 @@ void CDialog::OnOK() {
     }
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int result) {
     if (m_pPeer) {

@@ -16,4 +16,6 @@ const DialogTemplate* FindDialogTemplate(int id) {
     return nullptr;
 }
 
-void SetDialogTemplates(const std::vector<DialogTemplate>* templates) { g_templates = templates; }
+void SetDialogTemplates(const std::vector<DialogTemplate>* templates) {
+    g_templates = templates;
+}

@@ -29,11 +29,11 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     int id;
-    std::string caption;     // empty for a form without caption
-    int cx, cy;              // dialog units
-    std::string fontName;    // "MS Shell Dlg"
-    int fontPointSize;       // 8
-    bool childForm = false;  // a form view: child window without caption or border
+    std::string caption;                    // empty for a form without caption
+    int cx, cy;                             // dialog units
+    std::string fontName;                   // "MS Shell Dlg"
+    int fontPointSize;                      // 8
+    bool childForm = false;                 // a form view: child window without caption or border
     std::vector<ControlTemplate> controls;  // in tab order
 };
 

@@ -16,9 +16,13 @@ IHost& AfxHost() {
     return *g_host;
 }
 
-void AfxSetHost(IHost* host) { g_host = host; }
+void AfxSetHost(IHost* host) {
+    g_host = host;
+}
 
-int AfxMessageBox(const std::string& text, UINT type) { return AfxHost().MessageBox(text, type); }
+int AfxMessageBox(const std::string& text, UINT type) {
+    return AfxHost().MessageBox(text, type);
+}
 
 std::string AfxFormatString2(const std::string& format, const std::string& first,
                              const std::string& second) {

@@ -18,7 +18,7 @@ public:
                                  int value) = 0;
     // The stored bytes, or nothing when the value is absent or unreadable.
     virtual std::optional<std::vector<BYTE>> GetProfileBinary(const std::string& section,
-                                                             const std::string& entry) = 0;
+                                                              const std::string& entry) = 0;
     virtual bool WriteProfileBinary(const std::string& section, const std::string& entry,
                                     const std::vector<BYTE>& bytes) = 0;
     virtual std::string GetProfileString(const std::string& section, const std::string& entry,

@@ -8,9 +8,13 @@ CView::~CView() {
     }
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0);
+}
 
-void CView::OnUpdate(CView*, long) { Invalidate(true); }
+void CView::OnUpdate(CView*, long) {
+    Invalidate(true);
+}
 
 bool CView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     if (CWnd::OnCmdMsg(nID, pCmdUI)) {

@@ -14,7 +14,9 @@ void CWnd::SetDlgItemText(int id, const std::string& text) {
     }
 }
 
-int CWnd::IsDlgButtonChecked(int id) const { return m_pPeer ? m_pPeer->GetCheck(id) : 0; }
+int CWnd::IsDlgButtonChecked(int id) const {
+    return m_pPeer ? m_pPeer->GetCheck(id) : 0;
+}
 
 void CWnd::CheckDlgButton(int id, int check) {
     if (m_pPeer) {
@@ -22,7 +24,9 @@ void CWnd::CheckDlgButton(int id, int check) {
     }
 }
 
-int CWnd::GetDlgItemCurSel(int id) const { return m_pPeer ? m_pPeer->GetCurSel(id) : -1; }
+int CWnd::GetDlgItemCurSel(int id) const {
+    return m_pPeer ? m_pPeer->GetCurSel(id) : -1;
+}
 
 void CWnd::SetDlgItemCurSel(int id, int index) {
     if (m_pPeer) {
@@ -36,7 +40,9 @@ void CWnd::EnableDlgItem(int id, bool enable) {
     }
 }
 
-bool CWnd::IsDlgItemEnabled(int id) const { return m_pPeer && m_pPeer->IsItemEnabled(id); }
+bool CWnd::IsDlgItemEnabled(int id) const {
+    return m_pPeer && m_pPeer->IsItemEnabled(id);
+}
 
 void CWnd::FocusDlgItemSelectAll(int id) {
     if (m_pPeer) {
@@ -56,7 +62,9 @@ void CWnd::UpdateWindow() {
     }
 }
 
-CRect CWnd::GetClientRect() const { return m_pPeer ? m_pPeer->GetClientRect() : CRect{}; }
+CRect CWnd::GetClientRect() const {
+    return m_pPeer ? m_pPeer->GetClientRect() : CRect{};
+}
 
 bool CWnd::UpdateData(bool bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);

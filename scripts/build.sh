@@ -15,12 +15,13 @@ done
 jobs=$(nproc)
 case "$kind" in
   normal)
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+      -DBUILD_TESTING=ON -DWQD_BENCHMARKS=ON >/dev/null
     cmake --build build -j "$jobs" "${targets[@]}"
     ;;
   sanitize)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DWQD_BENCHMARKS=OFF >/dev/null
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
     cmake --build build-sanitize -j "$jobs" "${targets[@]}"
     ;;
   *)

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "doc/wqddoc.h"
 #include "framework/dc.h"
 #include "plot/plot.h"
 #include "plot/plot_number.h"
+#include "record/wqddoc.h"
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <array>
 #include <string>
 
-#include "app/resources/resource_ids.h"
 #include "framework/ddx.h"
 #include "framework/host.h"
+#include "view/form_ids.h"
 #include "view/result_presentation.h"
-#include "view/view_commands.h"
 
 namespace {
 

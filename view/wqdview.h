@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "doc/settings_form.h"
-#include "doc/wqddoc.h"
 #include "framework/types.h"
 #include "framework/view.h"
+#include "record/settings_form.h"
+#include "record/wqddoc.h"
 
 class CCmdUI;
 class CUsbPort;

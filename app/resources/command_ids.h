@@ -1,13 +1,13 @@
 #pragma once
 // Command numbers of the menus, the toolbar and the accelerators, and the
 // string table's ids for the shell. The document's and the view's own
-// commands are declared with their handlers (doc/doc_resources.h,
-// view/view_commands.h) and gathered here.
+// commands are declared with their handlers (record/record_ids.h,
+// view/form_ids.h) and gathered here.
 
-#include "doc/doc_resources.h"
 #include "framework/framework_commands.h"
 #include "framework/types.h"
-#include "view/view_commands.h"
+#include "record/record_ids.h"
+#include "view/form_ids.h"
 
 constexpr UINT ID_SEPARATOR = 0;
 

@@ -2,8 +2,7 @@
 
 #include <stdexcept>
 
-HeadlessWindow::HeadlessWindow(CWnd& owner, const DialogTemplate* dialogTemplate)
-    : m_owner(owner) {
+HeadlessWindow::HeadlessWindow(CWnd& owner, const DialogTemplate* dialogTemplate) : m_owner(owner) {
     if (dialogTemplate) {
         for (const auto& c : dialogTemplate->controls) {
             if (c.id != IDC_STATIC) {
@@ -32,24 +31,38 @@ const HeadlessWindow::Control& HeadlessWindow::GetControl(int id) const {
     return const_cast<HeadlessWindow*>(this)->Find(id);
 }
 
-std::string HeadlessWindow::GetItemText(int id) { return Find(id).text; }
+std::string HeadlessWindow::GetItemText(int id) {
+    return Find(id).text;
+}
 
-void HeadlessWindow::SetItemText(int id, const std::string& text) { Find(id).text = text; }
+void HeadlessWindow::SetItemText(int id, const std::string& text) {
+    Find(id).text = text;
+}
 
-int HeadlessWindow::GetCheck(int id) { return Find(id).check; }
+int HeadlessWindow::GetCheck(int id) {
+    return Find(id).check;
+}
 
-void HeadlessWindow::SetCheck(int id, int check) { Find(id).check = check; }
+void HeadlessWindow::SetCheck(int id, int check) {
+    Find(id).check = check;
+}
 
-int HeadlessWindow::GetCurSel(int id) { return Find(id).curSel; }
+int HeadlessWindow::GetCurSel(int id) {
+    return Find(id).curSel;
+}
 
 void HeadlessWindow::SetCurSel(int id, int index) {
     Control& c = Find(id);
     c.curSel = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
 }
 
-void HeadlessWindow::EnableItem(int id, bool enable) { Find(id).enabled = enable; }
+void HeadlessWindow::EnableItem(int id, bool enable) {
+    Find(id).enabled = enable;
+}
 
-bool HeadlessWindow::IsItemEnabled(int id) { return Find(id).enabled; }
+bool HeadlessWindow::IsItemEnabled(int id) {
+    return Find(id).enabled;
+}
 
 void HeadlessWindow::FocusItemSelectAll(int id) {
     Find(id);
@@ -73,7 +86,9 @@ void HeadlessWindow::UpdateWindow() {
     }
 }
 
-void HeadlessWindow::ResizeParentToFit(bool) { ++m_resizeToFitCount; }
+void HeadlessWindow::ResizeParentToFit(bool) {
+    ++m_resizeToFitCount;
+}
 
 void HeadlessWindow::EndDialog(int result) {
     m_ended = true;
@@ -97,4 +112,6 @@ void HeadlessWindow::Click(int id) {
     m_owner.OnCmdMsg(static_cast<UINT>(id), nullptr);
 }
 
-void HeadlessWindow::Select(int id, int index) { SetCurSel(id, index); }
+void HeadlessWindow::Select(int id, int index) {
+    SetCurSel(id, index);
+}

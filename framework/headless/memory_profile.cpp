@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-bool MemoryProfileStore::Store(const std::string& section, const std::string& entry,
-                               Value value) {
+bool MemoryProfileStore::Store(const std::string& section, const std::string& entry, Value value) {
     if (m_writesFail) {
         return false;
     }
@@ -34,7 +33,7 @@ bool MemoryProfileStore::WriteProfileInt(const std::string& section, const std::
 }
 
 std::optional<std::vector<BYTE>> MemoryProfileStore::GetProfileBinary(const std::string& section,
-                                                                     const std::string& entry) {
+                                                                      const std::string& entry) {
     auto it = m_values.find({section, entry});
     if (it == m_values.end() || !std::holds_alternative<std::vector<BYTE>>(it->second)) {
         return std::nullopt;

@@ -15,10 +15,9 @@ public:
 
     int GetProfileInt(const std::string& section, const std::string& entry,
                       int defaultValue) override;
-    bool WriteProfileInt(const std::string& section, const std::string& entry,
-                         int value) override;
+    bool WriteProfileInt(const std::string& section, const std::string& entry, int value) override;
     std::optional<std::vector<BYTE>> GetProfileBinary(const std::string& section,
-                                                     const std::string& entry) override;
+                                                      const std::string& entry) override;
     bool WriteProfileBinary(const std::string& section, const std::string& entry,
                             const std::vector<BYTE>& bytes) override;
     std::string GetProfileString(const std::string& section, const std::string& entry,

@@ -12,9 +12,9 @@
 #include "app/recent_file_list.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
-#include "doc/wqddoc.h"
 #include "framework/host.h"
 #include "framework/profile.h"
+#include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

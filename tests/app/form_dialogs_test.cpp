@@ -13,9 +13,9 @@
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
-#include "doc/wqddoc.h"
 #include "framework/host.h"
 #include "framework/qt/template_window_peer.h"
+#include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 #include "view/wqdview.h"
 

@@ -16,8 +16,8 @@
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
-#include "doc/wqddoc.h"
 #include "framework/qt/form_view_peer.h"
+#include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 #include "view/wqdview.h"
 

@@ -10,7 +10,13 @@ namespace {
 // A dialog with two integer edits (ranges 0..1250 and 1..10), a number edit, a
 // list and a check box.
 const std::vector<DialogTemplate> kTemplates = {
-    {900, "Test", 100, 100, "MS Shell Dlg", 8, false,
+    {900,
+     "Test",
+     100,
+     100,
+     "MS Shell Dlg",
+     8,
+     false,
      {
          {ControlKind::Edit, 10, "", 0, 0, 10, 10},
          {ControlKind::Edit, 11, "", 0, 0, 10, 10},

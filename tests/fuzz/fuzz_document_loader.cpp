@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "doc/document_io.h"
-#include "doc/export_text.h"
 #include "framework/headless/headless_host.h"
+#include "record/document_io.h"
+#include "record/export_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

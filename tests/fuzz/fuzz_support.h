@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "doc/wqddoc.h"
+#include "record/wqddoc.h"
 
 class FuzzInputFile {
 public:

@@ -24,7 +24,7 @@
 
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
-#include "doc/wqddoc.h"
+#include "record/wqddoc.h"
 #include "tests/support/simulator_process.h"
 #include "view/wqdview.h"
 

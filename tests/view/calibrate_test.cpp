@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/view/view_fixture.h"
-#include "view/view_commands.h"
+#include "view/form_ids.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "dialogs/freq_dlg.h"
 #include "dialogs/timing_dlg.h"
 #include "tests/view/view_fixture.h"
-#include "view/view_commands.h"
+#include "view/form_ids.h"
 
 namespace {
 

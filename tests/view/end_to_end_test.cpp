@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "doc/document_io.h"
-#include "doc/settings_block.h"
 #include "framework/headless/headless_host.h"
+#include "record/document_io.h"
+#include "record/settings_block.h"
 #include "tests/support/simulator_process.h"
 
 namespace {

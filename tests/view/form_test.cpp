@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "doc/settings_form.h"
+#include "record/settings_form.h"
 #include "tests/view/view_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "tests/view/view_fixture.h"
-#include "view/view_commands.h"
+#include "view/form_ids.h"
 
 namespace {
 

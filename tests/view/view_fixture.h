@@ -15,10 +15,10 @@
 #include "device/bridge_backend.h"
 #include "device/sim/sim_backend.h"
 #include "device/usbport.h"
-#include "doc/wqddoc.h"
 #include "framework/clock.h"
 #include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
+#include "record/wqddoc.h"
 #include "view/wqdview.h"
 
 // Virtual time that remembers every sleep asked of it.

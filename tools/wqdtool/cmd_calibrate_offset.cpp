@@ -6,7 +6,7 @@
 
 #include "tools/wqdtool/cmd_common_measure.h"
 #include "tools/wqdtool/command.h"
-#include "view/view_commands.h"
+#include "view/form_ids.h"
 
 namespace {
 

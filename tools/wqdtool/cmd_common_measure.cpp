@@ -9,15 +9,15 @@
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "device/bridge_selection.h"
-#include "doc/doc_resources.h"
-#include "doc/document_io.h"
 #include "framework/dialog_template.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_window.h"
 #include "framework/qt/settings_profile.h"
+#include "record/document_io.h"
+#include "record/record_ids.h"
 #include "tools/wqdtool/device_option.h"
+#include "view/form_ids.h"
 #include "view/instrument_link.h"
-#include "view/view_commands.h"
 
 namespace wqdtool {
 

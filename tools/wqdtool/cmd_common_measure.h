@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/wqddoc.h"
 #include "framework/types.h"
+#include "record/wqddoc.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 #include "view/wqdview.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "doc/document_io.h"
-#include "doc/export_text.h"
+#include "record/document_io.h"
+#include "record/export_text.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 

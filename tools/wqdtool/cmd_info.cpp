@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "doc/document_io.h"
-#include "doc/settings_block.h"
+#include "record/document_io.h"
+#include "record/settings_block.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 

@@ -1,11 +1,11 @@
 // wqdtool new OUT: File › New, then Save: a document made from the user's
 // profile, saved to OUT.
 
-#include "doc/doc_resources.h"
-#include "doc/document_io.h"
 #include "framework/doctemplate.h"
 #include "framework/qt/settings_profile.h"
 #include "framework/view.h"
+#include "record/document_io.h"
+#include "record/record_ids.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 

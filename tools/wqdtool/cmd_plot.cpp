@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "doc/document_io.h"
 #include "framework/qt/painter_file.h"
 #include "framework/recording_dc.h"
+#include "record/document_io.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 #include "view/result_presentation.h"

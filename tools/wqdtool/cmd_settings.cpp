@@ -1,6 +1,6 @@
 // wqdtool settings FILE OUT: the settings file that Save settings writes.
 
-#include "doc/document_io.h"
+#include "record/document_io.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 

@@ -1,11 +1,11 @@
 // Export data and Copy: the measured data as text, to a file or the clipboard.
 
-#include "doc/export_text.h"
-#include "doc/wqddoc.h"
 #include "framework/cmdtarget.h"
 #include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/host.h"
+#include "record/export_text.h"
+#include "record/wqddoc.h"
 
 void CWQDDoc::OnUpdateExportData(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_nPoints != 0);

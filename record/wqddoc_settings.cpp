@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "doc/settings_block.h"
-#include "doc/settings_form.h"
-#include "doc/wqddoc.h"
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "framework/view.h"
+#include "record/settings_block.h"
+#include "record/settings_form.h"
+#include "record/wqddoc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "doc/wqddoc.h"
+#include "record/wqddoc.h"
 
 class CDocTemplate;
 

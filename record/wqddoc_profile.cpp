@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "doc/wqddoc.h"
 #include "framework/archive.h"
 #include "framework/host.h"
+#include "record/wqddoc.h"
 
 namespace {
 

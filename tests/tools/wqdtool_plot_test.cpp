@@ -6,16 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "doc/wqddoc.h"
 #include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 #include "view/result_presentation.h"
 
 namespace {
 
-using doctest::Bytes;
-using doctest::ReadBytes;
+using recordtest::Bytes;
+using recordtest::ReadBytes;
 
 class WqdtoolPlot : public ::testing::Test {
 protected:
@@ -45,7 +45,7 @@ protected:
     std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
 
     HeadlessHost host;
-    doctest::TempDir dir;
+    recordtest::TempDir dir;
     CWQDDoc doc;
 };
 

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <limits>
 
-#include "doc/doc_resources.h"
-#include "doc/export_text.h"
-#include "doc/wqddoc.h"
 #include "framework/cmdtarget.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/export_text.h"
+#include "record/record_ids.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 TEST(ExportNumber, PrintfGeneralFormatWithThreeDigitExponent) {
     const double inf = std::numeric_limits<double>::infinity();

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "doc/document_io.h"
-#include "doc/wqddoc.h"
 #include "framework/archive.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/document_io.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 std::vector<BYTE> DoubleBytes(double value) {
     std::vector<BYTE> bytes(8);

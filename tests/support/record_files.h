@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the document tests: a scratch folder, whole-file bytes, and
-// little-endian fields inside a file image.
+// Helpers of the tests of documents and their files: a scratch folder,
+// whole-file bytes, and little-endian fields inside a file image.
 
 #include <cstdint>
 #include <cstring>
@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "doc/settings_form.h"
-#include "doc/wqddoc.h"
 #include "framework/host.h"
 #include "framework/view.h"
+#include "record/settings_form.h"
+#include "record/wqddoc.h"
 
-namespace doctest {
+namespace recordtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -151,4 +151,4 @@ public:
     int shownRepetition = 0;
 };
 
-}  // namespace doctest
+}  // namespace recordtest

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "doc/wqddoc.h"
 #include "framework/recording_dc.h"
+#include "record/wqddoc.h"
 #include "view/result_presentation.h"
 
 namespace {

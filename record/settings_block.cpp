@@ -1,7 +1,7 @@
-#include "doc/settings_block.h"
+#include "record/settings_block.h"
 
-#include "doc/wqddoc.h"
 #include "framework/archive.h"
+#include "record/wqddoc.h"
 
 static_assert(kDocumentFileLength == 24653);
 

@@ -1,8 +1,8 @@
-#include "doc/wqddoc.h"
+#include "record/wqddoc.h"
 
-#include "doc/doc_resources.h"
-#include "doc/settings_block.h"
 #include "framework/archive.h"
+#include "record/record_ids.h"
+#include "record/settings_block.h"
 
 CWQDDoc::CWQDDoc() {
     MapCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/resources/dialog_templates.h"
-#include "doc/doc_resources.h"
-#include "doc/wqddoc.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/record_ids.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 class Calibration : public ::testing::Test {
 protected:

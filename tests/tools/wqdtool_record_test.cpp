@@ -5,14 +5,14 @@
 
 #include <cstdlib>
 
-#include "doc/export_text.h"
-#include "doc/wqddoc.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/export_text.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 struct Result {
     int status;

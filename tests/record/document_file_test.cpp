@@ -8,18 +8,18 @@
 #include <csignal>
 #include <random>
 
-#include "doc/doc_resources.h"
-#include "doc/document_io.h"
-#include "doc/settings_block.h"
-#include "doc/wqddoc.h"
 #include "framework/archive.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/document_io.h"
+#include "record/record_ids.h"
+#include "record/settings_block.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 class DocumentFile : public ::testing::Test {
 protected:

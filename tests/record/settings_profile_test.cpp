@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 
-#include "doc/document_io.h"
 #include "framework/archive.h"
 #include "framework/headless/headless_host.h"
 #include "framework/qt/settings_profile.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/document_io.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 // Set before anything asks Qt where the configuration folder is.
 TempDir& ConfigHome() {

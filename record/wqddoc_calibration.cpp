@@ -1,8 +1,8 @@
 // Set calibration coefficients: the document's scale and offset in a dialog.
 
 #include "dialogs/calibration_dlg.h"
-#include "doc/wqddoc.h"
 #include "framework/host.h"
+#include "record/wqddoc.h"
 
 void CWQDDoc::OnCalibrationCoefficients() {
     CCalibrationDlg dialog;

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "doc/doc_resources.h"
-#include "doc/settings_block.h"
-#include "doc/wqddoc.h"
 #include "framework/headless/headless_host.h"
-#include "tests/doc/doc_test_support.h"
+#include "record/record_ids.h"
+#include "record/settings_block.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
 
 namespace {
 
-using namespace doctest;
+using namespace recordtest;
 
 class SettingsFile : public ::testing::Test {
 protected:

@@ -1,11 +1,11 @@
-#include "doc/document_io.h"
+#include "record/document_io.h"
 
 #include <cstdint>
 
-#include "doc/settings_block.h"
 #include "framework/archive.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"
+#include "record/settings_block.h"
 
 WqdFileKind DetectFileKind(const std::string& path) {
     CFile file;

@@ -1,9 +1,9 @@
-#include "doc/export_text.h"
+#include "record/export_text.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "doc/wqddoc.h"
+#include "record/wqddoc.h"
 
 namespace {
 
