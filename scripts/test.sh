@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the normal and the sanitizer trees and runs
-# every test in both, then gives each fuzzer a short run.
+# Installs what is needed, checks the layering and the format, builds the
+# normal and the sanitizer trees and runs every test in both, then gives each
+# fuzzer a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-layers.sh
+bash scripts/check-format.sh
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

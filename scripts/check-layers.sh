@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks the layering of the sources: what each folder may include, and that
+# nothing below the shell includes Qt. Prints every offending include and
+# exits 1 when there is one.
+#   scripts/check-layers.sh [ROOT]   (default: the project folder)
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# The folders a folder's sources may include from, lowest layer first. A
+# folder not listed here may include anything (tests/).
+declare -A allowed=(
+  [framework]="framework"
+  [device]="framework device"
+  [plot]="framework plot"
+  [dialogs]="framework dialogs"
+  [record]="framework dialogs record"
+  [view]="framework device plot dialogs record view"
+  [framework/qt]="framework framework/qt"
+  [app/resources]="framework dialogs record view app/resources"
+  [app]="framework device plot dialogs record view framework/qt app/resources app"
+  [tools]="framework device plot dialogs record view tools app/resources
+           framework/qt/painter_file.h framework/qt/settings_profile.h"
+)
+# Folders whose sources may include Qt.
+qt_allowed="framework/qt app"
+
+# The folder of the layer table a file belongs to: the longest listed prefix.
+layer_of() {
+  local file=$1 best="" key
+  for key in "${!allowed[@]}"; do
+    if [[ $file == "$key"/* && ${#key} -gt ${#best} ]]; then
+      best=$key
+    fi
+  done
+  echo "$best"
+}
+
+# True when the included file, or the layer it belongs to, is one of the
+# allowed entries. Files outside the layer table (tests/) are never allowed.
+include_allowed() {
+  local included=$1 entry included_layer
+  shift
+  included_layer=$(layer_of "$included")
+  for entry in "$@"; do
+    if [[ $included == "$entry" || (-n $included_layer && $included_layer == "$entry") ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+is_qt_layer() {
+  local layer=$1 entry
+  for entry in $qt_allowed; do
+    [[ $layer == "$entry" ]] && return 0
+  done
+  return 1
+}
+
+status=0
+while IFS= read -r file; do
+  layer=$(layer_of "$file")
+  [[ -n $layer ]] || continue
+  read -r -a permitted <<<"$(echo ${allowed[$layer]})"
+  while IFS=: read -r line text; do
+    if [[ $text =~ \#include[[:space:]]*\<(Q[A-Za-z]+)\> ]]; then
+      if ! is_qt_layer "$layer"; then
+        echo "$file:$line: Qt below the shell: $text"
+        status=1
+      fi
+    elif [[ $text =~ \#include[[:space:]]*\"([^\"]+)\" ]]; then
+      included=${BASH_REMATCH[1]}
+      # Only the project's own folders are layered.
+      [[ -e $included ]] || continue
+      if ! include_allowed "$included" "${permitted[@]}"; then
+        echo "$file:$line: $layer/ may not include $included"
+        status=1
+      fi
+    fi
+  done < <(grep -n '#include' "$file" || true)
+done < <(find . -path ./build -prune -o -path './build-*' -prune -o -path ./tests -prune -o \
+           \( -name '*.cpp' -o -name '*.h' \) -print | sed 's#^\./##' | sort)
+
+if [[ $status -eq 0 ]]; then
+  echo "layers: ok"
+fi
+exit $status

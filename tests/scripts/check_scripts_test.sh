@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The layering and format checks pass on a clean tree and fail, naming the
+# place, on a planted violation.
+#   check_scripts_test.sh SCRIPTS_DIR CLANG_FORMAT_FILE
+set -uo pipefail
+scripts=$1
+clang_format_file=$2
+failures=0
+
+expect() {  # expect DESCRIPTION EXPECTED_STATUS PATTERN COMMAND...
+  local description=$1 expected=$2 pattern=$3
+  shift 3
+  local output status
+  output=$("$@" 2>&1)
+  status=$?
+  if [[ $status -ne $expected ]] || ! grep -qF -- "$pattern" <<<"$output"; then
+    echo "FAIL: $description (status $status, expected $expected)"
+    echo "$output" | sed 's/^/    /'
+    failures=$((failures + 1))
+  else
+    echo "ok: $description"
+  fi
+}
+
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree"/record "$tree"/view "$tree"/plot "$tree"/tools/wqdtool "$tree"/framework/qt
+cp "$clang_format_file" "$tree"/.clang-format
+printf '#pragma once\nint RecordValue();\n' >"$tree"/record/record.h
+printf '#pragma once\nint ViewValue();\n' >"$tree"/view/view.h
+printf '#pragma once\nint Painter();\n' >"$tree"/framework/qt/painter.h
+printf '#include "view/view.h"\n\n#include "record/record.h"\n\nint ViewValue() {\n    return RecordValue();\n}\n' \
+  >"$tree"/view/view.cpp
+
+expect "a clean tree passes the layering check" 0 "layers: ok" bash "$scripts"/check-layers.sh "$tree"
+expect "a clean tree passes the format check" 0 "format: ok" bash "$scripts"/check-format.sh "$tree"
+
+printf '#include "record/record.h"\n\n#include "view/view.h"\n\nint RecordValue() {\n    return 1;\n}\n' \
+  >"$tree"/record/record.cpp
+expect "a lower layer including a higher one fails" 1 \
+  "record/record.cpp:3: record/ may not include view/view.h" bash "$scripts"/check-layers.sh "$tree"
+rm "$tree"/record/record.cpp
+
+printf '#include <QString>\n\nint PlotValue() { return 1; }\n' >"$tree"/plot/plot.cpp
+expect "Qt below the shell fails" 1 "plot/plot.cpp:1: Qt below the shell" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm "$tree"/plot/plot.cpp
+
+printf '#include "framework/qt/painter.h"\n\nint main() { return Painter(); }\n' \
+  >"$tree"/tools/wqdtool/main.cpp
+expect "tools using framework/qt beyond file rendering and the profile fails" 1 \
+  "tools/ may not include framework/qt/painter.h" bash "$scripts"/check-layers.sh "$tree"
+rm "$tree"/tools/wqdtool/main.cpp
+
+printf 'int  Badly( ){return 1;}\n' >"$tree"/view/badly.cpp
+expect "a file that differs from .clang-format fails" 1 "view/badly.cpp" \
+  bash "$scripts"/check-format.sh "$tree"
+
+[[ $failures -eq 0 ]]
