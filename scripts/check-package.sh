@@ -27,13 +27,16 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -I "$deb" postinst | grep -q 'udevadm control --reload' || fail "postinst does not reload udev"
 
 for file in usr/bin/wqd usr/bin/wqdtool usr/share/man/man1/wqdtool.1 \
-            usr/lib/udev/rules.d/70-wqd-ftdi.rules \
             usr/share/mime/packages/org.wqd.WQD.xml \
             usr/share/icons/hicolor/scalable/apps/org.wqd.WQD.svg \
             usr/share/icons/hicolor/48x48/apps/org.wqd.WQD.png \
             usr/share/icons/hicolor/256x256/apps/org.wqd.WQD.png; do
   [[ -e $root/$file ]] || fail "missing /$file"
 done
+
+# udev's rules folder is /lib/udev or /usr/lib/udev, as udev.pc says.
+compgen -G "$root/*lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null ||
+  compgen -G "$root/usr/lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null || fail "missing the udev rule"
 
 # The installed programs run from the unpacked tree, with a profile of their own.
 export XDG_CONFIG_HOME=$root/config
