@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
-
 QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/icons/wqd.svg"));
 }
