@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
-
 QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/icons/wqd.svg"));
 }

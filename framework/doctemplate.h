@@ -9,6 +9,10 @@
 #include "framework/document.h"
 #include "framework/view.h"
 
+// The last entry of the Open and Save As dialogs' filter, after the
+// template's own (GetFileDialogFilter()).
+inline constexpr const char* kAllFilesFilter = "All Files (*.*)|*.*||";
+
 class CDocTemplate {
 public:
     enum DocStringIndex {

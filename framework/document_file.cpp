@@ -24,7 +24,6 @@ const char* const kMsgUnexpectedFormat = "Unexpected file format.";
 const char* const kMsgInvalidFilename = "Invalid filename.";
 const char* const kMsgFailedToSave = "Failed to save document.";
 const char* const kMsgAskToSave = "Save changes to %1?";
-const char* const kAllFilesFilter = "All Files (*.*)|*.*||";
 
 // The message for a load that Serialize or the archive abandoned.
 std::string LoadFailureText(const CArchive& ar, const std::string& path) {

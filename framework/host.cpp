@@ -16,8 +16,12 @@ IHost& AfxHost() {
     return *g_host;
 }
 
-void AfxSetHost(IHost* host) {
-    g_host = host;
+ScopedHost::ScopedHost(IHost& host) : m_previous(g_host) {
+    g_host = &host;
+}
+
+ScopedHost::~ScopedHost() {
+    g_host = m_previous;
 }
 
 int AfxMessageBox(const std::string& text, UINT type) {

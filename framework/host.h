@@ -73,9 +73,22 @@ public:
     virtual IProfileStore& Profile() = 0;
 };
 
-// The host in force. Programs and tests install one before using windows.
+// The host in force. Programs and tests make one before using windows.
 IHost& AfxHost();
-void AfxSetHost(IHost* host);
+
+// Installs a host for the lifetime of this object and then puts back the host
+// that was in force before, whatever its kind. Every host holds one, so that
+// making a host installs it and destroying it restores the previous one.
+class ScopedHost {
+public:
+    explicit ScopedHost(IHost& host);
+    ~ScopedHost();
+    ScopedHost(const ScopedHost&) = delete;
+    ScopedHost& operator=(const ScopedHost&) = delete;
+
+private:
+    IHost* m_previous;
+};
 
 // Shows a message box through the host.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK | MB_ICONEXCLAMATION);

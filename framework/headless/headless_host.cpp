@@ -1,32 +1,8 @@
 #include "framework/headless/headless_host.h"
 
+#include "framework/default_extension.h"
 #include "framework/dialog.h"
 #include "framework/dialog_template.h"
-
-namespace {
-IHost* g_installed = nullptr;  // the host most recently installed by a HeadlessHost
-
-// Adds the default extension to a chosen name that has none, as a file dialog does.
-std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt) {
-    if (defaultExt.empty()) {
-        return path;
-    }
-    auto slash = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return hasExtension ? path : path + "." + defaultExt;
-}
-}  // namespace
-
-HeadlessHost::HeadlessHost() : m_previous(g_installed) {
-    g_installed = this;
-    AfxSetHost(this);
-}
-
-HeadlessHost::~HeadlessHost() {
-    g_installed = m_previous;
-    AfxSetHost(m_previous);
-}
 
 int HeadlessHost::MessageBox(const std::string& text, UINT type) {
     m_messages.push_back({text, type});
@@ -52,7 +28,7 @@ std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& 
     if (!answer) {
         return std::nullopt;
     }
-    return WithDefaultExtension(*answer, request.defaultExt);
+    return FileDialogChoice(request, *answer);
 }
 
 int HeadlessHost::RunModalDialog(CDialog& dialog) {

@@ -23,8 +23,7 @@ public:
     // Plays the user's part in a modal dialog: types, selects, clicks OK or Cancel.
     using DialogScript = std::function<void(CDialog&, HeadlessWindow&)>;
 
-    HeadlessHost();
-    ~HeadlessHost() override;
+    HeadlessHost() = default;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
@@ -64,7 +63,6 @@ public:
     MemoryProfileStore& MemoryProfile() { return m_profile; }
 
 private:
-    IHost* m_previous;
     std::deque<int> m_messageAnswers;
     std::deque<std::optional<std::string>> m_fileAnswers;
     std::deque<DialogScript> m_dialogScripts;
@@ -78,4 +76,5 @@ private:
     int m_waitCursorDepth = 0;
     int m_waitCursorBegins = 0;
     MemoryProfileStore m_profile;
+    ScopedHost m_installed{*this};  // last: installed once everything else is there
 };

@@ -34,15 +34,3 @@ QStringList QtNameFilters(const std::string& filter) {
     }
     return filters;
 }
-
-std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt) {
-    if (defaultExt.empty()) {
-        return path;
-    }
-    auto slash = path.find_last_of('/');
-    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    // A leading point names a hidden file, not an extension.
-    auto dot = name.find_last_of('.');
-    bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
-    return hasExtension ? path : path + (name.ends_with('.') ? "" : ".") + defaultExt;
-}

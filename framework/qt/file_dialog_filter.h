@@ -1,8 +1,7 @@
 #pragma once
 // The file dialogs' filter notation, "Setup files (*.wqs) |*.wqs| All files
 // (*.*) |*.*||" (pairs of a description and patterns separated by '|', ending
-// with "||"), turned into the name filters of a QFileDialog, and the default
-// extension added to a chosen name.
+// with "||"), turned into the name filters of a QFileDialog.
 
 #include <QStringList>
 #include <string>
@@ -12,7 +11,3 @@
 // "*", which on this platform also matches names without a point:
 // " All files (*.*) " with "*.*" gives "All files (*)".
 QStringList QtNameFilters(const std::string& filter);
-
-// path with ".defaultExt" appended when its file name has no extension;
-// unchanged when defaultExt is empty.
-std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "framework/default_extension.h"
 #include "framework/dialog.h"
 #include "framework/dialog_template.h"
 #include "framework/qt/file_dialog_filter.h"
@@ -17,8 +18,6 @@
 #include "framework/qt/responsive_clock.h"
 
 namespace {
-
-IHost* g_installed = nullptr;  // the host most recently installed by a QtHost
 
 QMessageBox::Icon IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -60,17 +59,12 @@ std::vector<ButtonChoice> ButtonsOf(UINT type) {
 }  // namespace
 
 QtHost::QtHost(IProfileStore& profile, std::string appTitle)
-    : m_profile(profile), m_appTitle(std::move(appTitle)), m_previous(g_installed) {
-    g_installed = this;
-    AfxSetHost(this);
-}
+    : m_profile(profile), m_appTitle(std::move(appTitle)) {}
 
 QtHost::~QtHost() {
     while (m_waitCursorDepth > 0) {
         EndWaitCursor();
     }
-    g_installed = m_previous;
-    AfxSetHost(m_previous);
 }
 
 QWidget* QtHost::DialogParent() const {
@@ -149,12 +143,7 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
     if (!chosen) {
         return std::nullopt;
     }
-    // A file that exists is opened by the name chosen; any other name gets
-    // the default extension when it has none.
-    if (request.bOpenFileDialog && QFileInfo::exists(QString::fromStdString(*chosen))) {
-        return chosen;
-    }
-    return WithDefaultExtension(*chosen, request.defaultExt);
+    return FileDialogChoice(request, *chosen);
 }
 
 int QtHost::RunModalDialog(CDialog& dialog) {

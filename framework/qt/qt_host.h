@@ -49,11 +49,11 @@ private:
 
     IProfileStore& m_profile;
     std::string m_appTitle;
-    IHost* m_previous;
     QWidget* m_mainWindow = nullptr;
     // The folder of the last file chosen: the next file dialog starts there.
     std::string m_lastFolder;
     int m_waitCursorDepth = 0;
     MessageBoxHook m_messageBoxHook;
     FileDialogHook m_fileDialogHook;
+    ScopedHost m_installed{*this};  // last: installed once everything else is there
 };

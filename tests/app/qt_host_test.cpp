@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "framework/dialog_template.h"
+#include "framework/headless/headless_host.h"
 #include "framework/headless/memory_profile.h"
 #include "framework/qt/dialog_units.h"
 #include "framework/qt/file_dialog_filter.h"
@@ -92,26 +93,6 @@ private slots:
         }
     }
 
-    void defaultExtensionForNamesWithoutOne() {
-        struct Case {
-            const char* path;
-            const char* ext;
-            const char* expected;
-        };
-        const Case cases[] = {
-            {"/data/run", "wqd", "/data/run.wqd"},
-            {"/data/run.wqd", "wqd", "/data/run.wqd"},
-            {"/data/run.txt", "wqd", "/data/run.txt"},
-            {"/data.d/run", "wqs", "/data.d/run.wqs"},
-            {"/data/.hidden", "wqd", "/data/.hidden.wqd"},
-            {"/data/run.", "wqd", "/data/run.wqd"},
-            {"/data/run", "", "/data/run"},
-        };
-        for (const Case& c : cases) {
-            QCOMPARE(WithDefaultExtension(c.path, c.ext), std::string(c.expected));
-        }
-    }
-
     void fileDialogAnswersGetTheDefaultExtension() {
         MemoryProfileStore profile;
         QtHost host(profile, "WQD");
@@ -133,6 +114,23 @@ private slots:
         FileDialogRequest open{true, "wqd", "", OFN_FILEMUSTEXIST, "WQD files|*.wqd||"};
         answer = existing;
         QCOMPARE(host.RunFileDialog(open), std::optional<std::string>(existing));
+    }
+
+    // Hosts of either kind, made inside one another, each put back the host
+    // that was in force before them.
+    void hostsOfBothKindsPutBackTheOneBefore() {
+        MemoryProfileStore profile;
+        HeadlessHost headless;
+        {
+            QtHost qt(profile, "WQD");
+            QCOMPARE(&AfxHost(), static_cast<IHost*>(&qt));
+            {
+                HeadlessHost inner;
+                QCOMPARE(&AfxHost(), static_cast<IHost*>(&inner));
+            }
+            QCOMPARE(&AfxHost(), static_cast<IHost*>(&qt));
+        }
+        QCOMPARE(&AfxHost(), static_cast<IHost*>(&headless));
     }
 
     void dialogUnitsScaleWithTheFont() {

@@ -1,0 +1,21 @@
+#pragma once
+// The path a file dialog hands back for the name the user chose. Both hosts
+// use it, so that what the headless host answers in tests is what the window
+// system's dialog gives the user.
+
+#include <string>
+
+#include "framework/host.h"
+
+// path with defaultExt appended when its file name has no extension:
+//   "run" -> "run.wqs"; "run." -> "run.wqs" (the point the user typed is
+//   kept, not doubled); ".hidden" -> ".hidden.wqs" (a leading point names a
+//   hidden file, it starts no extension); "run.txt" stays as it is.
+// Only the file name counts: "/data.d/run" -> "/data.d/run.wqs". Unchanged
+// when defaultExt is empty.
+std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt);
+
+// An open dialog takes a file that exists by the name chosen (a document
+// without extension opens as itself); any other choice gets the request's
+// default extension when its name has none.
+std::string FileDialogChoice(const FileDialogRequest& request, const std::string& chosen);

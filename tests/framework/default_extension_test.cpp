@@ -1,0 +1,55 @@
+// The name a file dialog hands back, the same for both hosts.
+
+#include "framework/default_extension.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "framework/filedialog.h"
+#include "framework/headless/headless_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(DefaultExtension, AddedOnlyToNamesWithoutOne) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/run", "wqd", "/data/run.wqd"},
+        {"/data/run.wqd", "wqd", "/data/run.wqd"},
+        {"/data/run.txt", "wqd", "/data/run.txt"},
+        {"/data.d/run", "wqs", "/data.d/run.wqs"},
+        {"/data/.hidden", "wqd", "/data/.hidden.wqd"},
+        {"/data/run.", "wqd", "/data/run.wqd"},
+        {"results.", "wqs", "results.wqs"},
+        {"results", "wqs", "results.wqs"},
+        {"/data/run", "", "/data/run"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WithDefaultExtension(c.path, c.ext), c.expected) << c.path << " " << c.ext;
+    }
+}
+
+TEST(DefaultExtension, OpenTakesAnExistingFileByItsOwnName) {
+    TempDir dir;
+    std::ofstream(dir / "plain") << "x";
+    const FileDialogRequest open{true, "wqd", "", OFN_FILEMUSTEXIST, "WQD files|*.wqd||"};
+    const FileDialogRequest save{false, "wqd", "", OFN_OVERWRITEPROMPT, "WQD files|*.wqd||"};
+    EXPECT_EQ(FileDialogChoice(open, dir / "plain"), dir / "plain");
+    EXPECT_EQ(FileDialogChoice(open, dir / "missing"), dir / "missing.wqd");
+    EXPECT_EQ(FileDialogChoice(save, dir / "plain"), dir / "plain.wqd");
+}
+
+TEST(DefaultExtension, HeadlessHostAnswersWithTheSameRule) {
+    HeadlessHost host;
+    host.QueueFileDialogAnswer("/data/results.");
+    CFileDialog dialog(false, ".wqs", nullptr, OFN_OVERWRITEPROMPT, "Setup files|*.wqs||");
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), "/data/results.wqs");
+}
+
+}  // namespace
