@@ -1,6 +1,7 @@
 // The document commands of wqdtool, run as the built program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -24,11 +25,12 @@ class Wqdtool : public ::testing::Test {
 protected:
     // Runs wqdtool in the scratch folder with a configuration folder of its
     // own, never the user's; standard output goes to out (or to stdoutPath).
+    // A run that hangs is stopped after a while (status 124).
     Result Run(const std::string& arguments, const std::string& stdoutPath = "") {
         std::string outPath = stdoutPath.empty() ? dir / "out" : stdoutPath;
         std::string command = "cd '" + dir.Path().string() + "' && XDG_CONFIG_HOME='" +
-                              (dir / "config") + "' '" WQDTOOL_PATH "' " + arguments + " >'" +
-                              outPath + "' 2>'" + (dir / "err") + "'";
+                              (dir / "config") + "' timeout 60 '" WQDTOOL_PATH "' " + arguments +
+                              " >'" + outPath + "' 2>'" + (dir / "err") + "'";
         int raw = std::system(command.c_str());
         Bytes out = ReadBytes(dir / "out");
         Bytes err = ReadBytes(dir / "err");
@@ -102,6 +104,11 @@ TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.err, "Cannot save file " + (dir / "no-such-folder/a.wqd") +
                                   ": No such file or directory.\n");
+
+    ASSERT_EQ(::mkfifo((dir / "fifo.wqd").c_str(), 0600), 0);
+    Result fifo = Run("info " + Quoted("fifo.wqd"));
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.err, "Cannot open file " + (dir / "fifo.wqd") + ": not a regular file.\n");
 
     // A command that fails leaves the file it would have written as it was.
     ASSERT_EQ(Run("new " + Quoted("empty.wqd")).status, 0);
