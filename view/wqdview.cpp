@@ -8,6 +8,7 @@
 
 #include "framework/ddx.h"
 #include "framework/host.h"
+#include "record/form_limits.h"
 #include "view/form_ids.h"
 #include "view/result_presentation.h"
 
@@ -19,21 +20,21 @@ struct FormValue {
     int controlId;
     int CWQDView::*viewField;
     int CWQDDoc::*docField;
-    int minimum;
-    int maximum;
+    int minimum = FormLimitsOf(docField)->minimum;
+    int maximum = FormLimitsOf(docField)->maximum;
 };
 
 // In the order of the form's data exchange.
 constexpr std::array<FormValue, 9> kFormValues{{
-    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude, 0, 1250},
-    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration, 1, 1000},
-    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude, 0, 1000},
-    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration, 1, 100},
-    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses, 2, 250},
-    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin, 3, 1000000},
-    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax, 3, 10000000},
-    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages, 1, 10},
-    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition, 1, 1000},
+    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude},
+    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration},
+    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude},
+    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration},
+    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses},
+    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin},
+    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax},
+    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages},
+    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition},
 }};
 
 }  // namespace
