@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
 #include "record/settings_form.h"
@@ -14,18 +15,8 @@
 class CCmdUI;
 class CUsbPort;
 
-// Results of CWQDView::RunSequence.
-enum SequenceResult {
-    kSequenceOk = 0,
-    // The instrument did not report the end of the pulse train in time.
-    kSequenceNotFinished = 1,
-    // A byte the instrument should have sent did not arrive within the link's
-    // read time-out, or the bridge went away.
-    kSequenceNoAnswer = 2,
-};
-
-// What went wrong in a sequence that did not succeed, in words for the user.
-std::string SequenceFailureText(int result);
+// The time axis a sequence writes into the record (at most kMaxPoints points).
+void WriteTimeAxis(const SequencePlan& plan, double* time);
 
 class CWQDView : public CFormView, public ISettingsForm {
 public:
@@ -110,6 +101,10 @@ private:
     // One average's sequences into row k (two in background compensation).
     int MeasureAverage(CUsbPort& port, CWQDDoc& doc, int k);
 
-    // Sequence steps (wqdview_sequence.cpp).
-    void ReadDeviceRevision(CUsbPort& port);
+    // A sequence of the window's settings and the document's, with that
+    // actinic amplitude.
+    SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
+    // What a sequence leaves in the window: the revision it found and the
+    // first separation it used.
+    void TakeSequenceTraces(const SequenceOutcome& outcome);
 };

@@ -40,7 +40,7 @@ TEST_F(CalibrateTest, StoresTheMeanLevelWithoutFlashesAndKeepsTheScale) {
 
 TEST_F(CalibrateTest, SameSamplesGiveTheSameOffsetInEveryModeAndZeroAfterwards) {
     SimReadout words{};
-    for (int k = 0; k < kSimReadoutWords; ++k) {
+    for (int k = 0; k < kReadoutWords; ++k) {
         words[k] = static_cast<std::uint16_t>(20000 + 37 * k);
     }
     double mean = 0.0;
