@@ -70,7 +70,8 @@ TEST_F(CalibrateTest, NoInstrumentLeavesTheCoefficients) {
     doc.m_dOffset = 0.1;
     Attach({.vanishAfter = 0});
     Calibrate();
-    EXPECT_THAT(MessageTexts(), ElementsAre("Can't connect to device"));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("Can't connect to device\nThe simulated instrument is gone."));
     EXPECT_EQ(doc.m_dScale, 3.0);
     EXPECT_EQ(doc.m_dOffset, 0.1);
 }

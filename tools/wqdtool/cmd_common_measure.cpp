@@ -8,7 +8,6 @@
 
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
-#include "device/bridge_selection.h"
 #include "framework/dialog_template.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_window.h"
@@ -18,12 +17,11 @@
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
 #include "view/form_ids.h"
-#include "view/instrument_link.h"
 
 namespace wqdtool {
 
 const char* const kMeasureOptionsUsage =
-    "[--device ftdi|tty:PATH|sim] [--settings FILE] "
+    "[--device ftdi[:SERIAL]|tty:PATH|sim] [--settings FILE] "
     "[--mode normal|background|scope-preamp|scope-integrator] [--pulse-height] "
     "[--ext-trigger] [--falling-edge] [--rate 0-3] -o OUT.wqd";
 
@@ -160,15 +158,7 @@ MeasurementWindow::~MeasurementWindow() {
 bool MeasurementWindow::SendCommand(UINT id) {
     const std::size_t shown = m_host.Messages().size();
     m_view.OnCmdMsg(id, nullptr);
-    if (m_host.Messages().size() == shown) {
-        return false;
-    }
-    if (m_host.Messages().back().text == kMsgCantConnect) {
-        if (const std::string detail = LastBridgeErrorDetail(); !detail.empty()) {
-            std::fprintf(stderr, "%s\n", detail.c_str());
-        }
-    }
-    return true;
+    return m_host.Messages().size() != shown;
 }
 
 int MeasurementWindow::Save() {
