@@ -7,8 +7,6 @@
 
 #include "plot/plot_internal.h"
 
-int g_nMarkUnit = 0;
-
 CPlot::CPlot(CDC* pDC, const CRect& rect) {
     Init(pDC, rect);
 }

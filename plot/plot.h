@@ -25,6 +25,7 @@
 
 #include "framework/dc.h"
 #include "framework/types.h"
+#include "plot/plot_ticks.h"
 
 // Element type codes of a curve's x and y arrays. Codes 11 and 12 read no
 // array: the value is the element index. Any other code reads unsigned bytes.
@@ -67,13 +68,6 @@ constexpr int kPlotMaxMarks = 10;
 // Device coordinates derived from data are held within ±this.
 constexpr int kDeviceLimit = 1 << 27;
 
-// Tick values of one axis: first, last and the step between them.
-struct PlotTicks {
-    double first = 0.0;
-    double last = 0.0;
-    double step = 0.0;
-};
-
 // Reads element index of an array as a double.
 using PlotValueFn = double (*)(const void* array, int index);
 // Transforms an element value.
@@ -104,10 +98,6 @@ struct PlotMark {
     COLORREF crColor = 0;
 };
 
-// Integer part of the effective scale of the last Draw of any plot; the unit
-// of the marker shapes and of the frame's top inset.
-extern int g_nMarkUnit;
-
 // SI prefixes for the powers of a thousand from 10^-24 to 10^24, index
 // (exponent + 24) / 3; micro is the UTF-8 micro sign.
 extern const char* const g_szEngineeringPrefix[17];
@@ -121,8 +111,9 @@ void FormatEngineering(std::string& out, double value, int digits, int forceExpo
 
 // Draws the marker shapes whose bits are set in style at device point (x, y),
 // in the order circle, square, diamond, cross, triangle up, triangle down,
-// with the selected pen and brush. Sizes are in units of g_nMarkUnit.
-void DrawMarker(CDC* pDC, int x, int y, int style);
+// with the selected pen and brush. Sizes are in multiples of unit (a plot
+// passes its m_nMarkUnit).
+void DrawMarker(CDC* pDC, int x, int y, int style, int unit);
 
 class PlotColourPair;
 
@@ -200,6 +191,9 @@ public:
     CDC* m_pDC = nullptr;
     CRect m_rect;
     double m_dDrawScale = 1.0;
+    // m_dDrawScale truncated, set by each Draw: the unit of the marker shapes
+    // and of the frame's top inset.
+    int m_nMarkUnit = 0;
     double m_dFontScale = 1.0;
     std::string m_strXTitle;
     std::string m_strYTitle;
@@ -232,7 +226,7 @@ public:
     double m_dY1 = 0.0;
     double m_dXc = 0.0;
     double m_dYc = 0.0;
-    double m_dSlope = 0.0;
+    double m_dSlope = 0.0;  // dy / dx of the last segment that was neither flat nor steep
     double m_dX2 = 0.0;
     double m_dY2 = 0.0;
     int m_bPrevInside = 0;
@@ -252,12 +246,32 @@ private:
     bool Inside(double x, double y) const;
     CPoint DataToPixel(double x, double y) const { return {DataToPixelX(x), DataToPixelY(y)}; }
     std::string TickLabel(double t, double step, int engineering) const;
+    // Width ('y') or height ('x') of an axis's tick label band in the selected font.
+    int LabelBand(char axis, const PlotTicks& ticks) const;
     // Frame, ticks and labels of a layout whose mapping is set; work is the
     // plot rectangle less the title strips.
     void DrawFrameAndTicks(const CRect& work, const PlotTicks& x, const PlotTicks& y);
     void DrawTitles(const CRect& work, int titleHeight);
     void AutoscaleRange();
+    // The first curve that has a point, or m_nCurves when none has.
+    int FirstCurveWithPoint() const;
+    // Widens the range to take in the points of curve i.
+    void WidenRangeToCurve(int i);
     void DrawMarks(PlotColourPair& colours);
     void DrawCurve(int i, PlotColourPair& colours);
-    void DrawCurvePoint(const PlotCurve& curve, int w, int base, bool lines);
+    void DrawCurvePoint(const PlotCurve& curve, int halfWidth, int base, bool lines);
+    // A bar from the baseline to m_ptCur.
+    void DrawBar(int halfWidth, int base);
+    // The point m_ptCur of a curve of style, clipped against the fixed range.
+    void DrawClippedPoint(int style, bool lines);
+    // The markers of style on the frame's top and bottom edges at x, as its bits ask.
+    void DrawAtEdges(int x, int style);
+    // A vertical line across the frame at x.
+    void DrawDropLine(int x);
+    // Chooses the crossing functions (and the slope) for a segment of extent
+    // dx, dy; false for a segment of no length.
+    bool ChooseCrossings(double dx, double dy);
+    // The crossings of a segment with an end outside the range: moves the
+    // current position or m_ptCur to them; 1 when a part is to be drawn.
+    int ClipAtBoundaries();
 };
