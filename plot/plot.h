@@ -72,6 +72,9 @@ constexpr int kDeviceLimit = 1 << 27;
 using PlotValueFn = double (*)(const void* array, int index);
 // Transforms an element value.
 using PlotTransformFn = double (*)(double value);
+// Text of a tick label for a tick value (a value within a quarter step of zero
+// comes as 0).
+using PlotLabelFn = std::string (*)(double value);
 
 struct PlotCurve {
     int nPoints = 0;
@@ -88,6 +91,24 @@ struct PlotCurve {
     int nYStride = 1;
     PlotTransformFn pfnXTransform = nullptr;
     PlotTransformFn pfnYTransform = nullptr;
+};
+
+// The mapping between data and device coordinates that a drawing laid out,
+// with its range and frame: what a caller keeps to read pointer positions or
+// to zoom once the plot that drew is gone (CPlot::SetMapping restores it).
+struct PlotMapping {
+    double xMin = 0.0;
+    double xMax = 1.0;
+    double yMin = 0.0;
+    double yMax = 1.0;
+    double xScale = 0.0;  // device units per data unit
+    double yScale = 0.0;
+    int x0 = 0;  // device x of xMin: the data area's left edge
+    int y0 = 0;  // device y of yMin: the data area's bottom edge
+    CRect frame;
+
+    // The data area: x0 to the device x of xMax, the device y of yMax to y0.
+    CRect DataArea() const;
 };
 
 struct PlotMark {
@@ -158,6 +179,11 @@ public:
     void SetAxisTitles(const std::string& xTitle, const std::string& yTitle);
     void GetMapping(double* xMin, double* yMin, double* xScale, double* yScale, int* x0,
                     int* y0) const;
+    // The range, mapping and frame of the last layout.
+    PlotMapping Mapping() const;
+    // Takes the range, mapping and frame of a drawing, so that the pixel
+    // conversions and ZoomToPixelRect work as they did on the plot that drew.
+    void SetMapping(const PlotMapping& mapping);
 
     // 1 when drawn; 0 without curves or when the layout found too little room.
     int Draw();
@@ -236,6 +262,12 @@ public:
     COLORREF m_crSpare = 0xFFFFFF;
     COLORREF m_crBack = 0xFFFFFF;
     int m_bClipRegion = 0;
+    // Beyond the plot's description, for axes that are not plain numbers:
+    // the smallest x tick step (0: no bound; 1 on a log10 axis keeps the
+    // ticks on whole decades), and the text of the x tick labels (null: "%g",
+    // or the engineering form with m_bXEngineering).
+    double m_dXMinStep = 0.0;
+    PlotLabelFn m_pfnXLabel = nullptr;
 
 private:
     void FillValueTable();
@@ -245,7 +277,9 @@ private:
     bool IsUniformX(const PlotCurve& curve) const;
     bool Inside(double x, double y) const;
     CPoint DataToPixel(double x, double y) const { return {DataToPixelX(x), DataToPixelY(y)}; }
-    std::string TickLabel(double t, double step, int engineering) const;
+    // The label of tick t: by label when it is given, else "%g" or engineering.
+    std::string TickLabel(double t, double step, int engineering,
+                          PlotLabelFn label = nullptr) const;
     // Width ('y') or height ('x') of an axis's tick label band in the selected font.
     int LabelBand(char axis, const PlotTicks& ticks) const;
     // Frame, ticks and labels of a layout whose mapping is set; work is the

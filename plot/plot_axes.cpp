@@ -112,7 +112,9 @@ int CPlot::DrawAxes() {
 
         // Narrow the data area so that the last x label, centred under its
         // tick, ends inside the plot rectangle.
-        const int lastLabelWidth = dc->GetTextExtent(FormatG(x.last)).cx;
+        const std::string lastLabel =
+            m_pfnXLabel != nullptr ? TickLabel(x.last, x.step, 0, m_pfnXLabel) : FormatG(x.last);
+        const int lastLabelWidth = dc->GetTextExtent(lastLabel).cx;
         const int lastTick = TruncToDevice(
             (x.last - m_dXMin) * (data.right - data.left) / (m_dXMax - m_dXMin) + 0.5);
         const int over = m_rect.right - lastTick - data.left - lastLabelWidth / 2 - 1;
@@ -163,7 +165,7 @@ void CPlot::DrawFrameAndTicks(const CRect& work, const PlotTicks& x, const PlotT
         dc->LineTo(px, frame.top + xLength);
         dc->MoveTo(px, frame.bottom - 1);
         dc->LineTo(px, frame.bottom - 1 - xLength);
-        const std::string label = TickLabel(t, x.step, m_bXEngineering);
+        const std::string label = TickLabel(t, x.step, m_bXEngineering, m_pfnXLabel);
         dc->TextOut(px - TextCharCount(label) * digit.cx / 2,
                     frame.bottom + digit.cy / kXLabelGapDivisor, label);
     });

@@ -73,8 +73,11 @@ PlotAxisTicks ChooseAxisTicks(double min, double max, int minIntervals, bool exp
     return {min, max, {first, last, step}};
 }
 
-std::string CPlot::TickLabel(double t, double step, int engineering) const {
+std::string CPlot::TickLabel(double t, double step, int engineering, PlotLabelFn label) const {
     const double value = std::fabs(t) < step / kZeroTickFraction ? 0.0 : t;
+    if (label != nullptr) {
+        return label(value);
+    }
     if (engineering != 0) {
         std::string text;
         FormatEngineering(text, value, 0, 0, 0);
@@ -98,7 +101,8 @@ int CPlot::LabelBand(char axis, const PlotTicks& ticks) const {
 
 int CPlot::ChooseTicks(char axis, int minIntervals, double* pMin, double* pMax, double* pFirst,
                        double* pLast, double* pStep) {
-    const PlotAxisTicks chosen = ChooseAxisTicks(*pMin, *pMax, minIntervals, m_bExpandToTicks != 0);
+    const PlotAxisTicks chosen = ChooseAxisTicks(*pMin, *pMax, minIntervals, m_bExpandToTicks != 0,
+                                                 axis == 'x' ? m_dXMinStep : 0.0);
     *pMin = chosen.min;
     *pMax = chosen.max;
     *pFirst = chosen.ticks.first;
