@@ -14,6 +14,7 @@
 #include "app/resources/strings.h"
 #include "device/bridge_selection.h"
 #include "framework/doctemplate.h"
+#include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
@@ -93,7 +94,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     m_host->SetMainWindow(m_mainFrame.get());
 
     CDocument* first =
-        arguments.size() > 1 ? OpenDocumentFile(arguments[1].toStdString()) : OpenNewDocument();
+        arguments.size() > 1 ? OpenCommandLineFile(arguments[1].toStdString()) : OpenNewDocument();
     if (!first) {
         return false;
     }
@@ -147,6 +148,25 @@ CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
     m_documents.push_back(std::move(doc));
     frame->InitialUpdate();
     return m_documents.back().get();
+}
+
+CDocument* CWQDApp::OpenCommandLineFile(const std::string& path) {
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix();
+    if (suffix.compare(QStringLiteral("wqs"), Qt::CaseInsensitive) != 0) {
+        return OpenDocumentFile(path);
+    }
+    CFile readable;
+    if (!readable.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        AfxMessageBox(FileErrorText("open", path, readable.GetLastError()));
+        return nullptr;
+    }
+    readable.Close();
+    auto* doc = static_cast<CWQDDoc*>(OpenNewDocument());
+    if (doc && !doc->LoadSettingsFile(AbsolutePath(path))) {
+        CloseDocument(*doc);
+        return nullptr;
+    }
+    return doc;
 }
 
 void CWQDApp::NewWindow(CDocument& doc) {

@@ -28,8 +28,8 @@ public:
     CWQDApp& operator=(const CWQDApp&) = delete;
 
     // The start-up: the profile, the device, the template, the main window,
-    // then a new document or the document named by the first argument after
-    // the program's name, and the maximised main window. False when the
+    // then a new document or the file named by the first argument after the
+    // program's name (OpenCommandLineFile), and the maximised main window. False when the
     // program must end (a message said why).
     bool InitInstance(const QStringList& arguments);
 
@@ -47,6 +47,10 @@ public:
     // when it is open already; null (after the framework's message) when the
     // file cannot be opened.
     CDocument* OpenDocumentFile(const std::string& path);
+    // The file named on the command line: a settings file (.wqs) loads into
+    // a new document, as Load settings does; any other file opens as a
+    // document. Null (after a message) when that failed.
+    CDocument* OpenCommandLineFile(const std::string& path);
     // Another window on doc.
     void NewWindow(CDocument& doc);
 

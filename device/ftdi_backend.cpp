@@ -19,7 +19,7 @@ constexpr int kStringDescriptorSize = 255;
 constexpr std::size_t kReceiveBufferSize = 16384;
 
 const char* const kUdevRuleAdvice =
-    "install contrib/99-wqd-ftdi.rules into /etc/udev/rules.d, run "
+    "install contrib/70-wqd-ftdi.rules into /etc/udev/rules.d, run "
     "'udevadm control --reload' as root and plug the bridge in again";
 
 std::string UsbNodePath(std::uint8_t bus, std::uint8_t address) {

@@ -134,5 +134,6 @@ void CFile::SyncFolderOf(const std::string& path) {
 }
 
 std::string FileErrorText(const char* action, const std::string& path, int error) {
-    return std::string("Cannot ") + action + " file " + path + ": " + std::strerror(error) + ".";
+    const char* cause = error == kNotRegularFile ? "not a regular file" : std::strerror(error);
+    return std::string("Cannot ") + action + " file " + path + ": " + cause + ".";
 }

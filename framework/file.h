@@ -60,7 +60,12 @@ private:
     int m_nLastError = 0;
 };
 
+// The error of a path that names a folder, a device, a FIFO or a socket where a
+// regular file is needed (never an errno value, which are all positive).
+constexpr int kNotRegularFile = -1;
+
 // The message for a failed file operation, naming the file and the cause:
-// "Cannot open file /data/a.wqd: No such file or directory."
+// "Cannot open file /data/a.wqd: No such file or directory.", or for
+// kNotRegularFile "Cannot open file /dev/zero: not a regular file."
 // action is the verb: "open", "save", "read", "write".
 std::string FileErrorText(const char* action, const std::string& path, int error);

@@ -1,8 +1,6 @@
 #include "record/export_text.h"
 
-#include <charconv>
-#include <cmath>
-
+#include "record/number_text.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -20,17 +18,7 @@ std::string FirstCharacter(const std::string& text) {
 }  // namespace
 
 std::string FormatExportNumber(double value) {
-    if (std::isnan(value)) {
-        return "nan";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
-    }
-    // to_chars with a precision formats as printf's "%.6g" does in the "C" locale.
-    char buffer[32];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    std::string text(buffer, result.ptr);
+    std::string text = FormatSignificant(value, 6);
     auto e = text.find('e');
     if (e != std::string::npos) {
         std::size_t digits = text.size() - (e + 2);  // after "e+" or "e-"
@@ -59,7 +47,10 @@ std::string BuildExportText(const CWQDDoc& doc) {
 }
 
 std::string BuildClipboardText(const CWQDDoc& doc, const std::string& decimalSeparator) {
-    std::string text = BuildExportText(doc) + " ";
+    return WithDecimalSeparator(BuildExportText(doc) + " ", decimalSeparator);
+}
+
+std::string WithDecimalSeparator(const std::string& text, const std::string& decimalSeparator) {
     std::string separator = FirstCharacter(decimalSeparator);
     if (separator.empty() || separator == ".") {
         return text;

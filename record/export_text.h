@@ -24,3 +24,7 @@ std::string BuildExportText(const CWQDDoc& doc);
 // The text of Copy: the export text and one space, with every "." replaced by
 // the first character of decimalSeparator when that is not ".".
 std::string BuildClipboardText(const CWQDDoc& doc, const std::string& decimalSeparator);
+
+// text with every "." replaced by the first character of decimalSeparator
+// when that is not "." (the clipboard's texts hold no other points).
+std::string WithDecimalSeparator(const std::string& text, const std::string& decimalSeparator);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layering and the format, builds the
-# normal and the sanitizer trees and runs every test in both, then gives each
-# fuzzer a short run.
+# normal and the sanitizer trees and runs every test in both, makes and checks
+# the Debian package from the normal tree, then gives each fuzzer a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,6 +16,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=$(nproc)
 bash scripts/build.sh normal
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/check-package.sh build
 
 bash scripts/build.sh sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

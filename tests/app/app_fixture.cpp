@@ -19,9 +19,9 @@
 AppFixture::AppFixture() {
     // The profile lives in the user's configuration folder, which the process
     // takes once: a folder of this test process, emptied for each test.
-    static QTemporaryDir configDir;
+    static TempDir configDir;
     static const bool configured = [] {
-        return qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
+        return qputenv("XDG_CONFIG_HOME", QByteArray(configDir.Path().c_str()));
     }();
     Q_ASSERT(configured);
     QFile::remove(SettingsProfileStore().FileName());
@@ -92,7 +92,7 @@ void AppFixture::Command(UINT id) {
 }
 
 std::string AppFixture::TempPath(const std::string& name) const {
-    return m_dataDir.filePath(QString::fromStdString(name)).toStdString();
+    return m_dataDir / name;
 }
 
 void WhenModalShows(std::function<void(QDialog&)> act) {

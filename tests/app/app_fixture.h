@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "framework/types.h"
+#include "tests/support/temp_dir.h"
 
 class CChildFrame;
 class CMainFrame;
@@ -62,7 +62,7 @@ public:
     std::vector<std::string> fileDialogFilters;
 
 private:
-    QTemporaryDir m_dataDir;
+    TempDir m_dataDir;
     std::unique_ptr<CWQDApp> m_app;
 };
 

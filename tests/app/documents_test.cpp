@@ -16,6 +16,7 @@
 #include "framework/profile.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
+#include "view/wqdview.h"
 
 namespace {
 
@@ -168,6 +169,22 @@ private slots:
         QVERIFY(fixture.messages.empty());
     }
 
+    void commandLineLoadsASettingsFileIntoANewDocument() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string path = fixture.TempPath("started.wqs");
+        fixture.ActiveDoc()->m_nPulses = 42;
+        QVERIFY(fixture.ActiveDoc()->SaveSettingsFile(path));
+        fixture.Stop();
+
+        QVERIFY(fixture.Start({"wqd", QString::fromStdString(path)}));
+        QCOMPARE(fixture.Main().ChildFrames().size(), std::size_t(1));
+        QCOMPARE(fixture.ActiveFrame()->windowTitle(), QString("WQD1"));
+        QCOMPARE(fixture.ActiveDoc()->m_nPulses, 42);
+        QCOMPARE(fixture.ActiveView()->m_nPulses, 42);
+        QVERIFY(fixture.messages.empty());
+    }
+
     void commandLineFileThatCannotBeOpenedEndsTheStartUp() {
         struct Case {
             const char* name;
@@ -180,6 +197,8 @@ private slots:
             {"short.wqd", QByteArray("\x71\x78\xAD\x41", 4) + QByteArray(46, '\0'),
              "Unexpected file format."},
             {"missing.wqd", QByteArray(), "missing.wqd"},
+            {"missing.wqs", QByteArray(), "missing.wqs"},
+            {"text.wqs", QByteArray("not a settings file"), "Incompatible file format."},
         };
         for (const Case& c : cases) {
             AppFixture fixture;

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +18,7 @@
 #include "framework/qt/qt_host.h"
 #include "framework/qt/responsive_clock.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/temp_dir.h"
 
 class QtHostTest : public QObject {
     Q_OBJECT
@@ -115,8 +115,8 @@ private slots:
     void fileDialogAnswersGetTheDefaultExtension() {
         MemoryProfileStore profile;
         QtHost host(profile, "WQD");
-        QTemporaryDir dir;
-        const std::string existing = dir.filePath("plain").toStdString();
+        TempDir dir;
+        const std::string existing = dir / "plain";
         QFile file(QString::fromStdString(existing));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -124,7 +124,7 @@ private slots:
         std::optional<std::string> answer;
         host.SetFileDialogHook([&](const FileDialogRequest&) { return answer; });
         FileDialogRequest save{false, "wqs", "", OFN_OVERWRITEPROMPT, "Setup files|*.wqs||"};
-        answer = dir.filePath("new").toStdString();
+        answer = dir / "new";
         QCOMPARE(host.RunFileDialog(save), std::optional<std::string>(*answer + ".wqs"));
         answer = std::nullopt;
         QCOMPARE(host.RunFileDialog(save), std::optional<std::string>());

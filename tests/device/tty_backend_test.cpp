@@ -19,6 +19,7 @@
 #include "device/bridge_selection.h"
 #include "device/tty_usb_strings.h"
 #include "device/usbport.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -161,10 +162,6 @@ TEST(TtyBackendOpenTest, OnlyIndexZeroOfAnExistingTerminalOpens) {
 class TtyUsbStringsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("wqd-sysfs-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         m_usb = m_root / "sys/devices/pci0/usb1/1-1";
         fs::create_directories(m_usb / "1-1:1.0/ttyUSB7");
         fs::create_directories(m_root / "sys/class/tty/ttyUSB7");
@@ -177,13 +174,12 @@ protected:
         Write(m_usb / "manufacturer", "FTDI\n");
         Write(m_usb / "product", "FT232R USB UART\n");
     }
-    void TearDown() override { fs::remove_all(m_root); }
-
     static void Write(const fs::path& file, const std::string& text) {
         std::ofstream(file) << text;
     }
 
-    fs::path m_root;
+    TempDir m_folder;
+    const fs::path& m_root = m_folder.Path();
     fs::path m_usb;
 };
 

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "dialogs/calibration_dlg.h"
 #include "dialogs/freq_dlg.h"
 #include "dialogs/timing_dlg.h"
 #include "framework/headless/headless_host.h"
+#include "tests/support/scoped_dialog_templates.h"
 
 namespace {
 
 class DialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetDialogTemplates(&WqdDialogTemplates()); }
-    void TearDown() override { SetDialogTemplates(nullptr); }
+    ScopedDialogTemplates templates;
     HeadlessHost host;
 };
 

@@ -4,6 +4,7 @@
 #include "framework/dialog.h"
 #include "framework/dialog_template.h"
 #include "framework/headless/headless_host.h"
+#include "tests/support/scoped_dialog_templates.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ public:
 
 class DdxTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetDialogTemplates(&kTemplates); }
-    void TearDown() override { SetDialogTemplates(nullptr); }
+    ScopedDialogTemplates templates{kTemplates};
     HeadlessHost host;
     TestDialog dialog;
 };

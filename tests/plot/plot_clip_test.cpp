@@ -5,7 +5,7 @@
 
 #include "framework/recording_dc.h"
 #include "plot/plot.h"
-#include "plot_test_util.h"
+#include "tests/support/drawing_log.h"
 
 namespace {
 

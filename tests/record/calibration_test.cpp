@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/resources/dialog_templates.h"
 #include "framework/headless/headless_host.h"
 #include "record/record_ids.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/scoped_dialog_templates.h"
 
 namespace {
 
@@ -16,15 +16,11 @@ using namespace recordtest;
 class Calibration : public ::testing::Test {
 protected:
     Calibration() {
-        SetDialogTemplates(&WqdDialogTemplates());
         doc.m_dScale = 2.0;
         doc.m_dOffset = 0.25;
         doc.AddView(&view);
     }
-    ~Calibration() override {
-        doc.RemoveView(&view);
-        SetDialogTemplates(nullptr);
-    }
+    ~Calibration() override { doc.RemoveView(&view); }
     // Runs the command; the dialog shows what it was given, the user types and ends it.
     void Run(const std::string& scale, const std::string& offset, int button) {
         host.QueueDialogScript([&, this](CDialog&, HeadlessWindow& window) {
@@ -37,6 +33,7 @@ protected:
         doc.OnCmdMsg(ID_CALIBRATION_COEFFICIENTS, nullptr);
     }
 
+    ScopedDialogTemplates templates;
     HeadlessHost host;
     CWQDDoc doc;
     FormViewProbe view;

@@ -11,6 +11,7 @@
 #include "record/record_ids.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

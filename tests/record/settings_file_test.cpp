@@ -8,6 +8,7 @@
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

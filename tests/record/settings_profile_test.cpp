@@ -11,6 +11,7 @@
 #include "framework/qt/settings_profile.h"
 #include "record/document_io.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

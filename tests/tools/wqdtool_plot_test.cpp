@@ -1,15 +1,15 @@
 // wqdtool plot, run as the built program.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wqdtool_run.h"
 #include "view/result_presentation.h"
 
 namespace {
@@ -32,20 +32,16 @@ protected:
     }
     // Exit status; standard output into out.
     int Run(const std::string& arguments, std::string* out = nullptr) {
-        const std::string command = "XDG_CONFIG_HOME='" + (dir / "config") +
-                                    "' '" WQDTOOL_PATH "' plot " + arguments + " >'" +
-                                    (dir / "out") + "' 2>/dev/null";
-        const int raw = std::system(command.c_str());
+        const WqdtoolResult result = RunWqdtool("plot " + arguments, dir.Path());
         if (out != nullptr) {
-            const Bytes bytes = ReadBytes(dir / "out");
-            out->assign(bytes.begin(), bytes.end());
+            *out = result.out;
         }
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return result.status;
     }
     std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
 
     HeadlessHost host;
-    recordtest::TempDir dir;
+    TempDir dir;
     CWQDDoc doc;
 };
 

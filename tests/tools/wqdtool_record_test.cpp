@@ -1,37 +1,22 @@
 // The document commands of wqdtool, run as the built program.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "framework/headless/headless_host.h"
 #include "record/export_text.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wqdtool_run.h"
 
 namespace {
 
 using namespace recordtest;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class Wqdtool : public ::testing::Test {
 protected:
     // Runs wqdtool with a configuration folder of its own, never the user's.
-    Result Run(const std::string& arguments) {
-        std::string command = "XDG_CONFIG_HOME='" + (dir / "config") + "' '" WQDTOOL_PATH "' " +
-                              arguments + " >'" + (dir / "out") + "' 2>'" + (dir / "err") + "'";
-        int raw = std::system(command.c_str());
-        Bytes out = ReadBytes(dir / "out");
-        Bytes err = ReadBytes(dir / "err");
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
-                std::string(err.begin(), err.end())};
-    }
+    WqdtoolResult Run(const std::string& arguments) { return RunWqdtool(arguments, dir.Path()); }
     std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
 
     HeadlessHost host;
@@ -43,11 +28,11 @@ TEST_F(Wqdtool, NewReadsTheProfileAndInfoPrintsEveryField) {
     std::string ini = "[Settings]\nRepetition%20time=42\n";
     WriteBytes(dir / "config/Local AppWizard-Generated Applications/WQD.ini",
                Bytes(ini.begin(), ini.end()));
-    Result created = Run("new " + Quoted("new.wqd"));
+    WqdtoolResult created = Run("new " + Quoted("new.wqd"));
     EXPECT_EQ(created.status, 0) << created.err;
     EXPECT_EQ(ReadBytes(dir / "new.wqd").size(), 24653u);
 
-    Result info = Run("info " + Quoted("new.wqd"));
+    WqdtoolResult info = Run("info " + Quoted("new.wqd"));
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(info.out,
               "m_nActinicAmplitude 500\nm_nActinicDuration 100\nm_nProbeAmplitude 100\n"
@@ -71,31 +56,31 @@ TEST_F(Wqdtool, ExportAndSettingsWriteWhatTheCommandsWrite) {
     ASSERT_TRUE(doc.OnSaveDocument(dir / "data.wqd"));
     ASSERT_TRUE(doc.SaveSettingsFile(dir / "expected.wqs"));
 
-    Result info = Run("info " + Quoted("data.wqd"));
+    WqdtoolResult info = Run("info " + Quoted("data.wqd"));
     EXPECT_NE(info.out.find("m_dScale 0.10000000000000001\n"), std::string::npos) << info.out;
 
-    Result toStdout = Run("export " + Quoted("data.wqd"));
+    WqdtoolResult toStdout = Run("export " + Quoted("data.wqd"));
     EXPECT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, BuildExportText(doc));
 
-    Result toFile = Run("export " + Quoted("data.wqd") + " -o " + Quoted("data.txt"));
+    WqdtoolResult toFile = Run("export " + Quoted("data.wqd") + " -o " + Quoted("data.txt"));
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     Bytes text = ReadBytes(dir / "data.txt");
     EXPECT_EQ(std::string(text.begin(), text.end()), BuildExportText(doc));
 
-    Result settings = Run("settings " + Quoted("data.wqd") + " " + Quoted("out.wqs"));
+    WqdtoolResult settings = Run("settings " + Quoted("data.wqd") + " " + Quoted("out.wqs"));
     EXPECT_EQ(settings.status, 0) << settings.err;
     EXPECT_EQ(ReadBytes(dir / "out.wqs"), ReadBytes(dir / "expected.wqs"));
 }
 
 TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
     WriteBytes(dir / "bad.wqd", Bytes{0x71, 0x78, 0xAD, 0x51, 0, 0, 0, 0});
-    Result bad = Run("info " + Quoted("bad.wqd"));
+    WqdtoolResult bad = Run("info " + Quoted("bad.wqd"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "Failed to open document.\n");
     EXPECT_TRUE(bad.out.empty());
 
-    Result unwritable = Run("new " + Quoted("no-such-folder/a.wqd"));
+    WqdtoolResult unwritable = Run("new " + Quoted("no-such-folder/a.wqd"));
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.err, "Cannot save file " + (dir / "no-such-folder/a.wqd") +
                                   ": No such file or directory.\n");

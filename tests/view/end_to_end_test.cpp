@@ -1,24 +1,18 @@
 // wqdtool measure and calibrate-offset against `wqdtool simulate`, a separate
 // process serving the simulated instrument on a pseudo-terminal, in real
-// time. The tool's path comes from the build (WQDTOOL_PATH).
+// time.
 
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
 #include "record/settings_block.h"
 #include "tests/support/simulator_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wqdtool_run.h"
 
 namespace {
 
@@ -27,30 +21,19 @@ using ::testing::HasSubstr;
 
 class EndToEndTest : public ::testing::Test {
 protected:
-    EndToEndTest()
-        : m_dir(fs::path(::testing::TempDir()) / ("wqd_view_e2e_" + std::to_string(getpid()))) {
-        fs::create_directories(m_dir / "config");
-    }
-    ~EndToEndTest() override { fs::remove_all(m_dir); }
-
     // Runs wqdtool with the arguments against the simulator; the exit status.
     // Its standard error goes to m_errors. The profile lives in a folder of
     // the test's own.
     int Tool(const std::string& arguments, const SimulatorProcess& simulator) {
-        const std::string command = "WQD_TTY_SERIAL=A800c6Jg XDG_CONFIG_HOME='" +
-                                    (m_dir / "config").string() + "' '" + WQDTOOL_PATH + "' " +
-                                    arguments + " --device 'tty:" + simulator.Path() + "' 2> '" +
-                                    (m_dir / "stderr.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        std::ifstream errors(m_dir / "stderr.txt");
-        std::stringstream text;
-        text << errors.rdbuf();
-        m_errors = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const WqdtoolResult result =
+            RunWqdtool(arguments + " --device 'tty:" + simulator.Path() + "'", m_dir.Path(),
+                       "WQD_TTY_SERIAL=A800c6Jg");
+        m_errors = result.err;
+        return result.status;
     }
-    std::string Out() const { return (m_dir / "out.wqd").string(); }
+    std::string Out() const { return m_dir / "out.wqd"; }
 
-    fs::path m_dir;
+    TempDir m_dir;
     std::string m_errors;
     HeadlessHost m_host;
 };
@@ -63,12 +46,11 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
         ASSERT_TRUE(settings);
         settings->m_nPulses = 20;
         settings->m_nAverages = 2;
-        ASSERT_TRUE(settings->SaveSettingsFile((m_dir / "two.wqs").string()));
+        ASSERT_TRUE(settings->SaveSettingsFile((m_dir / "two.wqs")));
     }
 
-    ASSERT_EQ(Tool("measure --settings '" + (m_dir / "two.wqs").string() + "' -o '" + Out() + "'",
-                   simulator),
-              0)
+    ASSERT_EQ(
+        Tool("measure --settings '" + (m_dir / "two.wqs") + "' -o '" + Out() + "'", simulator), 0)
         << m_errors;
     EXPECT_EQ(m_errors, "average 1 of 2\naverage 2 of 2\n");
     EXPECT_EQ(fs::file_size(Out()), kDocumentFileLength);

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "framework/recording_dc.h"
 #include "record/wqddoc.h"
+#include "tests/support/drawing_log.h"
 #include "view/result_presentation.h"
 
 namespace {
@@ -35,36 +35,6 @@ protected:
             }
         }
     }
-    std::vector<std::string> Lines(const std::string& prefix) const {
-        std::vector<std::string> lines;
-        for (const auto& line : dc.Log()) {
-            if (line.rfind(prefix, 0) == 0) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
-    bool Logged(const std::string& line) const {
-        return std::find(dc.Log().begin(), dc.Log().end(), line) != dc.Log().end();
-    }
-    bool AnyContains(const std::string& part) const {
-        return std::any_of(dc.Log().begin(), dc.Log().end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        });
-    }
-    size_t Index(const std::string& prefix, bool last = false) const {
-        size_t found = dc.Log().size();
-        for (size_t i = 0; i < dc.Log().size(); ++i) {
-            if (dc.Log()[i].rfind(prefix, 0) == 0) {
-                found = i;
-                if (!last) {
-                    break;
-                }
-            }
-        }
-        return found;
-    }
-
     std::unique_ptr<CWQDDoc> doc = std::make_unique<CWQDDoc>();
     CRecordingDC dc{CSize{800, 600}};
     const CRect client{0, 0, 800, 600};
@@ -82,17 +52,19 @@ TEST_F(ResultPresentationTest, NormalModeSummaryLogTimeAndCurves) {
     // 0.456 shows as 46 %; 23 characters centred at the top.
     ASSERT_FALSE(dc.Log().empty());
     EXPECT_EQ(dc.Log()[0], "DrawText 0 0 800 600 DT_CENTER \"Signal range:46% to 87%\" at 308 0");
-    EXPECT_TRUE(AnyContains("\"log time/us\""));
-    EXPECT_TRUE(Logged("SelectObject font height 17 escapement 900 weight 400 face \"Swiss\""));
-    EXPECT_TRUE(AnyContains("\"Amplitude\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"log time/us\""));
+    EXPECT_TRUE(
+        Contains(dc.Log(), "SelectObject font height 17 escapement 900 weight 400 face \"Swiss\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"Amplitude\""));
     // x is log10 of the time: ticks 1 to 5.
-    EXPECT_TRUE(AnyContains("\"5\""));
-    EXPECT_FALSE(AnyContains("\"100000\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"5\""));
+    EXPECT_FALSE(AnyLineContains(dc.Log(), "\"100000\""));
     // Plot rectangle from (110, 0.8 × 16) to 3 units inside the client area.
-    EXPECT_TRUE(AnyContains(" 597 DT_CENTER|DT_VCENTER|DT_SINGLELINE \"log time/us\""));
-    EXPECT_EQ(Lines("Polyline 5 ").size(), 3u);
-    EXPECT_EQ(Lines("SelectObject pen solid 1 0xFF0000").size(), 3u);
-    EXPECT_EQ(Lines("Rectangle").size(), 5u);
+    EXPECT_TRUE(
+        AnyLineContains(dc.Log(), " 597 DT_CENTER|DT_VCENTER|DT_SINGLELINE \"log time/us\""));
+    EXPECT_EQ(LinesStartingWith(dc, "Polyline 5 ").size(), 3u);
+    EXPECT_EQ(LinesStartingWith(dc, "SelectObject pen solid 1 0xFF0000").size(), 3u);
+    EXPECT_EQ(LinesStartingWith(dc, "Rectangle").size(), 5u);
 }
 
 TEST_F(ResultPresentationTest, BackgroundModeShowsBothRangesAndRatio) {
@@ -101,10 +73,11 @@ TEST_F(ResultPresentationTest, BackgroundModeShowsBothRangesAndRatio) {
     doc->m_dBackgroundMin = 0.03;
     doc->m_dBackgroundMax = 0.41;
     DrawResults(&dc, client, *doc);
-    EXPECT_TRUE(AnyContains("\"Signal range:12% to 87%, Background signal range:3% to 41%\""));
-    EXPECT_TRUE(AnyContains("\"Ratio\""));
-    EXPECT_FALSE(AnyContains("\"Amplitude\""));
-    EXPECT_TRUE(AnyContains("\"log time/us\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(),
+                                "\"Signal range:12% to 87%, Background signal range:3% to 41%\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"Ratio\""));
+    EXPECT_FALSE(AnyLineContains(dc.Log(), "\"Amplitude\""));
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"log time/us\""));
 }
 
 TEST_F(ResultPresentationTest, ScopeModesUseTheTimeItself) {
@@ -112,36 +85,37 @@ TEST_F(ResultPresentationTest, ScopeModesUseTheTimeItself) {
         dc.ClearLog();
         Fill(mode, 1);
         DrawResults(&dc, client, *doc);
-        EXPECT_TRUE(AnyContains("\"time [us]\"")) << mode;
-        EXPECT_TRUE(AnyContains("\"Amplitude\"")) << mode;
-        EXPECT_TRUE(AnyContains("\"100000\"")) << mode;  // last x tick at 100 ms
-        EXPECT_FALSE(AnyContains("Background")) << mode;
+        EXPECT_TRUE(AnyLineContains(dc.Log(), "\"time [us]\"")) << mode;
+        EXPECT_TRUE(AnyLineContains(dc.Log(), "\"Amplitude\"")) << mode;
+        EXPECT_TRUE(AnyLineContains(dc.Log(), "\"100000\"")) << mode;  // last x tick at 100 ms
+        EXPECT_FALSE(AnyLineContains(dc.Log(), "Background")) << mode;
     }
 }
 
 TEST_F(ResultPresentationTest, TenAveragesAreElevenCurvesWithTheAverageLast) {
     Fill(ModeNormal, 10);
     DrawResults(&dc, client, *doc);
-    EXPECT_EQ(Lines("Polyline").size(), 10u);
-    EXPECT_EQ(Lines("Rectangle").size(), 5u);
-    EXPECT_LT(Index("Polyline", true), Index("Rectangle"));
-    EXPECT_LT(Index("SelectObject pen solid 1 0xFF0000", true),
-              Index("SelectObject brush 0x000000"));
+    EXPECT_EQ(LinesStartingWith(dc, "Polyline").size(), 10u);
+    EXPECT_EQ(LinesStartingWith(dc, "Rectangle").size(), 5u);
+    EXPECT_LT(LastLineStartingWith(dc, "Polyline"), FirstLineStartingWith(dc, "Rectangle"));
+    EXPECT_LT(LastLineStartingWith(dc, "SelectObject pen solid 1 0xFF0000"),
+              FirstLineStartingWith(dc, "SelectObject brush 0x000000"));
 }
 
 TEST_F(ResultPresentationTest, PointsWithoutACompletedAverageShowOnlySquares) {
     Fill(ModeNormal, 0);
     DrawResults(&dc, client, *doc);
-    EXPECT_TRUE(AnyContains("\"Signal range:46% to 87%\""));
-    EXPECT_TRUE(Lines("Polyline").empty());
-    EXPECT_EQ(Lines("Rectangle").size(), 5u);
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"Signal range:46% to 87%\""));
+    EXPECT_TRUE(LinesStartingWith(dc, "Polyline").empty());
+    EXPECT_EQ(LinesStartingWith(dc, "Rectangle").size(), 5u);
 }
 
 TEST_F(ResultPresentationTest, LowClientAreaKeepsTheMinimumPlotHeight) {
     Fill(ModeNormal, 1);
     DrawResults(&dc, CRect{0, 0, 800, 40}, *doc);
     // Bottom 12 + 50 = 62, past the client area; the x title strip is its last 17 units.
-    EXPECT_TRUE(AnyContains(" 45 797 62 DT_CENTER|DT_VCENTER|DT_SINGLELINE \"log time/us\""));
+    EXPECT_TRUE(
+        AnyLineContains(dc.Log(), " 45 797 62 DT_CENTER|DT_VCENTER|DT_SINGLELINE \"log time/us\""));
 }
 
 TEST_F(ResultPresentationTest, PointsThatAreNotFiniteAreLeftOut) {
@@ -150,9 +124,9 @@ TEST_F(ResultPresentationTest, PointsThatAreNotFiniteAreLeftOut) {
     doc->m_dAverage[3] = INFINITY;  // a ratio to a zero background
     doc->m_dSignalMax = INFINITY;
     DrawResults(&dc, client, *doc);
-    EXPECT_EQ(Lines("Polyline 4 ").size(), 1u);
-    EXPECT_EQ(Lines("Rectangle").size(), 3u);
-    EXPECT_TRUE(AnyContains("\"Signal range:46% to inf%\""));
+    EXPECT_EQ(LinesStartingWith(dc, "Polyline 4 ").size(), 1u);
+    EXPECT_EQ(LinesStartingWith(dc, "Rectangle").size(), 3u);
+    EXPECT_TRUE(AnyLineContains(dc.Log(), "\"Signal range:46% to inf%\""));
 
     // No finite point at all: the summary alone.
     dc.ClearLog();

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "device/bridge_backend.h"
 #include "device/sim/sim_backend.h"
@@ -19,6 +18,7 @@
 #include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
 #include "record/wqddoc.h"
+#include "tests/support/scoped_dialog_templates.h"
 #include "view/wqdview.h"
 
 // Virtual time that remembers every sleep asked of it.
@@ -63,12 +63,6 @@ public:
         CWQDView::OnDraw(pDC);
     }
     std::vector<int> averagesDoneAtDraw;
-};
-
-// The program's dialog templates, installed for the lifetime of this object.
-struct ScopedDialogTemplates {
-    ScopedDialogTemplates() { SetDialogTemplates(&WqdDialogTemplates()); }
-    ~ScopedDialogTemplates() { SetDialogTemplates(nullptr); }
 };
 
 class ViewTest : public ::testing::Test {

@@ -14,7 +14,7 @@ void PrintHelp(std::FILE* out) {
     auto commands = wqdtool::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::fprintf(out, "usage: wqdtool COMMAND [ARGS]\n\ncommands:\n");
+    std::fprintf(out, "Usage: wqdtool COMMAND [ARGS]\n\nCommands:\n");
     for (const auto& command : commands) {
         std::fprintf(out, "  %s\n      %s\n", command.usage.c_str(), command.summary.c_str());
     }

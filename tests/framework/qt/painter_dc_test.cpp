@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "framework/qt/painter_dc.h"
 #include "framework/qt/painter_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -196,15 +196,14 @@ TEST(PainterDcTest, DottedPensLeaveGapsAndClippingHoldsDrawingIn) {
 }
 
 TEST(PainterDcTest, SavesPngAndCleanSvg) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    TempDir dir;
     const auto draw = [](CDC& dc) {
         dc.MoveTo(10, 10);
         dc.LineTo(90, 40);
         dc.TextOut(10, 50, "0.2");
     };
-    const std::string png = dir.filePath("chart.png").toStdString();
-    const std::string svg = dir.filePath("chart.SVG").toStdString();
+    const std::string png = dir / "chart.png";
+    const std::string svg = dir / "chart.SVG";
     std::string error;
     ASSERT_TRUE(SaveDrawing(png, CSize{120, 80}, draw, &error)) << error;
     ASSERT_TRUE(SaveDrawing(svg, CSize{120, 80}, draw, &error)) << error;
@@ -221,7 +220,7 @@ TEST(PainterDcTest, SavesPngAndCleanSvg) {
     EXPECT_TRUE(text.contains(">0.2</text>"));
     EXPECT_FALSE(text.contains("<image"));
 
-    EXPECT_FALSE(SaveDrawing(dir.filePath("chart.bmp").toStdString(), CSize{10, 10}, draw, &error));
+    EXPECT_FALSE(SaveDrawing(dir / "chart.bmp", CSize{10, 10}, draw, &error));
     EXPECT_NE(error.find("chart.bmp"), std::string::npos);
     EXPECT_FALSE(SaveDrawing(png, CSize{0, 10}, draw, &error));
     EXPECT_FALSE(SaveDrawing("/nonexistent-dir/x.png", CSize{10, 10}, draw, &error));

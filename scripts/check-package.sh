@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a built tree, unpacks it into a throwaway root
+# and checks what a user would get: the installed wqdtool runs, the desktop
+# entry and the AppStream metainfo pass their validators, the manual page and
+# the udev rule are in place, and Depends was filled in.
+#   scripts/check-package.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/package/wqd_*.deb)
+echo "package: $deb"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libqt6widgets6* && $depends == *libftdi1* ]] || fail "Depends lacks the libraries: $depends"
+dpkg-deb -I "$deb" postinst | grep -q 'udevadm control --reload' || fail "postinst does not reload udev"
+
+for file in usr/bin/wqd usr/bin/wqdtool usr/share/man/man1/wqdtool.1 \
+            usr/share/mime/packages/org.wqd.WQD.xml \
+            usr/share/icons/hicolor/scalable/apps/org.wqd.WQD.svg \
+            usr/share/icons/hicolor/48x48/apps/org.wqd.WQD.png \
+            usr/share/icons/hicolor/256x256/apps/org.wqd.WQD.png; do
+  [[ -e $root/$file ]] || fail "missing /$file"
+done
+
+# udev's rules folder is /lib/udev or /usr/lib/udev, as udev.pc says.
+compgen -G "$root/*lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null ||
+  compgen -G "$root/usr/lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null || fail "missing the udev rule"
+
+# The installed programs run from the unpacked tree, with a profile of their own.
+export XDG_CONFIG_HOME=$root/config
+"$root/usr/bin/wqdtool" --help | grep -q '^Usage: wqdtool' || fail "wqdtool --help"
+"$root/usr/bin/wqdtool" new "$root/new.wqd"
+[[ $(head -c 4 "$root/new.wqd" | od -An -tx1 | tr -d ' \n') == 7178ad41 ]] ||
+  fail "wqdtool new wrote no document"
+
+desktop-file-validate "$root/usr/share/applications/org.wqd.WQD.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.wqd.WQD.metainfo.xml"
+echo "package: ok"

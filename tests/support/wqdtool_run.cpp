@@ -1,0 +1,33 @@
+#include "tests/support/wqdtool_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+}  // namespace
+
+WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                         const std::string& environment) {
+    const std::filesystem::path out = folder / "wqdtool.out";
+    const std::filesystem::path err = folder / "wqdtool.err";
+    const std::string command = environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
+                                " '" WQDTOOL_PATH "' " + arguments + " >" + Quoted(out) + " 2>" +
+                                Quoted(err);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+}

@@ -1,0 +1,19 @@
+#pragma once
+// wqdtool run as the built program through the shell, to its end, with a
+// configuration folder of the test's own (`config` in the given folder, never
+// the user's). Its standard output and error are kept in that folder and
+// handed back. The tool's path comes from the build.
+
+#include <filesystem>
+#include <string>
+
+struct WqdtoolResult {
+    int status;  // the exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// arguments go to the shell as they are: quote paths with '...'.
+// environment: NAME=value pairs put before the command, or empty.
+WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                         const std::string& environment = "");
