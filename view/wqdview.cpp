@@ -61,9 +61,14 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
     MapUpdate(ID_TRIGGER_FALLING, [this](CCmdUI* pCmdUI) { OnUpdateTriggerFalling(pCmdUI); });
     MapCommand(ID_PULSE_HEIGHT, [this] { OnPulseHeight(); });
     MapUpdate(ID_PULSE_HEIGHT, [this](CCmdUI* pCmdUI) { OnUpdatePulseHeight(pCmdUI); });
+    MapCommand(ID_VIEW_RESET_ZOOM, [this] { OnResetZoom(); });
+    MapUpdate(ID_VIEW_RESET_ZOOM, [this](CCmdUI* pCmdUI) { OnUpdateResetZoom(pCmdUI); });
+    MapCommand(ID_VIEW_TIME_LABELS, [this] { OnTimeLabels(); });
+    MapUpdate(ID_VIEW_TIME_LABELS, [this](CCmdUI* pCmdUI) { OnUpdateTimeLabels(pCmdUI); });
 }
 
 void CWQDView::OnInitialUpdate() {
+    m_bTimeLabels = TimeLabelsFromProfile();
     CopyFormFromDocument(*GetDocument());
     CFormView::OnInitialUpdate();
     ResizeParentToFit(true);
@@ -74,10 +79,6 @@ void CWQDView::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, value.controlId, this->*value.viewField);
         DDV_MinMaxInt(pDX, this->*value.viewField, value.minimum, value.maximum);
     }
-}
-
-void CWQDView::OnDraw(CDC* pDC) {
-    DrawResults(pDC, GetClientRect(), *GetDocument());
 }
 
 void CWQDView::LoadFormFromDocument() {
