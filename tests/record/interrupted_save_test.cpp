@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "framework/atomic_file.h"
@@ -13,6 +14,7 @@
 #include "record/record_ids.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
