@@ -11,14 +11,14 @@
 #include <string>
 
 #include "record/wqddoc.h"
-#include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(MimeTypesTest, DocumentsAndSettingsAreKnownByContentAndName) {
-    recordtest::TempDir dir;
+    TempDir dir;
     // Only the package's definition, as installed below share/.
     const fs::path packages = dir.Path() / "share/mime/packages";
     fs::create_directories(packages);

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
