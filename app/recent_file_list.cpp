@@ -36,6 +36,7 @@ void CRecentFileList::ReadList(IProfileStore& profile) {
 }
 
 void CRecentFileList::WriteList(IProfileStore& profile) const {
+    ProfileWriteGroup group(profile);
     for (int i = 0; i < m_nSize; ++i) {
         profile.WriteProfileString(kSection, EntryName(i), i < Count() ? m_paths[i] : "");
     }

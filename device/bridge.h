@@ -55,6 +55,9 @@ constexpr std::uint16_t FT_FLOW_XON_XOFF = 0x0400;
 constexpr std::uint32_t FT_PURGE_RX = 1;
 constexpr std::uint32_t FT_PURGE_TX = 2;
 
+// FT_GetDeviceInfoDetail's flags: another program has the bridge open.
+constexpr std::uint32_t FT_FLAGS_OPENED = 1;
+
 // FT_OpenEx: what the argument names.
 constexpr std::uint32_t FT_OPEN_BY_SERIAL_NUMBER = 1;
 

@@ -12,12 +12,16 @@
 #include "device/bridge.h"
 
 struct BridgeDeviceInfo {
-    std::uint32_t flags = 0;
+    std::uint32_t flags = 0;  // FT_FLAGS_OPENED: a program has claimed it
     std::uint32_t type = 0;
     std::uint32_t id = 0;     // vendor id << 16 | product id
     std::uint32_t locId = 0;  // where the bridge is attached
     std::string serialNumber;
     std::string description;
+    // The kernel driver bound to the bridge ("ftdi_sio" while it serves the
+    // bridge as a tty, "usbfs" while a program has claimed it), empty when none
+    // or unknown.
+    std::string kernelDriver;
 };
 
 // The strings of the bridge's EEPROM.
@@ -93,6 +97,9 @@ public:
 private:
     IBridgeBackend* m_previous;
 };
+
+// How many handles FT_Open and FT_OpenEx gave out that are not closed yet.
+int OpenBridgeHandles();
 
 // Backends record why enumerating or opening failed, for LastBridgeErrorDetail().
 void SetBridgeErrorDetail(std::string detail);

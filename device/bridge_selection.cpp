@@ -1,6 +1,7 @@
 #include "device/bridge_selection.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "device/bridge_backend.h"
@@ -10,47 +11,117 @@
 
 namespace {
 
+constexpr std::string_view kFtdi = "ftdi";
+constexpr std::string_view kFtdiPrefix = "ftdi:";
 constexpr std::string_view kTtyPrefix = "tty:";
+constexpr std::string_view kSim = "sim";
 
 std::unique_ptr<IBridgeBackend> g_selected;
+DeviceChoice g_selectedChoice;
 IBridgeBackend* g_scoped = nullptr;
+
+// The detail is set where a link is opened, which may be another thread
+// than the one that tells the user.
+std::mutex g_errorDetailMutex;
 std::string g_errorDetail;
 
 }  // namespace
 
-std::unique_ptr<IBridgeBackend> MakeBridgeBackend(const std::string& device, std::string& error) {
+DeviceChoice ParseDeviceChoice(const std::string& device, std::string& error) {
     error.clear();
-    if (device.empty() || device == "ftdi") {
-        return std::make_unique<CFtdiBackend>();
+    if (device.empty() || device == kFtdi) {
+        return {};
     }
-    if (device == "sim") {
-        return std::make_unique<CSimBackend>();
+    if (device == kSim) {
+        return {DeviceChoice::Kind::Sim, {}};
+    }
+    if (device.starts_with(kFtdiPrefix)) {
+        std::string serial = device.substr(kFtdiPrefix.size());
+        if (!serial.empty()) {
+            return {DeviceChoice::Kind::Ftdi, std::move(serial)};
+        }
+        error = "device \"ftdi:\" needs the serial number of a bridge, for example ftdi:A800c6Jg";
+        return {};
     }
     if (device.starts_with(kTtyPrefix)) {
-        const std::string path = device.substr(kTtyPrefix.size());
+        std::string path = device.substr(kTtyPrefix.size());
         if (!path.empty()) {
-            return std::make_unique<CTtyBackend>(path);
+            return {DeviceChoice::Kind::Tty, std::move(path)};
         }
         error = "device \"tty:\" needs the path of a serial tty, for example tty:/dev/ttyUSB0";
+        return {};
+    }
+    error = "unknown device \"" + device + "\"; use ftdi, ftdi:SERIAL, tty:PATH or sim";
+    return {};
+}
+
+std::string DeviceValue(const DeviceChoice& choice) {
+    switch (choice.kind) {
+        case DeviceChoice::Kind::Sim:
+            return std::string(kSim);
+        case DeviceChoice::Kind::Tty:
+            return std::string(kTtyPrefix) + choice.argument;
+        case DeviceChoice::Kind::Ftdi:
+            break;
+    }
+    return choice.argument.empty() ? std::string(kFtdi)
+                                   : std::string(kFtdiPrefix) + choice.argument;
+}
+
+std::string DescribeDeviceChoice(const DeviceChoice& choice) {
+    switch (choice.kind) {
+        case DeviceChoice::Kind::Sim:
+            return "simulated instrument";
+        case DeviceChoice::Kind::Tty:
+            return "serial tty " + choice.argument;
+        case DeviceChoice::Kind::Ftdi:
+            break;
+    }
+    return choice.argument.empty() ? "first FTDI bridge" : "FTDI bridge " + choice.argument;
+}
+
+std::unique_ptr<IBridgeBackend> MakeBridgeBackend(const std::string& device, std::string& error) {
+    const DeviceChoice choice = ParseDeviceChoice(device, error);
+    if (!error.empty()) {
         return nullptr;
     }
-    error = "unknown device \"" + device + "\"; use ftdi, tty:PATH or sim";
-    return nullptr;
+    switch (choice.kind) {
+        case DeviceChoice::Kind::Sim:
+            return std::make_unique<CSimBackend>();
+        case DeviceChoice::Kind::Tty:
+            return std::make_unique<CTtyBackend>(choice.argument);
+        case DeviceChoice::Kind::Ftdi:
+            break;
+    }
+    return std::make_unique<CFtdiBackend>();
 }
 
 std::string SelectBridge(const std::string& device) {
     std::string error;
     auto backend = MakeBridgeBackend(device, error);
-    if (backend) {
-        g_selected = std::move(backend);
+    if (!backend) {
+        return error;
     }
+    if (OpenBridgeHandles() > 0) {
+        return "the instrument cannot be changed while it is in use";
+    }
+    g_selected = std::move(backend);
+    g_selectedChoice = ParseDeviceChoice(device, error);
     return error;
 }
 
-std::string SelectBridgeFromEnvironment() {
+std::string DeviceFromEnvironment() {
     const char* device = std::getenv(kDeviceEnvironmentVariable);
-    std::string error = SelectBridge(device ? device : "");
+    return device ? device : "";
+}
+
+std::string SelectBridgeFromEnvironment() {
+    std::string error = SelectBridge(DeviceFromEnvironment());
     return error.empty() ? error : std::string(kDeviceEnvironmentVariable) + ": " + error;
+}
+
+const DeviceChoice& SelectedDevice() {
+    return g_selectedChoice;
 }
 
 IBridgeBackend& ActiveBridgeBackend() {
@@ -72,13 +143,15 @@ ScopedBridgeBackend::~ScopedBridgeBackend() {
 }
 
 std::string LastBridgeErrorDetail() {
+    const std::lock_guard lock(g_errorDetailMutex);
     return g_errorDetail;
 }
 
 void SetBridgeErrorDetail(std::string detail) {
+    const std::lock_guard lock(g_errorDetailMutex);
     g_errorDetail = std::move(detail);
 }
 
 void ClearBridgeErrorDetail() {
-    g_errorDetail.clear();
+    SetBridgeErrorDetail({});
 }

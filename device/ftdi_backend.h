@@ -2,19 +2,33 @@
 // The bridge backend over libftdi ("ftdi", the default): every USB device of
 // FTDI's vendor id 0403, in the order the USB library lists them. Opening
 // detaches the kernel's serial driver from the bridge and closing gives it
-// back. The receive queue count is kept in a buffer of this backend, filled
-// by one USB read when it is empty. The EEPROM's serial number is read as the
-// USB serial number string (the bridge serves its EEPROM string there): one
-// control transfer; manufacturer and description are read once at open.
+// back. Bytes that one USB transfer brought wait in a receive buffer, which
+// also gives the receive queue count.
+//
+// The EEPROM's serial number is read as the USB serial number string (the
+// bridge serves its EEPROM string there), one control transfer; when the
+// device has no serial string or it cannot be read, from the EEPROM itself,
+// read once while open. Manufacturer and description are those found when
+// the bridges were listed.
+//
+// Why enumerating or opening failed goes to LastBridgeErrorDetail(): no
+// bridge, no permission (with the udev rule that grants it), busy, gone.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/ftdi_library.h"
 
 class CFtdiBackend : public IBridgeBackend {
 public:
+    // Over the real USB bus.
+    CFtdiBackend();
+    explicit CFtdiBackend(std::unique_ptr<IFtdiLibrary> library);
+    ~CFtdiBackend() override;
+
     FT_STATUS CreateDeviceInfoList(std::uint32_t* count) override;
     FT_STATUS GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) override;
     FT_STATUS Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>& device) override;
@@ -22,16 +36,10 @@ public:
                                  std::unique_ptr<IBridgeDevice>& device) override;
 
 private:
-    // Where a bridge sits on the bus, and what it tells without being claimed.
-    struct Found {
-        std::uint8_t bus = 0;
-        std::uint8_t address = 0;
-        BridgeDeviceInfo info;
-    };
-
     void Enumerate();
-    FT_STATUS OpenFound(const Found& found, std::unique_ptr<IBridgeDevice>& device);
+    FT_STATUS OpenFound(const FtdiBusDevice& found, std::unique_ptr<IBridgeDevice>& device);
 
-    std::vector<Found> m_found;
+    std::unique_ptr<IFtdiLibrary> m_library;
+    std::vector<FtdiBusDevice> m_found;
     bool m_listed = false;
 };

@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
+#include "device/receive_buffer.h"
 #include "device/tty_usb_strings.h"
 #include "framework/clock.h"
 
@@ -35,12 +35,22 @@ constexpr BaudSpeed kBaudSpeeds[] = {
     {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
+// The tty's size of the receive buffer: what one read() takes at most.
+constexpr std::size_t kReceiveBufferSize = 4096;
+
+std::string BusyDetail(const std::string& path) {
+    return path + " is busy: another program has it open for itself.";
+}
+
 std::string OpenFailureDetail(const std::string& path, int error) {
     if (error == EACCES || error == EPERM) {
-        return "permission denied opening " + path +
-               "; add your user to the group that owns it (usually dialout) and log in again";
+        return "Permission denied opening " + path +
+               ". Add your user to the group that owns it (usually dialout) and log in again.";
     }
-    return "cannot open " + path + ": " + std::strerror(error);
+    if (error == EBUSY) {
+        return BusyDetail(path);
+    }
+    return "Cannot open " + path + ": " + std::strerror(error) + ".";
 }
 
 int Remaining(std::uint64_t now, std::uint64_t deadline) {
@@ -49,8 +59,14 @@ int Remaining(std::uint64_t now, std::uint64_t deadline) {
 
 class CTtyDevice : public IBridgeDevice {
 public:
-    CTtyDevice(int fd, BridgeEepromStrings eeprom) : m_fd(fd), m_eeprom(std::move(eeprom)) {}
-    ~CTtyDevice() override { ::close(m_fd); }
+    CTtyDevice(int fd, BridgeEepromStrings eeprom)
+        : m_fd(fd), m_received(kReceiveBufferSize), m_eeprom(std::move(eeprom)) {}
+    // Gives up the exclusive use first: whoever else holds the tty open (the
+    // simulator's server does) would keep it exclusive after this close.
+    ~CTtyDevice() override {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+    }
     CTtyDevice(const CTtyDevice&) = delete;
     CTtyDevice& operator=(const CTtyDevice&) = delete;
 
@@ -153,7 +169,7 @@ public:
             return FT_OK;
         }
         if (rx) {
-            m_rxBegin = m_rxEnd = 0;
+            m_received.Clear();
         }
         const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
         return ::tcflush(m_fd, queue) == 0 ? FT_OK : FT_IO_ERROR;
@@ -191,7 +207,7 @@ public:
     }
 
     FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
-        std::uint32_t got = TakeBuffered(buffer, count);
+        std::uint32_t got = m_received.Take(buffer, count);
         const std::uint64_t deadline = AfxClock().NowMs() + m_readTimeoutMs;
         int wait = static_cast<int>(m_readTimeoutMs);
         while (got < count) {
@@ -213,7 +229,7 @@ public:
                 *received = got;
                 return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
             }
-            got += TakeBuffered(buffer + got, count - got);
+            got += m_received.Take(buffer + got, count - got);
             if (got < count) {
                 wait = Remaining(AfxClock().NowMs(), deadline);
             }
@@ -227,7 +243,7 @@ public:
         if (::ioctl(m_fd, FIONREAD, &n) != 0) {
             return FT_IO_ERROR;
         }
-        if (n == 0 && m_rxBegin == m_rxEnd) {
+        if (n == 0 && m_received.Empty()) {
             // Wait up to 1 ms for a byte, like a USB round trip, rather than
             // spinning; a hang-up shows here.
             pollfd p{m_fd, POLLIN, 0};
@@ -240,7 +256,7 @@ public:
                 }
             }
         }
-        *queued = static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(m_rxEnd - m_rxBegin);
+        *queued = static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(m_received.Size());
         return FT_OK;
     }
 
@@ -255,10 +271,10 @@ private:
     // Reads whatever has arrived into the receive buffer, so that bytes that
     // came together (a read-out) are handed out without a system call each.
     Arrival ReadArrived() {
-        const ssize_t n = ::read(m_fd, m_rx.data(), m_rx.size());
+        const long n = m_received.Refill([this](std::uint8_t* data, std::size_t capacity) {
+            return static_cast<long>(::read(m_fd, data, capacity));
+        });
         if (n > 0) {
-            m_rxBegin = 0;
-            m_rxEnd = static_cast<std::size_t>(n);
             return Arrival::bytes;
         }
         return n < 0 && (errno == EAGAIN || errno == EINTR) ? Arrival::none : Arrival::failed;
@@ -274,14 +290,6 @@ private:
             arrival = ReadArrived();
         }
         return arrival;
-    }
-
-    // Hands out up to count bytes that were read earlier; how many it gave.
-    std::uint32_t TakeBuffered(std::uint8_t* buffer, std::uint32_t count) {
-        const std::size_t n = std::min<std::size_t>(count, m_rxEnd - m_rxBegin);
-        std::copy_n(m_rx.begin() + static_cast<std::ptrdiff_t>(m_rxBegin), n, buffer);
-        m_rxBegin += n;
-        return static_cast<std::uint32_t>(n);
     }
 
     // Applies a change to the terminal settings; the change returns false for
@@ -300,9 +308,7 @@ private:
 
     int m_fd;
     // Bytes read from the terminal and not yet handed out.
-    std::array<std::uint8_t, 4096> m_rx{};
-    std::size_t m_rxBegin = 0;
-    std::size_t m_rxEnd = 0;
+    CReceiveBuffer m_received;
     BridgeEepromStrings m_eeprom;
     std::uint32_t m_readTimeoutMs = 2000;
     std::uint32_t m_writeTimeoutMs = 2000;
@@ -324,11 +330,11 @@ FT_STATUS CTtyBackend::CreateDeviceInfoList(std::uint32_t* count) {
 
 FT_STATUS CTtyBackend::GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) {
     if (index != 0) {
-        SetBridgeErrorDetail("a tty is device index 0 only");
+        SetBridgeErrorDetail("A tty is device index 0 only.");
         return FT_DEVICE_NOT_FOUND;
     }
     if (!Exists()) {
-        SetBridgeErrorDetail(m_path + " does not exist");
+        SetBridgeErrorDetail(m_path + " does not exist.");
         return FT_DEVICE_NOT_FOUND;
     }
     const BridgeEepromStrings strings = TtyEepromStrings(m_path);
@@ -348,12 +354,27 @@ FT_STATUS CTtyBackend::Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>&
     }
     if (!::isatty(fd)) {
         ::close(fd);
-        SetBridgeErrorDetail(m_path + " is not a serial terminal");
+        SetBridgeErrorDetail(m_path + " is not a serial terminal.");
+        return FT_DEVICE_NOT_OPENED;
+    }
+    // Nobody else may open the tty while it is ours (TIOCEXCL). The kernel
+    // lets a privileged program through all the same, so a tty that another
+    // program holds exclusively counts as busy here too.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        ::close(fd);
+        SetBridgeErrorDetail(BusyDetail(m_path));
+        return FT_DEVICE_NOT_OPENED;
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        SetBridgeErrorDetail("Cannot open " + m_path +
+                             " for this program alone: " + std::strerror(errno) + ".");
         return FT_DEVICE_NOT_OPENED;
     }
     auto tty = std::make_unique<CTtyDevice>(fd, TtyEepromStrings(m_path));
     if (tty->MakeRaw() != FT_OK) {
-        SetBridgeErrorDetail("cannot configure " + m_path + ": " + std::strerror(errno));
+        SetBridgeErrorDetail("Cannot configure " + m_path + ": " + std::strerror(errno) + ".");
         return FT_DEVICE_NOT_OPENED;
     }
     device = std::move(tty);

@@ -2,7 +2,9 @@
 // The bridge backend over a serial tty ("tty:PATH"): the kernel's driver for
 // the bridge (/dev/ttyUSB0) or a pseudo-terminal such as the one `wqdtool
 // simulate` serves. Device index 0 is the tty; there are no others. The tty
-// runs raw (no echo, no translation of any byte). A read waits for its bytes
+// is opened for this program alone (TIOCEXCL): another program's open fails,
+// and a tty another program holds that way is busy. It runs raw (no echo, no
+// translation of any byte). A read waits for its bytes
 // with poll() against the read time-out, the receive queue count comes from
 // the driver, and the EEPROM strings from the USB device behind the tty
 // (device/tty_usb_strings.h).

@@ -1,6 +1,8 @@
 #include "device/usbport.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "framework/clock.h"
 
@@ -33,6 +35,8 @@ struct CUsbPort::EepromBuffers {
     EepromBuffers& operator=(const EepromBuffers&) = delete;
 };
 
+CUsbPort::CUsbPort() : m_nReadTimeoutMs(kTimeoutMs), m_nWriteTimeoutMs(kTimeoutMs) {}
+
 CUsbPort::~CUsbPort() {
     Close();
 }
@@ -41,7 +45,9 @@ void CUsbPort::Configure(int baudRate) {
     FT_SetUSBParameters(m_hDevice, kTransferSize, kTransferSize);
     FT_SetLatencyTimer(m_hDevice, kLatencyMs);
     FT_SetDataCharacteristics(m_hDevice, FT_BITS_8, FT_STOP_BITS_1, FT_PARITY_NONE);
-    FT_SetTimeouts(m_hDevice, kTimeoutMs, kTimeoutMs);
+    m_nReadTimeoutMs = kTimeoutMs;
+    m_nWriteTimeoutMs = kTimeoutMs;
+    ApplyTimeouts();
     FT_SetFlowControl(m_hDevice, FT_FLOW_NONE, 0, 0);
     FT_SetBaudRate(m_hDevice, static_cast<std::uint32_t>(baudRate));
     Wait(kSettleMs);
@@ -98,9 +104,34 @@ bool CUsbPort::RequireOpen() const {
     return m_bOpen != 0;
 }
 
+void CUsbPort::ApplyTimeouts() {
+    const std::uint32_t readMs =
+        m_stop.stop_possible() ? std::min(m_nReadTimeoutMs, kStopSliceMs) : m_nReadTimeoutMs;
+    FT_SetTimeouts(m_hDevice, readMs, m_nWriteTimeoutMs);
+}
+
+void CUsbPort::SetStopToken(std::stop_token token) {
+    m_stop = std::move(token);
+    if (m_bOpen) {
+        ApplyTimeouts();
+    }
+}
+
 std::uint32_t CUsbPort::ReadInto(unsigned char* buffer, std::uint32_t count, FT_STATUS* status) {
     std::uint32_t received = 0;
-    const FT_STATUS result = FT_Read(m_hDevice, buffer, count, &received);
+    FT_STATUS result = FT_Read(m_hDevice, buffer, count, &received);
+    if (m_stop.stop_possible() && received < count && result == FT_OK) {
+        // Slices of the read time-out, until the bytes are in, the time-out
+        // has passed or a stop was asked for.
+        const std::uint64_t deadline =
+            AfxClock().NowMs() + m_nReadTimeoutMs - std::min(m_nReadTimeoutMs, kStopSliceMs);
+        while (received < count && result == FT_OK && !m_stop.stop_requested() &&
+               AfxClock().NowMs() < deadline) {
+            std::uint32_t more = 0;
+            result = FT_Read(m_hDevice, buffer + received, count - received, &more);
+            received += more;
+        }
+    }
     if (status) {
         *status = result;
     }
@@ -237,8 +268,9 @@ int CUsbPort::Purge() {
 }
 
 void CUsbPort::SetTimeouts(int readMs, int writeMs) {
-    FT_SetTimeouts(m_hDevice, static_cast<std::uint32_t>(readMs),
-                   static_cast<std::uint32_t>(writeMs));
+    m_nReadTimeoutMs = static_cast<std::uint32_t>(readMs);
+    m_nWriteTimeoutMs = static_cast<std::uint32_t>(writeMs);
+    ApplyTimeouts();
 }
 
 void CUsbPort::EnableHandshake() {
@@ -251,7 +283,7 @@ void CUsbPort::DisableHandshake() {
 
 void CUsbPort::Wait(int milliseconds) {
     if (milliseconds > 0) {
-        AfxClock().SleepMs(static_cast<unsigned>(milliseconds));
+        AfxClock().SleepUnlessStopped(static_cast<unsigned>(milliseconds), m_stop);
     }
 }
 

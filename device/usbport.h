@@ -15,6 +15,7 @@
 // link throw a LinkError.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "device/bridge.h"
@@ -28,7 +29,7 @@ enum LinkError : int {
 
 class CUsbPort {
 public:
-    CUsbPort() = default;
+    CUsbPort();
     ~CUsbPort();
     CUsbPort(const CUsbPort&) = delete;
     CUsbPort& operator=(const CUsbPort&) = delete;
@@ -70,8 +71,18 @@ public:
     void SetTimeouts(int readMs, int writeMs);
     void EnableHandshake();
     void DisableHandshake();
-    // Sleeps on AfxClock().
+    // Sleeps on AfxClock(); a stop request ends the sleep early.
     void Wait(int milliseconds);
+
+    // Lets a stop request cut the link's waits short, so that a run can stop
+    // within a fraction of a second whatever the instrument does: a read that
+    // still waits for its bytes gives up as a time-out would (ReadFailed()),
+    // and the settle time of an open ends. Reads then wait in slices of
+    // kStopSliceMs and look at the token between them; bytes that arrive go
+    // on being read as before. Set it before the open to cover the open too.
+    void SetStopToken(std::stop_token token);
+    bool StopRequested() const { return m_stop.stop_requested(); }
+    static constexpr std::uint32_t kStopSliceMs = 20;
 
     // True once a read since the open did not deliver all its bytes (time-out,
     // failed read or closed link).
@@ -108,6 +119,9 @@ public:
 
 private:
     void Configure(int baudRate);
+    // The bridge's time-outs: the read time-out, or one slice of it while a
+    // stop token is set.
+    void ApplyTimeouts();
     // True when open; on a closed link raises kLinkNotOpen in throwing mode.
     bool RequireOpen() const;
     // Reads count bytes and notes a shortfall.
@@ -119,4 +133,8 @@ private:
     int ReadEeprom(EepromBuffers& buffers);
     template <typename Change>
     int ProgramEeprom(Change&& change);
+
+    std::stop_token m_stop;
+    std::uint32_t m_nReadTimeoutMs;
+    std::uint32_t m_nWriteTimeoutMs;
 };

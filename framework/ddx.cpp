@@ -1,9 +1,13 @@
 #include "framework/ddx.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "framework/host.h"
 #include "framework/wnd.h"
@@ -42,6 +46,72 @@ bool ReadInteger(const std::string& text, int& value) {
     return true;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The length of the run of digits at the start of text.
+std::size_t DigitsAt(std::string_view text) {
+    std::size_t count = 0;
+    while (count < text.size() && IsDigit(text[count])) {
+        ++count;
+    }
+    return count;
+}
+
+// Reads a number from the start of text as "%lf" does, in decimal notation
+// only: white space skipped, an optional sign, digits with an optional point
+// and fraction, an optional exponent; the rest is ignored. Hexadecimal
+// numbers, infinities, not-a-number and numbers too large for a double are
+// refused; a number too small for one reads as zero. The point is a point
+// whatever the locale says.
+bool ReadDecimalNumber(std::string_view text, double& value) {
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
+        ++start;
+    }
+    text.remove_prefix(start);
+    bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        text.remove_prefix(1);
+    }
+    std::size_t whole = DigitsAt(text);
+    std::size_t length = whole;
+    std::size_t fraction = 0;
+    if (length < text.size() && text[length] == '.') {
+        fraction = DigitsAt(text.substr(length + 1));
+        length += 1 + fraction;
+    }
+    if (whole + fraction == 0) {
+        return false;
+    }
+    // "0x..." is a hexadecimal number, not a zero followed by other text.
+    if (whole == 1 && fraction == 0 && text[0] == '0' && length < text.size() &&
+        (text[length] == 'x' || text[length] == 'X')) {
+        return false;
+    }
+    bool negativeExponent = false;
+    if (length < text.size() && (text[length] == 'e' || text[length] == 'E')) {
+        std::size_t at = length + 1;
+        negativeExponent = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+            ++at;
+        }
+        if (std::size_t digits = DigitsAt(text.substr(at)); digits > 0) {
+            length = at + digits;
+        }
+    }
+    double parsed = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + length, parsed);
+    if (error == std::errc::result_out_of_range && negativeExponent) {
+        parsed = 0.0;
+    } else if (error != std::errc() || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
 }  // namespace
 
 void CDataExchange::Fail() {
@@ -73,7 +143,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
     }
     std::string text = ControlText(pDX, id, 399);
     double parsed = 0.0;
-    if (std::sscanf(text.c_str(), "%lf", &parsed) != 1) {
+    if (!ReadDecimalNumber(text, parsed)) {
         AfxMessageBox(kMsgEnterNumber, MB_OK);
         pDX->Fail();
     }

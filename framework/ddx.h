@@ -32,8 +32,10 @@ struct DataExchangeFailure {};
 // Integer edit: "%d" reading of at most 63 characters; "Please enter an integer." when
 // no integer can be read. Written back as "%d".
 void DDX_Text(CDataExchange* pDX, int id, int& value);
-// Number edit: "%lf" reading of at most 399 characters; "Please enter a number." when
-// no number can be read. Written back as "%.*g" with 15 significant digits.
+// Number edit: reads at most 399 characters as "%lf" does, but only a decimal
+// number (sign, digits, point, exponent; the rest ignored) that is finite;
+// "Please enter a number." for anything else (no number, "nan", "inf",
+// hexadecimal). Written back as "%.*g" with 15 significant digits.
 void DDX_Text(CDataExchange* pDX, int id, double& value);
 // Range test after DDX_Text: "Please enter an integer between %1 and %2."
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

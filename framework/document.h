@@ -8,6 +8,7 @@
 #include "framework/cmdtarget.h"
 
 class CArchive;
+class CFile;
 class CDocTemplate;
 class CView;
 
@@ -39,12 +40,15 @@ public:
 
     // The new-document step; false makes the framework discard the document.
     virtual bool OnNewDocument();
-    // Opens path and loads it through Serialize; on failure one message box was
-    // shown and the document must be discarded.
+    // Opens path and loads it through OpenFromFile; on failure one message box
+    // was shown and the document must be discarded.
     virtual bool OnOpenDocument(const std::string& path);
-    // Saves through Serialize to a temporary file in the same folder that then
-    // replaces path; on failure one message box was shown, the old file is intact
-    // and the document stays modified.
+    // Loads an open file through Serialize and takes its path as the
+    // document's name; on failure one message box was shown.
+    virtual bool OpenFromFile(CFile& file);
+    // Saves through Serialize into memory, then replaces path with it at once
+    // (ReplaceFileAtomically); on failure one message box was shown, the old
+    // file is intact and the document stays modified.
     virtual bool OnSaveDocument(const std::string& path);
     // Save (path of the document, or the Save As dialog when it has none or
     // bReplace asks for a new name). False when cancelled or failed.

@@ -1,21 +1,20 @@
 // The open and save flow of CDocument around Serialize, with the framework's
-// messages. Opening reads the file through a loading archive; saving writes
-// the whole document to a temporary file in the same folder, forces it to
-// the disk and only then renames it over the old file, so a failed save never
-// leaves a damaged document behind.
+// messages. Opening reads the file through a loading archive; saving stores
+// the whole document in memory and then replaces the file atomically, so a
+// failed save never leaves a damaged document behind.
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <optional>
 #include <string>
 
 #include "framework/archive.h"
+#include "framework/atomic_file.h"
 #include "framework/doctemplate.h"
 #include "framework/document.h"
 #include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/host.h"
+#include "framework/memfile.h"
 
 namespace {
 
@@ -38,26 +37,6 @@ std::string LoadFailureText(const CArchive& ar, const std::string& path) {
     }
 }
 
-// Creates a file of its own next to path, for the new content of path.
-bool CreateTemporaryNear(const std::string& path, CFile& file, std::string& tempPath) {
-    constexpr std::size_t kMaxBaseLength = 200;  // room for the suffix within a name's limit
-    std::string folder = CFile::FolderOf(path);
-    auto slash = path.find_last_of('/');
-    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1, kMaxBaseLength);
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                   std::to_string(++counter) + ".tmp";
-        if (file.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew | CFile::typeBinary)) {
-            return true;
-        }
-        if (file.GetLastError() != EEXIST) {
-            return false;
-        }
-    }
-    return false;
-}
-
 bool IsReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;
 }
@@ -70,6 +49,11 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         AfxMessageBox(FileErrorText("open", path, file.GetLastError()));
         return false;
     }
+    return OpenFromFile(file);
+}
+
+bool CDocument::OpenFromFile(CFile& file) {
+    const std::string& path = file.GetFilePath();
     long long length = file.GetLength();
     if (length < 0) {
         AfxMessageBox(FileErrorText("read", path, file.GetLastError()));
@@ -97,27 +81,18 @@ bool CDocument::OnSaveDocument(const std::string& path) {
         AfxMessageBox(kMsgInvalidFilename);
         return false;
     }
-    CFile file;
-    std::string tempPath;
-    if (!CreateTemporaryNear(path, file, tempPath)) {
-        int error = file.GetLastError();
-        AfxMessageBox(error != 0 ? FileErrorText("save", path, error) : kMsgInvalidFilename);
-        return false;
-    }
+    // The whole document is made in memory first; the file then gets it at once.
+    CMemFile file;
     CArchive ar(&file, CArchive::store);
     Serialize(ar);
-    bool written = ar.Close() && file.CopyPermissionsFrom(path) && file.Sync() && file.Close();
-    int error = ar.GetStatus() == CArchive::fileError ? ar.GetFileError() : file.GetLastError();
-    if (written && !CFile::Rename(tempPath, path, &error)) {
-        written = false;
-    }
-    if (!written) {
-        file.Close();
-        CFile::Remove(tempPath);
-        AfxMessageBox(error != 0 ? FileErrorText("save", path, error) : kMsgFailedToSave);
+    if (!ar.Close()) {
+        AfxMessageBox(kMsgFailedToSave);
         return false;
     }
-    CFile::SyncFolderOf(path);
+    if (std::string error = ReplaceFileAtomically(path, file.Data()); !error.empty()) {
+        AfxMessageBox(error);
+        return false;
+    }
     SetModifiedFlag(false);
     return true;
 }

@@ -5,36 +5,35 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 CFile::~CFile() {
-    Close();
+    CFile::Close();
 }
 
-bool CFile::Fail() {
-    m_nLastError = errno != 0 ? errno : EIO;
+bool CFile::Fail(int error) {
+    m_nLastError = error != 0 ? error : EIO;
     return false;
 }
 
-bool CFile::Open(const std::string& path, UINT flags) {
+bool CFile::Open(const std::string& path, UINT) {
     Close();
     m_path = path;
     m_nLastError = 0;
-    int oflags = O_CLOEXEC | O_NOCTTY;
-    if (flags & modeWrite) {
-        oflags |= O_WRONLY;
-        if (flags & modeCreateNew) {
-            oflags |= O_CREAT | O_EXCL;
-        } else if (flags & modeCreate) {
-            oflags |= O_CREAT | O_TRUNC;
-        }
-    } else {
-        oflags |= O_RDONLY;
-    }
-    m_fd = ::open(path.c_str(), oflags, 0666);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
-        return Fail();
+        return Fail(errno);
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        int error = errno;
+        Close();
+        return Fail(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Close();
+        return Fail(kNotRegularFile);
     }
     return true;
 }
@@ -48,7 +47,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            Fail();
+            Fail(errno);
             break;
         }
         if (got == 0) {
@@ -59,77 +58,23 @@ std::size_t CFile::Read(void* buffer, std::size_t count) {
     return done;
 }
 
-bool CFile::Write(const void* buffer, std::size_t count) {
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t put = ::write(m_fd, bytes + done, count - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Fail();
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+bool CFile::Write(const void*, std::size_t) {
+    return Fail(EBADF);
 }
 
 long long CFile::GetLength() {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) {
-        Fail();
+        Fail(errno);
         return -1;
     }
     return static_cast<long long>(st.st_size);
 }
 
-bool CFile::Sync() {
-    return ::fsync(m_fd) == 0 || Fail();
-}
-
-bool CFile::CopyPermissionsFrom(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return errno == ENOENT || Fail();
-    }
-    return ::fchmod(m_fd, st.st_mode & 07777) == 0 || Fail();
-}
-
-bool CFile::Close() {
-    if (m_fd < 0) {
-        return true;
-    }
-    int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0 || Fail();
-}
-
-bool CFile::Rename(const std::string& from, const std::string& to, int* error) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        *error = errno;
-        return false;
-    }
-    return true;
-}
-
-void CFile::Remove(const std::string& path) {
-    ::unlink(path.c_str());
-}
-
-std::string CFile::FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void CFile::SyncFolderOf(const std::string& path) {
-    int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+void CFile::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 

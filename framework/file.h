@@ -1,7 +1,11 @@
 #pragma once
-// A binary file on disk. Every operation reports failure by its result and
-// keeps the system's error code (errno) for the message that names the file.
-// No text translation: the bytes read and written are the bytes on disk.
+// A binary file on disk, opened for reading. Every operation reports failure
+// by its result and keeps the system's error code (errno) for the message
+// that names the file. No text translation: the bytes read are the bytes on
+// disk. Files are written whole through ReplaceFileAtomically
+// (framework/atomic_file.h), never through a CFile, so that no save can leave
+// half a file behind; an in-memory CMemFile (framework/memfile.h) collects
+// what an archive stores.
 
 #include <cstddef>
 #include <string>
@@ -12,49 +16,39 @@ class CFile {
 public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeCreate = 0x1000,     // with modeWrite: create the file or truncate it
-        modeCreateNew = 0x2000,  // with modeWrite: create the file, fail when it exists
-        typeBinary = 0x8000,     // accepted for familiarity; every file is binary
+        typeBinary = 0x8000,  // accepted for familiarity; every file is binary
     };
 
     CFile() = default;
-    ~CFile();
+    virtual ~CFile();
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
+    // Opens a regular file for reading. Anything else (a folder, a device, a
+    // FIFO, a socket) is refused with kNotRegularFile, without waiting on it:
+    // the open does not block and the kind is checked before any read.
     bool Open(const std::string& path, UINT flags);
-    bool IsOpen() const { return m_fd >= 0; }
     const std::string& GetFilePath() const { return m_path; }
 
     // Reads up to count bytes; fewer only at the end of the file or on an error
     // (then GetLastError() is not 0).
-    std::size_t Read(void* buffer, std::size_t count);
-    // Writes all count bytes; false on an error.
-    bool Write(const void* buffer, std::size_t count);
+    virtual std::size_t Read(void* buffer, std::size_t count);
+    // Writes all count bytes; false on an error. A file on disk is opened for
+    // reading only: writing to it fails with EBADF.
+    virtual bool Write(const void* buffer, std::size_t count);
     // The file's length in bytes, or -1 on an error.
-    long long GetLength();
-    // Forces the written bytes to the disk.
-    bool Sync();
-    // Gives the file the permission bits of the file at path (when it exists).
-    bool CopyPermissionsFrom(const std::string& path);
-    // Closes the file; false when the system reports a failure (a write that
-    // could not complete). Closing a closed file does nothing.
-    bool Close();
+    virtual long long GetLength();
+    // Closes the file. Closing a closed file does nothing.
+    virtual void Close();
 
-    // The errno of the last failed operation, 0 when none failed.
+    // The errno of the last failed operation (or kNotRegularFile), 0 when none failed.
     int GetLastError() const { return m_nLastError; }
 
-    // Replaces to by from; false with *error set on failure.
-    static bool Rename(const std::string& from, const std::string& to, int* error);
-    static void Remove(const std::string& path);
-    // Forces the folder entry of path (a rename) to the disk; errors are ignored.
-    static void SyncFolderOf(const std::string& path);
-    static std::string FolderOf(const std::string& path);
+protected:
+    void SetFilePath(const std::string& path) { m_path = path; }
+    bool Fail(int error);
 
 private:
-    bool Fail();
-
     int m_fd = -1;
     std::string m_path;
     int m_nLastError = 0;

@@ -70,6 +70,10 @@ public:
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 
+    // Shows text in the main window's status bar pane paneId (empty text
+    // clears it); nothing happens when there is no such pane.
+    virtual void SetStatusPaneText(UINT paneId, const std::string& text) = 0;
+
     virtual IProfileStore& Profile() = 0;
 };
 

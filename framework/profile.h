@@ -25,4 +25,25 @@ public:
                                          const std::string& defaultValue) = 0;
     virtual bool WriteProfileString(const std::string& section, const std::string& entry,
                                     const std::string& value) = 0;
+
+    // Groups the writes that follow, up to the matching EndWrites: the store
+    // may keep them and put them all into its file at once (one lock, one
+    // sync). Reads in between need not see them. Groups may nest; the
+    // outermost EndWrites writes. False when the values could not be written.
+    virtual void BeginWrites() {}
+    virtual bool EndWrites() { return true; }
+};
+
+// Groups the writes of its lifetime (IProfileStore::BeginWrites).
+class ProfileWriteGroup {
+public:
+    explicit ProfileWriteGroup(IProfileStore& profile) : m_profile(profile) {
+        m_profile.BeginWrites();
+    }
+    ~ProfileWriteGroup() { m_profile.EndWrites(); }
+    ProfileWriteGroup(const ProfileWriteGroup&) = delete;
+    ProfileWriteGroup& operator=(const ProfileWriteGroup&) = delete;
+
+private:
+    IProfileStore& m_profile;
 };

@@ -66,6 +66,10 @@ CRect CWnd::GetClientRect() const {
     return m_pPeer ? m_pPeer->GetClientRect() : CRect{};
 }
 
+CRect CWnd::GetControlsRect() const {
+    return m_pPeer ? m_pPeer->GetControlsRect() : CRect{};
+}
+
 bool CWnd::UpdateData(bool bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
     try {
@@ -79,3 +83,17 @@ bool CWnd::UpdateData(bool bSaveAndValidate) {
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 void CWnd::Paint(CDC*) {}
+
+void CWnd::OnMouseMove(UINT, CPoint) {}
+
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+
+void CWnd::OnLButtonUp(UINT, CPoint) {}
+
+void CWnd::OnLButtonDblClk(UINT, CPoint) {}
+
+bool CWnd::OnMouseWheel(UINT, int, CPoint) {
+    return false;
+}
+
+void CWnd::OnMouseLeave() {}

@@ -11,6 +11,15 @@
 class CDC;
 class CDataExchange;
 
+// Keys and buttons held during a pointer event.
+constexpr UINT MK_LBUTTON = 0x0001;
+constexpr UINT MK_RBUTTON = 0x0002;
+constexpr UINT MK_SHIFT = 0x0004;
+constexpr UINT MK_CONTROL = 0x0008;
+
+// One notch of a mouse wheel.
+constexpr int WHEEL_DELTA = 120;
+
 class IWindowPeer {
 public:
     virtual ~IWindowPeer() = default;
@@ -29,6 +38,9 @@ public:
     // Paints now whatever was invalidated.
     virtual void UpdateWindow() = 0;
     virtual CRect GetClientRect() = 0;
+    // The rectangle that the window's controls cover as laid out, in client
+    // coordinates; empty where controls have no laid-out size (headless).
+    virtual CRect GetControlsRect() = 0;
     // Fits the frame around the window to the form's size.
     virtual void ResizeParentToFit(bool shrinkOnly) = 0;
     // Ends a modal dialog with the given result.
@@ -58,6 +70,7 @@ public:
     void Invalidate(bool bErase = true);
     void UpdateWindow();
     CRect GetClientRect() const;
+    CRect GetControlsRect() const;
 
     // Runs the data exchange: true = from the controls into the fields, with
     // validation; false = from the fields into the controls. Returns false when
@@ -67,6 +80,20 @@ public:
 
     // Called by the peer to paint the window's content.
     virtual void Paint(CDC* pDC);
+
+    // Pointer input over the window's own drawing (not over its controls),
+    // called by the peer, in client coordinates; nFlags holds MK_* bits. The
+    // defaults do nothing. A window that took a button press gets the
+    // moves and the release even when the pointer leaves it.
+    virtual void OnMouseMove(UINT nFlags, CPoint point);
+    virtual void OnLButtonDown(UINT nFlags, CPoint point);
+    virtual void OnLButtonUp(UINT nFlags, CPoint point);
+    virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
+    // zDelta: WHEEL_DELTA per notch, positive when turned away from the
+    // user. Returns whether the window used the turn.
+    virtual bool OnMouseWheel(UINT nFlags, int zDelta, CPoint point);
+    // The pointer left the window.
+    virtual void OnMouseLeave();
 
 protected:
     IWindowPeer* m_pPeer = nullptr;

@@ -3,11 +3,10 @@
 
 #include "plot/plot.h"
 
+#include <cmath>
 #include <utility>
 
 #include "plot/plot_internal.h"
-
-int g_nMarkUnit = 0;
 
 CPlot::CPlot(CDC* pDC, const CRect& rect) {
     Init(pDC, rect);
@@ -39,6 +38,8 @@ void CPlot::SetDefaults() {
     m_bYEngineering = 0;
     m_bExpandToTicks = 1;
     m_bClipRegion = 0;
+    m_dXMinStep = 0.0;
+    m_pfnXLabel = nullptr;
     SetColors(0, 0xFFFFFF, 0xFFFFFF);
     m_strXTitle.clear();
     m_strYTitle.clear();
@@ -143,6 +144,27 @@ void CPlot::GetMapping(double* xMin, double* yMin, double* xScale, double* yScal
     *yScale = m_dYScale;
     *x0 = m_nX0;
     *y0 = m_nY0;
+}
+
+PlotMapping CPlot::Mapping() const {
+    return {m_dXMin, m_dXMax, m_dYMin, m_dYMax, m_dXScale, m_dYScale, m_nX0, m_nY0, m_rcFrame};
+}
+
+void CPlot::SetMapping(const PlotMapping& mapping) {
+    m_dXMin = mapping.xMin;
+    m_dXMax = mapping.xMax;
+    m_dYMin = mapping.yMin;
+    m_dYMax = mapping.yMax;
+    m_dXScale = mapping.xScale;
+    m_dYScale = mapping.yScale;
+    m_nX0 = mapping.x0;
+    m_nY0 = mapping.y0;
+    m_rcFrame = mapping.frame;
+}
+
+CRect PlotMapping::DataArea() const {
+    return {x0, TruncToDevice(y0 - std::round((yMax - yMin) * yScale)),
+            TruncToDevice(x0 + std::round((xMax - xMin) * xScale)), y0};
 }
 
 int CPlot::DataToPixelX(double x) const {

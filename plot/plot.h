@@ -25,6 +25,7 @@
 
 #include "framework/dc.h"
 #include "framework/types.h"
+#include "plot/plot_ticks.h"
 
 // Element type codes of a curve's x and y arrays. Codes 11 and 12 read no
 // array: the value is the element index. Any other code reads unsigned bytes.
@@ -67,17 +68,13 @@ constexpr int kPlotMaxMarks = 10;
 // Device coordinates derived from data are held within ±this.
 constexpr int kDeviceLimit = 1 << 27;
 
-// Tick values of one axis: first, last and the step between them.
-struct PlotTicks {
-    double first = 0.0;
-    double last = 0.0;
-    double step = 0.0;
-};
-
 // Reads element index of an array as a double.
 using PlotValueFn = double (*)(const void* array, int index);
 // Transforms an element value.
 using PlotTransformFn = double (*)(double value);
+// Text of a tick label for a tick value (a value within a quarter step of zero
+// comes as 0).
+using PlotLabelFn = std::string (*)(double value);
 
 struct PlotCurve {
     int nPoints = 0;
@@ -96,6 +93,24 @@ struct PlotCurve {
     PlotTransformFn pfnYTransform = nullptr;
 };
 
+// The mapping between data and device coordinates that a drawing laid out,
+// with its range and frame: what a caller keeps to read pointer positions or
+// to zoom once the plot that drew is gone (CPlot::SetMapping restores it).
+struct PlotMapping {
+    double xMin = 0.0;
+    double xMax = 1.0;
+    double yMin = 0.0;
+    double yMax = 1.0;
+    double xScale = 0.0;  // device units per data unit
+    double yScale = 0.0;
+    int x0 = 0;  // device x of xMin: the data area's left edge
+    int y0 = 0;  // device y of yMin: the data area's bottom edge
+    CRect frame;
+
+    // The data area: x0 to the device x of xMax, the device y of yMax to y0.
+    CRect DataArea() const;
+};
+
 struct PlotMark {
     int bPixel = 0;  // dX, dY are still device coordinates
     double dX = 0.0;
@@ -103,10 +118,6 @@ struct PlotMark {
     int nStyle = 0;  // PMS_* bits
     COLORREF crColor = 0;
 };
-
-// Integer part of the effective scale of the last Draw of any plot; the unit
-// of the marker shapes and of the frame's top inset.
-extern int g_nMarkUnit;
 
 // SI prefixes for the powers of a thousand from 10^-24 to 10^24, index
 // (exponent + 24) / 3; micro is the UTF-8 micro sign.
@@ -121,8 +132,9 @@ void FormatEngineering(std::string& out, double value, int digits, int forceExpo
 
 // Draws the marker shapes whose bits are set in style at device point (x, y),
 // in the order circle, square, diamond, cross, triangle up, triangle down,
-// with the selected pen and brush. Sizes are in units of g_nMarkUnit.
-void DrawMarker(CDC* pDC, int x, int y, int style);
+// with the selected pen and brush. Sizes are in multiples of unit (a plot
+// passes its m_nMarkUnit).
+void DrawMarker(CDC* pDC, int x, int y, int style, int unit);
 
 class PlotColourPair;
 
@@ -167,6 +179,11 @@ public:
     void SetAxisTitles(const std::string& xTitle, const std::string& yTitle);
     void GetMapping(double* xMin, double* yMin, double* xScale, double* yScale, int* x0,
                     int* y0) const;
+    // The range, mapping and frame of the last layout.
+    PlotMapping Mapping() const;
+    // Takes the range, mapping and frame of a drawing, so that the pixel
+    // conversions and ZoomToPixelRect work as they did on the plot that drew.
+    void SetMapping(const PlotMapping& mapping);
 
     // 1 when drawn; 0 without curves or when the layout found too little room.
     int Draw();
@@ -200,6 +217,9 @@ public:
     CDC* m_pDC = nullptr;
     CRect m_rect;
     double m_dDrawScale = 1.0;
+    // m_dDrawScale truncated, set by each Draw: the unit of the marker shapes
+    // and of the frame's top inset.
+    int m_nMarkUnit = 0;
     double m_dFontScale = 1.0;
     std::string m_strXTitle;
     std::string m_strYTitle;
@@ -232,7 +252,7 @@ public:
     double m_dY1 = 0.0;
     double m_dXc = 0.0;
     double m_dYc = 0.0;
-    double m_dSlope = 0.0;
+    double m_dSlope = 0.0;  // dy / dx of the last segment that was neither flat nor steep
     double m_dX2 = 0.0;
     double m_dY2 = 0.0;
     int m_bPrevInside = 0;
@@ -242,6 +262,12 @@ public:
     COLORREF m_crSpare = 0xFFFFFF;
     COLORREF m_crBack = 0xFFFFFF;
     int m_bClipRegion = 0;
+    // Beyond the plot's description, for axes that are not plain numbers:
+    // the smallest x tick step (0: no bound; 1 on a log10 axis keeps the
+    // ticks on whole decades), and the text of the x tick labels (null: "%g",
+    // or the engineering form with m_bXEngineering).
+    double m_dXMinStep = 0.0;
+    PlotLabelFn m_pfnXLabel = nullptr;
 
 private:
     void FillValueTable();
@@ -251,13 +277,35 @@ private:
     bool IsUniformX(const PlotCurve& curve) const;
     bool Inside(double x, double y) const;
     CPoint DataToPixel(double x, double y) const { return {DataToPixelX(x), DataToPixelY(y)}; }
-    std::string TickLabel(double t, double step, int engineering) const;
+    // The label of tick t: by label when it is given, else "%g" or engineering.
+    std::string TickLabel(double t, double step, int engineering,
+                          PlotLabelFn label = nullptr) const;
+    // Width ('y') or height ('x') of an axis's tick label band in the selected font.
+    int LabelBand(char axis, const PlotTicks& ticks) const;
     // Frame, ticks and labels of a layout whose mapping is set; work is the
     // plot rectangle less the title strips.
     void DrawFrameAndTicks(const CRect& work, const PlotTicks& x, const PlotTicks& y);
     void DrawTitles(const CRect& work, int titleHeight);
     void AutoscaleRange();
+    // The first curve that has a point, or m_nCurves when none has.
+    int FirstCurveWithPoint() const;
+    // Widens the range to take in the points of curve i.
+    void WidenRangeToCurve(int i);
     void DrawMarks(PlotColourPair& colours);
     void DrawCurve(int i, PlotColourPair& colours);
-    void DrawCurvePoint(const PlotCurve& curve, int w, int base, bool lines);
+    void DrawCurvePoint(const PlotCurve& curve, int halfWidth, int base, bool lines);
+    // A bar from the baseline to m_ptCur.
+    void DrawBar(int halfWidth, int base);
+    // The point m_ptCur of a curve of style, clipped against the fixed range.
+    void DrawClippedPoint(int style, bool lines);
+    // The markers of style on the frame's top and bottom edges at x, as its bits ask.
+    void DrawAtEdges(int x, int style);
+    // A vertical line across the frame at x.
+    void DrawDropLine(int x);
+    // Chooses the crossing functions (and the slope) for a segment of extent
+    // dx, dy; false for a segment of no length.
+    bool ChooseCrossings(double dx, double dy);
+    // The crossings of a segment with an end outside the range: moves the
+    // current position or m_ptCur to them; 1 when a part is to be drawn.
+    int ClipAtBoundaries();
 };

@@ -14,6 +14,25 @@ namespace {
 constexpr int kLabelHeight = 12;  // tick labels, before scaling
 constexpr int kTitleHeight = 15;  // axis titles, before scaling
 constexpr int kMinDataArea = 10;  // smallest data area width and height
+// Both axes get at least this many tick intervals.
+constexpr int kMinTickIntervals = 3;
+// The frame's top edge lies this many mark units below the plot rectangle's top.
+constexpr int kFrameTopInsetUnits = 9;
+// The frame's bottom edge reaches this far down into the x label band.
+constexpr int kXBandOverlap = 6;
+// x labels start a line height divided by this below the frame.
+constexpr int kXLabelGapDivisor = 6;
+// Ticks are 1/kTickLengthDivisor of the plot rectangle's width long, at least kMinTickLength.
+constexpr int kTickLengthDivisor = 100;
+constexpr int kMinTickLength = 3;
+// The tick loops draw while t < last + step / kTickLoopSlack, so that a last
+// tick a little beyond last through rounding is still drawn.
+constexpr double kTickLoopSlack = 3;
+// An empty range around a value farther than this from zero becomes
+// kEmptyRangeLow to kEmptyRangeHigh times the value; one around zero -1 to 1.
+constexpr double kZeroLimit = 1e-100;
+constexpr double kEmptyRangeLow = 0.9;
+constexpr double kEmptyRangeHigh = 1.1;
 
 CFont* CreateAxisFont(CFont& font, int height, int escapement) {
     LOGFONT logFont;
@@ -38,12 +57,12 @@ void WidenEmptyRange(double& min, double& max) {
         return;
     }
     const double v = min;
-    if (v > 1e-100) {
-        min = 0.9 * v;
-        max = 1.1 * v;
-    } else if (v < -1e-100) {
-        min = 1.1 * v;
-        max = 0.9 * v;
+    if (v > kZeroLimit) {
+        min = kEmptyRangeLow * v;
+        max = kEmptyRangeHigh * v;
+    } else if (v < -kZeroLimit) {
+        min = kEmptyRangeHigh * v;
+        max = kEmptyRangeLow * v;
     } else {
         min = -1.0;
         max = 1.0;
@@ -78,11 +97,13 @@ int CPlot::DrawAxes() {
 
         PlotTicks x, y;
         CRect frame;
-        frame.left =
-            work.left + ChooseTicks('y', 3, &m_dYMin, &m_dYMax, &y.first, &y.last, &y.step);
+        frame.left = work.left + ChooseTicks('y', kMinTickIntervals, &m_dYMin, &m_dYMax, &y.first,
+                                             &y.last, &y.step);
         frame.bottom =
-            work.bottom - ChooseTicks('x', 3, &m_dXMin, &m_dXMax, &x.first, &x.last, &x.step) + 6;
-        frame.top = work.top + 9 * g_nMarkUnit;
+            work.bottom -
+            ChooseTicks('x', kMinTickIntervals, &m_dXMin, &m_dXMax, &x.first, &x.last, &x.step) +
+            kXBandOverlap;
+        frame.top = work.top + kFrameTopInsetUnits * m_nMarkUnit;
         frame.right = work.right;
 
         const int gx = Gap(m_rect.right - m_rect.left, m_nXDivisor);
@@ -91,7 +112,9 @@ int CPlot::DrawAxes() {
 
         // Narrow the data area so that the last x label, centred under its
         // tick, ends inside the plot rectangle.
-        const int lastLabelWidth = dc->GetTextExtent(FormatG(x.last)).cx;
+        const std::string lastLabel =
+            m_pfnXLabel != nullptr ? TickLabel(x.last, x.step, 0, m_pfnXLabel) : FormatG(x.last);
+        const int lastLabelWidth = dc->GetTextExtent(lastLabel).cx;
         const int lastTick = TruncToDevice(
             (x.last - m_dXMin) * (data.right - data.left) / (m_dXMax - m_dXMin) + 0.5);
         const int over = m_rect.right - lastTick - data.left - lastLabelWidth / 2 - 1;
@@ -132,20 +155,21 @@ void CPlot::DrawFrameAndTicks(const CRect& work, const PlotTicks& x, const PlotT
     }
     ScopedSelection<CPen> selected(dc, tickPen);
 
-    const int length = std::max((m_rect.right - m_rect.left) / 100, 3);
+    const int length = std::max((m_rect.right - m_rect.left) / kTickLengthDivisor, kMinTickLength);
     const int xLength = m_bGrid != 0 ? frame.bottom - frame.top : length;
     const int yLength = m_bGrid != 0 ? frame.right - frame.left : length;
     const CSize digit = dc->GetTextExtent("8");
-    ForEachTick(x.first, x.last + x.step / 3, x.step, true, [&](double t) {
+    ForEachTick(x.first, x.last + x.step / kTickLoopSlack, x.step, true, [&](double t) {
         const int px = TruncToDevice(m_nX0 + (t - m_dXMin) * m_dXScale + 0.5);
         dc->MoveTo(px, frame.top);
         dc->LineTo(px, frame.top + xLength);
         dc->MoveTo(px, frame.bottom - 1);
         dc->LineTo(px, frame.bottom - 1 - xLength);
-        const std::string label = TickLabel(t, x.step, m_bXEngineering);
-        dc->TextOut(px - TextCharCount(label) * digit.cx / 2, frame.bottom + digit.cy / 6, label);
+        const std::string label = TickLabel(t, x.step, m_bXEngineering, m_pfnXLabel);
+        dc->TextOut(px - TextCharCount(label) * digit.cx / 2,
+                    frame.bottom + digit.cy / kXLabelGapDivisor, label);
     });
-    ForEachTick(y.first, y.last + y.step / 3, y.step, true, [&](double t) {
+    ForEachTick(y.first, y.last + y.step / kTickLoopSlack, y.step, true, [&](double t) {
         const int py = TruncToDevice(m_nY0 - (t - m_dYMin) * m_dYScale + 0.5);
         dc->MoveTo(frame.left, py);
         dc->LineTo(frame.left + yLength, py);

@@ -22,67 +22,71 @@ int CPlot::ClipSegment(int lines) {
         m_bInside = Inside(m_dX2, m_dY2);
         return m_bInside;
     }
-
-    m_dSlope = m_dX2 - m_dX1;
-    const double dy = m_dY2 - m_dY1;
-    if (std::fabs(m_dSlope) <= kEpsilon && std::fabs(dy) <= kEpsilon) {
+    if (!ChooseCrossings(m_dX2 - m_dX1, m_dY2 - m_dY1)) {
         return 0;  // the same point again
-    }
-    if (std::fabs(m_dSlope) <= kEpsilon) {
-        m_pfnCrossX = &CPlot::IntersectNone;
-        m_pfnCrossY = &CPlot::IntersectSteepY;
-    } else if (std::fabs(dy) <= kEpsilon) {
-        m_pfnCrossX = &CPlot::IntersectFlatX;
-        m_pfnCrossY = &CPlot::IntersectNone;
-    } else {
-        m_dSlope = dy / m_dSlope;
-        m_pfnCrossX = &CPlot::IntersectX;
-        m_pfnCrossY = &CPlot::IntersectY;
     }
 
     m_bInside = Inside(m_dX2, m_dY2);
     if (m_bInside) {
         m_ptCur = DataToPixel(m_dX2, m_dY2);
     }
-
-    int result = 0;
-    if (m_bPrevInside && m_bInside) {
-        result = 1;
-    } else {
-        // Crossings with the boundaries, always tried in this order.
-        const struct {
-            CrossFn cross;
-            double c;
-        } boundaries[] = {{m_pfnCrossY, m_dYMin},
-                          {m_pfnCrossY, m_dYMax},
-                          {m_pfnCrossX, m_dXMin},
-                          {m_pfnCrossX, m_dXMax}};
-        // Leaving: the crossing ends the line. Entering: the line starts at
-        // the crossing. Passing through: from the first crossing to the second.
-        const int needed = m_bPrevInside || m_bInside ? 1 : 2;
-        int found = 0;
-        for (const auto& boundary : boundaries) {
-            if (!(this->*boundary.cross)(boundary.c)) {
-                continue;
-            }
-            ++found;
-            const CPoint crossing = DataToPixel(m_dXc, m_dYc);
-            if (m_bPrevInside || (!m_bInside && found == 2)) {
-                m_ptCur = crossing;
-            } else {
-                m_pDC->MoveTo(crossing);
-            }
-            if (found == needed) {
-                result = 1;
-                break;
-            }
-        }
-    }
+    const int result = m_bPrevInside && m_bInside ? 1 : ClipAtBoundaries();
 
     m_dX1 = m_dX2;
     m_dY1 = m_dY2;
     m_bPrevInside = m_bInside;
     return result;
+}
+
+bool CPlot::ChooseCrossings(double dx, double dy) {
+    const bool noWidth = std::fabs(dx) <= kEpsilon;
+    const bool noHeight = std::fabs(dy) <= kEpsilon;
+    if (noWidth && noHeight) {
+        return false;
+    }
+    if (noWidth) {
+        m_pfnCrossX = &CPlot::IntersectNone;
+        m_pfnCrossY = &CPlot::IntersectSteepY;
+    } else if (noHeight) {
+        m_pfnCrossX = &CPlot::IntersectFlatX;
+        m_pfnCrossY = &CPlot::IntersectNone;
+    } else {
+        m_dSlope = dy / dx;
+        m_pfnCrossX = &CPlot::IntersectX;
+        m_pfnCrossY = &CPlot::IntersectY;
+    }
+    return true;
+}
+
+int CPlot::ClipAtBoundaries() {
+    // Crossings with the boundaries, always tried in this order.
+    const struct {
+        CrossFn cross;
+        double c;
+    } boundaries[] = {{m_pfnCrossY, m_dYMin},
+                      {m_pfnCrossY, m_dYMax},
+                      {m_pfnCrossX, m_dXMin},
+                      {m_pfnCrossX, m_dXMax}};
+    // Leaving: the crossing ends the line. Entering: the line starts at the
+    // crossing. Passing through: from the first crossing to the second.
+    const int needed = m_bPrevInside || m_bInside ? 1 : 2;
+    int found = 0;
+    for (const auto& boundary : boundaries) {
+        if (!(this->*boundary.cross)(boundary.c)) {
+            continue;
+        }
+        ++found;
+        const CPoint crossing = DataToPixel(m_dXc, m_dYc);
+        if (m_bPrevInside || (!m_bInside && found == 2)) {
+            m_ptCur = crossing;
+        } else {
+            m_pDC->MoveTo(crossing);
+        }
+        if (found == needed) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int CPlot::IntersectNone(double /*c*/) {

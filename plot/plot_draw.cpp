@@ -1,10 +1,37 @@
 // Draw: the data range, the surface's preparation, the layout, the marks and
 // the curves in the order they were added.
 
+#include <algorithm>
 #include <vector>
 
 #include "plot/plot.h"
 #include "plot/plot_internal.h"
+
+namespace {
+
+// The drawing scale grows by kScaleGrowth for every kScaleGrowthWidth units
+// of the plot rectangle's width.
+constexpr double kScaleGrowth = 0.2;
+constexpr double kScaleGrowthWidth = 1000;
+// A bar is this fraction of the data area's width divided by the number of
+// points to each side of its point: the bars cover 70 % of the width.
+constexpr double kBarHalfWidthFraction = 0.35;
+// Autoscale with bars widens the x range by 1/kBarMarginDivisor of it on the
+// left, then by as much of the widened range on the right.
+constexpr double kBarMarginDivisor = 20;
+// A PMS_BOX mark reaches this many device units to each side, unscaled.
+constexpr int kMarkBoxHalfSize = 3;
+
+// Takes value into min..max: below min replaces min, else above max replaces max.
+void TakeIntoRange(double& min, double& max, double value) {
+    if (value < min) {
+        min = value;
+    } else if (value > max) {
+        max = value;
+    }
+}
+
+}  // namespace
 
 int CPlot::Draw() {
     if (m_nCurves < 1 || m_nCurves > kPlotMaxCurves) {
@@ -14,8 +41,9 @@ int CPlot::Draw() {
     CRect clipBox;
     dc->GetClipBox(&clipBox);
 
-    m_dDrawScale = (1 + 0.2 * (m_rect.right - m_rect.left) / 1000) * m_dFontScale;
-    g_nMarkUnit = TruncToDevice(m_dDrawScale);
+    m_dDrawScale =
+        (1 + kScaleGrowth * (m_rect.right - m_rect.left) / kScaleGrowthWidth) * m_dFontScale;
+    m_nMarkUnit = TruncToDevice(m_dDrawScale);
 
     CPen framePen(PS_SOLID, 1, m_crText);
     CBrush backBrush(m_crBack);
@@ -58,56 +86,48 @@ int CPlot::Draw() {
     return 1;
 }
 
-void CPlot::AutoscaleRange() {
-    int seed = 0;
-    while (seed < m_nCurves && m_curves[seed].nPoints < 1) {
-        ++seed;
+int CPlot::FirstCurveWithPoint() const {
+    int i = 0;
+    while (i < m_nCurves && m_curves[i].nPoints < 1) {
+        ++i;
     }
-    if (seed == m_nCurves) {
+    return i;
+}
+
+void CPlot::AutoscaleRange() {
+    const int first = FirstCurveWithPoint();
+    if (first == m_nCurves) {
         return;  // no point anywhere: the range stays as it is
     }
-    m_dXMin = m_dXMax = PointX(seed, 0);
-    m_dYMin = m_dYMax = PointY(seed, 0);
+    m_dXMin = m_dXMax = PointX(first, 0);
+    m_dYMin = m_dYMax = PointY(first, 0);
     bool bars = false;
-    for (int i = 0; i < m_nCurves; ++i) {
-        const PlotCurve& curve = m_curves[i];
-        if (curve.nPoints < 1) {
-            continue;
-        }
-        bars = bars || (curve.nStyle & PLS_BARS) != 0;
-        const bool uniform = IsUniformX(curve);
-        if (uniform) {
-            // Only the ends of a uniform-x curve count.
-            const double first = PointX(i, 0);
-            const double last = PointX(i, curve.nPoints - 1);
-            if (first < m_dXMin) {
-                m_dXMin = first;
-            }
-            if (last > m_dXMax) {
-                m_dXMax = last;
-            }
-        }
-        for (int j = 0; j < curve.nPoints; ++j) {
-            if (!uniform) {
-                const double x = PointX(i, j);
-                if (x < m_dXMin) {
-                    m_dXMin = x;
-                } else if (x > m_dXMax) {
-                    m_dXMax = x;
-                }
-            }
-            const double y = PointY(i, j);
-            if (y < m_dYMin) {
-                m_dYMin = y;
-            } else if (y > m_dYMax) {
-                m_dYMax = y;
-            }
+    for (int i = first; i < m_nCurves; ++i) {
+        if (m_curves[i].nPoints >= 1) {
+            bars = bars || (m_curves[i].nStyle & PLS_BARS) != 0;
+            WidenRangeToCurve(i);
         }
     }
     if (bars) {
         // Room for the outer bars: the right margin is 1.05 times the left one.
-        m_dXMin -= (m_dXMax - m_dXMin) / 20;
-        m_dXMax += (m_dXMax - m_dXMin) / 20;
+        m_dXMin -= (m_dXMax - m_dXMin) / kBarMarginDivisor;
+        m_dXMax += (m_dXMax - m_dXMin) / kBarMarginDivisor;
+    }
+}
+
+void CPlot::WidenRangeToCurve(int i) {
+    const PlotCurve& curve = m_curves[i];
+    const bool uniform = IsUniformX(curve);
+    if (uniform) {
+        // Only the ends of a uniform-x curve count.
+        m_dXMin = std::min(m_dXMin, PointX(i, 0));
+        m_dXMax = std::max(m_dXMax, PointX(i, curve.nPoints - 1));
+    }
+    for (int j = 0; j < curve.nPoints; ++j) {
+        if (!uniform) {
+            TakeIntoRange(m_dXMin, m_dXMax, PointX(i, j));
+        }
+        TakeIntoRange(m_dYMin, m_dYMax, PointY(i, j));
     }
 }
 
@@ -128,15 +148,15 @@ void CPlot::DrawMarks(PlotColourPair& colours) {
         const int px = DataToPixelX(mark.dX);
         const int py = DataToPixelY(mark.dY);
         if (mark.nStyle & PMS_BOX) {
-            dc->MoveTo(px - 3, py - 3);
-            dc->LineTo(px + 3, py - 3);
-            dc->LineTo(px + 3, py + 3);
-            dc->LineTo(px - 3, py + 3);
-            dc->LineTo(px - 3, py - 3);
+            const int d = kMarkBoxHalfSize;
+            dc->MoveTo(px - d, py - d);
+            dc->LineTo(px + d, py - d);
+            dc->LineTo(px + d, py + d);
+            dc->LineTo(px - d, py + d);
+            dc->LineTo(px - d, py - d);
         }
         if (mark.nStyle & PMS_VLINE) {
-            dc->MoveTo(px, m_rcFrame.bottom);
-            dc->LineTo(px, m_rcFrame.top);
+            DrawDropLine(px);
         }
         if (mark.nStyle & PMS_HLINE) {
             dc->MoveTo(m_rcFrame.left, py);
@@ -149,8 +169,8 @@ void CPlot::DrawCurve(int i, PlotColourPair& colours) {
     CDC* dc = m_pDC;
     const PlotCurve& curve = m_curves[i];
     const int n = curve.nPoints;
-    const int halfWidth =
-        TruncToDevice((DataToPixelX(m_dXMax) - DataToPixelX(m_dXMin)) * 0.35 / n + 0.5);
+    const int halfWidth = TruncToDevice(
+        (DataToPixelX(m_dXMax) - DataToPixelX(m_dXMin)) * kBarHalfWidthFraction / n + 0.5);
     const bool lines = (curve.nStyle & PLS_LINES) != 0;
 
     m_dX1 = PointX(i, 0);
@@ -183,63 +203,69 @@ void CPlot::DrawCurve(int i, PlotColourPair& colours) {
 }
 
 void CPlot::DrawCurvePoint(const PlotCurve& curve, int halfWidth, int base, bool lines) {
-    CDC* dc = m_pDC;
     const int style = curve.nStyle;
-    const bool atEdge = (style & (PLS_AT_TOP | PLS_AT_BOTTOM)) != 0;
     if (style & PLS_BARS) {
-        // Bars are never clipped.
-        const CPoint& p = m_ptCur;
-        if (base == p.y) {
-            dc->MoveTo(p.x - halfWidth, base);
-            dc->LineTo(p.x + halfWidth, p.y);
-        } else {
-            dc->Rectangle(p.x - halfWidth, base, p.x + halfWidth, p.y);
-        }
-        return;
-    }
-    const auto drawAtEdges = [&](int x) {
-        if (style & PLS_AT_TOP) {
-            DrawMarker(dc, x, m_rcFrame.top, style);
-        }
-        if (style & PLS_AT_BOTTOM) {
-            DrawMarker(dc, x, m_rcFrame.bottom, style);
-        }
-    };
-    const auto dropLine = [&](int x) {
-        dc->MoveTo(x, m_rcFrame.bottom);
-        dc->LineTo(x, m_rcFrame.top);
-    };
-
-    if (m_bFixedRange != 0) {
-        if (ClipSegment(lines) == 0) {
-            return;
-        }
-        // ClipSegment may have moved m_ptCur to a crossing.
-        const CPoint p = m_ptCur;
-        if (lines && !atEdge) {
-            dc->LineTo(p);
-        }
-        if (m_bInside) {
-            drawAtEdges(p.x);
-            DrawMarker(dc, p.x, p.y, style);
-            if (style & PLS_DROPLINE) {
-                if (atEdge) {
-                    dropLine(p.x);
-                } else {
-                    dc->LineTo(p);
-                }
-            }
-        }
-    } else if (atEdge) {
+        DrawBar(halfWidth, base);  // bars are never clipped
+    } else if (m_bFixedRange != 0) {
+        DrawClippedPoint(style, lines);
+    } else if (style & (PLS_AT_TOP | PLS_AT_BOTTOM)) {
         // On the frame's edges only: nothing at the point and no joining line.
-        drawAtEdges(m_ptCur.x);
+        DrawAtEdges(m_ptCur.x, style);
         if (style & PLS_DROPLINE) {
-            dropLine(m_ptCur.x);
+            DrawDropLine(m_ptCur.x);
         }
     } else {
         if (lines) {
-            dc->LineTo(m_ptCur);
+            m_pDC->LineTo(m_ptCur);
         }
-        DrawMarker(dc, m_ptCur.x, m_ptCur.y, style);
+        DrawMarker(m_pDC, m_ptCur.x, m_ptCur.y, style, m_nMarkUnit);
     }
+}
+
+void CPlot::DrawBar(int halfWidth, int base) {
+    const CPoint& p = m_ptCur;
+    if (base == p.y) {
+        m_pDC->MoveTo(p.x - halfWidth, base);
+        m_pDC->LineTo(p.x + halfWidth, p.y);
+    } else {
+        m_pDC->Rectangle(p.x - halfWidth, base, p.x + halfWidth, p.y);
+    }
+}
+
+void CPlot::DrawClippedPoint(int style, bool lines) {
+    if (ClipSegment(lines) == 0) {
+        return;
+    }
+    const bool atEdge = (style & (PLS_AT_TOP | PLS_AT_BOTTOM)) != 0;
+    // ClipSegment may have moved m_ptCur to a crossing.
+    const CPoint p = m_ptCur;
+    if (lines && !atEdge) {
+        m_pDC->LineTo(p);
+    }
+    if (!m_bInside) {
+        return;
+    }
+    DrawAtEdges(p.x, style);
+    DrawMarker(m_pDC, p.x, p.y, style, m_nMarkUnit);
+    if (style & PLS_DROPLINE) {
+        if (atEdge) {
+            DrawDropLine(p.x);
+        } else {
+            m_pDC->LineTo(p);
+        }
+    }
+}
+
+void CPlot::DrawAtEdges(int x, int style) {
+    if (style & PLS_AT_TOP) {
+        DrawMarker(m_pDC, x, m_rcFrame.top, style, m_nMarkUnit);
+    }
+    if (style & PLS_AT_BOTTOM) {
+        DrawMarker(m_pDC, x, m_rcFrame.bottom, style, m_nMarkUnit);
+    }
+}
+
+void CPlot::DrawDropLine(int x) {
+    m_pDC->MoveTo(x, m_rcFrame.bottom);
+    m_pDC->LineTo(x, m_rcFrame.top);
 }

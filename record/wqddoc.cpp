@@ -38,8 +38,8 @@ bool CWQDDoc::OnNewDocument() {
     return true;
 }
 
-bool CWQDDoc::OnOpenDocument(const std::string& path) {
-    if (!CDocument::OnOpenDocument(path)) {
+bool CWQDDoc::OpenFromFile(CFile& file) {
+    if (!CDocument::OpenFromFile(file)) {
         return false;
     }
     m_bSettingsDefined = true;

@@ -10,6 +10,7 @@
 #include "framework/document.h"
 
 class CCmdUI;
+class CFile;
 
 // Measurement modes of the record and of a measurement window.
 enum MeasurementMode {
@@ -30,11 +31,11 @@ public:
     // Constructor values, then the settings of the profile section "Settings";
     // no data.
     bool OnNewDocument() override;
-    bool OnOpenDocument(const std::string& path) override;
+    bool OpenFromFile(CFile& file) override;
     // The document file: signature, settings block, the three arrays in full.
     // Loading refuses a wrong signature (CArchive::generic), a file that ends
     // before the arrays (endOfFile) and counts outside the arrays' bounds
-    // (badSchema); OnOpenDocument turns these into the framework's messages.
+    // (badSchema); OpenFromFile turns these into the framework's messages.
     void Serialize(CArchive& ar) override;
 
     // Command handlers (see the document's command map).
@@ -47,12 +48,15 @@ public:
     void OnLoadSettings();
 
     // The work of Save settings and Load settings once the file is chosen.
-    // Save: false when the file cannot be created (nothing shown) or writing
-    // failed (message shown). Load: true when the settings were taken; a file
-    // that cannot be opened shows nothing, a file of another kind or with
-    // counts outside the arrays' bounds shows "Incompatible file format.".
+    // Save: false when the file could not be written (the message, naming the
+    // file and the cause, was shown); the old file is then unchanged. Load:
+    // true when the settings were taken; a file that cannot be opened shows
+    // nothing (something that is not a regular file shows "Cannot open file
+    // P: not a regular file."), a file of another kind or with counts outside
+    // the arrays' bounds shows "Incompatible file format.".
     bool SaveSettingsFile(const std::string& path);
     bool LoadSettingsFile(const std::string& path);
+    bool LoadSettingsFrom(CFile& file);
 
     // The record, in declaration order. Every field has a defined value from
     // construction on.

@@ -1,7 +1,7 @@
 // Export data and Copy: the measured data as text, to a file or the clipboard.
 
+#include "framework/atomic_file.h"
 #include "framework/cmdtarget.h"
-#include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "record/export_text.h"
@@ -25,13 +25,8 @@ void CWQDDoc::OnExportData() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    CFile file;
-    if (!file.Open(dialog.GetPathName(),
-                   CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        return;  // a path that cannot be created ends the command silently
-    }
-    if (!file.Write(text.data(), text.size()) || !file.Close()) {
-        AfxMessageBox(FileErrorText("write", dialog.GetPathName(), file.GetLastError()));
+    if (std::string error = ReplaceFileAtomically(dialog.GetPathName(), text); !error.empty()) {
+        AfxMessageBox(error);
     }
 }
 

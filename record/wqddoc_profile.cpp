@@ -1,10 +1,12 @@
 // The document's settings in the profile section "Settings": read by every
 // new document, written by every document when it is destroyed.
 
+#include <cmath>
 #include <vector>
 
 #include "framework/archive.h"
 #include "framework/host.h"
+#include "record/form_limits.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -55,23 +57,30 @@ std::vector<BYTE> DoubleBytes(double value) {
 
 void CWQDDoc::ReadProfile() {
     IProfileStore& profile = AfxHost().Profile();
+    // A setting of the form outside the form's limits would make a document
+    // that no run accepts and that its own file refuses: it gives the default.
     for (const auto& value : kIntValues) {
-        this->*value.field = profile.GetProfileInt(kSection, value.name, value.defaultValue);
+        int read = profile.GetProfileInt(kSection, value.name, value.defaultValue);
+        const FormLimits* limits = FormLimitsOf(value.field);
+        bool fits = !limits || (read >= limits->minimum && read <= limits->maximum);
+        this->*value.field = fits ? read : value.defaultValue;
     }
     m_bAdcSampleLock = profile.GetProfileInt(kSection, kAdcSampleLock, 1) != 0;
-    // A double is taken only from exactly its 8 bytes; anything else leaves
-    // the constructor value.
+    // A double is taken only from exactly its 8 bytes, and only when it is a
+    // finite number; anything else leaves the constructor value.
     for (const auto& value : kDoubleValues) {
         auto bytes = profile.GetProfileBinary(kSection, value.name);
-        if (bytes && bytes->size() == 8) {
+        if (bytes && bytes->size() == 8 && std::isfinite(DecodeDoubleLE(bytes->data()))) {
             this->*value.field = DecodeDoubleLE(bytes->data());
         }
     }
 }
 
 void CWQDDoc::WriteProfile() {
-    // A value that cannot be written is skipped; the others are still written.
+    // A value that cannot be written is skipped; the others are still
+    // written. All of them go into the profile's file at once.
     IProfileStore& profile = AfxHost().Profile();
+    ProfileWriteGroup group(profile);
     for (const auto& value : kIntValues) {
         profile.WriteProfileInt(kSection, value.name, this->*value.field);
     }

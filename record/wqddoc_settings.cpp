@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "framework/archive.h"
+#include "framework/atomic_file.h"
 #include "framework/file.h"
 #include "framework/filedialog.h"
 #include "framework/host.h"
+#include "framework/memfile.h"
 #include "framework/view.h"
 #include "record/settings_block.h"
 #include "record/settings_form.h"
@@ -34,16 +36,13 @@ void CWQDDoc::OnLoadSettings() {
 }
 
 bool CWQDDoc::SaveSettingsFile(const std::string& path) {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        return false;
-    }
+    CMemFile file;
     CArchive ar(&file, CArchive::store);
     ar << kSettingsSignature;
     SettingsBlock::Of(*this).Store(ar);
-    if (!ar.Close() || !file.Close()) {
-        int error = ar.IsOk() ? file.GetLastError() : ar.GetFileError();
-        AfxMessageBox(FileErrorText("write", path, error));
+    ar.Close();
+    if (std::string error = ReplaceFileAtomically(path, file.Data()); !error.empty()) {
+        AfxMessageBox(error);
         return false;
     }
     return true;
@@ -52,8 +51,18 @@ bool CWQDDoc::SaveSettingsFile(const std::string& path) {
 bool CWQDDoc::LoadSettingsFile(const std::string& path) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        // A path that cannot be opened ends the command silently; one that
+        // names no file at all is worth a word.
+        if (file.GetLastError() == kNotRegularFile) {
+            AfxMessageBox(FileErrorText("open", path, kNotRegularFile));
+        }
         return false;
     }
+    return LoadSettingsFrom(file);
+}
+
+bool CWQDDoc::LoadSettingsFrom(CFile& file) {
+    const std::string& path = file.GetFilePath();
     CArchive ar(&file, CArchive::load);
     std::uint32_t signature = 0;
     ar >> signature;

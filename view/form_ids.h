@@ -32,3 +32,9 @@ constexpr UINT ID_EXT_TRIGGER = 32794;
 constexpr UINT ID_TRIGGER_RISING = 32795;
 constexpr UINT ID_TRIGGER_FALLING = 32796;
 constexpr UINT ID_PULSE_HEIGHT = 32800;
+
+// Commands of the View menu for the chart of a window.
+constexpr UINT ID_VIEW_RESET_ZOOM = 32823;
+constexpr UINT ID_VIEW_TIME_LABELS = 32824;
+// The status bar pane that shows the readout of the chart under the pointer.
+constexpr UINT ID_INDICATOR_READOUT = 32825;

@@ -10,14 +10,15 @@
 #include "plot/plot.h"
 #include "plot/plot_number.h"
 #include "record/wqddoc.h"
+#include "view/chart_time_labels.h"
 
 namespace {
 
 constexpr COLORREF kCurveColour = 0xFF0000;  // blue
 constexpr COLORREF kAverageColour = 0;       // black
-constexpr int kPlotLeft = 110;               // right of the form's controls
 constexpr int kMinPlotSize = 50;
-constexpr int kMargin = 3;
+// The first share of the summary's height that the chart leaves free.
+constexpr double kSummaryShare = 0.8;
 
 std::string Percent(double fraction) {
     return FormatFixed(fraction * 100, 0) + "%";
@@ -33,12 +34,12 @@ std::string Summary(const CWQDDoc& doc) {
     return text;
 }
 
-CRect PlotRect(const CRect& client, int textHeight) {
+CRect PlotRect(const CRect& client, int textHeight, int left) {
     CRect rect;
-    rect.left = kPlotLeft;
-    rect.top = static_cast<int>(client.top + 0.8 * textHeight);
-    rect.right = std::max(client.right - kMargin, rect.left + kMinPlotSize);
-    rect.bottom = std::max(client.bottom - kMargin, rect.top + kMinPlotSize);
+    rect.left = left;
+    rect.top = static_cast<int>(client.top + kSummaryShare * textHeight);
+    rect.right = std::max(client.right - kResultMargin, rect.left + kMinPlotSize);
+    rect.bottom = std::max(client.bottom - kResultMargin, rect.top + kMinPlotSize);
     return rect;
 }
 
@@ -84,29 +85,60 @@ private:
 
 }  // namespace
 
-void DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc) {
-    const int points = std::min(doc.m_nPoints, kMaxPoints);
+bool IsLogTimeAxis(const CWQDDoc& doc) {
+    return doc.m_nMode < ModeScopePreamp;
+}
+
+double ChartX(const CWQDDoc& doc, int i) {
+    return IsLogTimeAxis(doc) ? std::log10(doc.m_dTime[i]) : doc.m_dTime[i];
+}
+
+int ChartPointCount(const CWQDDoc& doc) {
+    return std::min(doc.m_nPoints, kMaxPoints);
+}
+
+const char* ChartValueTitle(const CWQDDoc& doc) {
+    return doc.m_nMode == ModeBackground ? "Ratio" : "Amplitude";
+}
+
+std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc,
+                                       const ResultChartOptions& options) {
+    const int points = ChartPointCount(doc);
     if (points <= 0) {
-        return;
+        return std::nullopt;
     }
     const std::string summary = Summary(doc);
     pDC->DrawText(summary, clientRect, DT_CENTER | DT_TOP);
     const int textHeight = pDC->GetTextExtent(summary).cy;
 
-    const bool scope = doc.m_nMode >= ModeScopePreamp;
     double x[kMaxPoints];
     for (int i = 0; i < points; ++i) {
-        x[i] = scope ? doc.m_dTime[i] : std::log10(doc.m_dTime[i]);
+        x[i] = ChartX(doc, i);
     }
 
-    CPlot plot(pDC, PlotRect(clientRect, textHeight));
+    CPlot plot(pDC, PlotRect(clientRect, textHeight, options.plotLeft));
     CurveAdder curves(plot, x, points);
     const int averages = std::clamp(doc.m_nAveragesDone, 0, kMaxCurves);
     for (int k = 0; k < averages; ++k) {
         curves.Add(doc.m_dCurve[k], PLS_LINES, kCurveColour);
     }
     curves.Add(doc.m_dAverage, PLS_SQUARE, kAverageColour);
-    plot.SetAxisTitles(scope ? "time [us]" : "log time/us",
-                       doc.m_nMode == ModeBackground ? "Ratio" : "Amplitude");
-    plot.Draw();
+    const bool logTime = IsLogTimeAxis(doc);
+    const bool timeLabels = options.timeLabels && logTime;
+    if (timeLabels) {
+        plot.m_dXMinStep = 1;  // whole decades
+        plot.m_pfnXLabel = &DecadeTimeLabel;
+    }
+    plot.SetAxisTitles(timeLabels ? "time"
+                       : logTime  ? "log time/us"
+                                  : "time [us]",
+                       ChartValueTitle(doc));
+    if (options.zoom) {
+        const ChartRange& zoom = *options.zoom;
+        plot.SetRange(zoom.xMin, zoom.xMax, zoom.yMin, zoom.yMax);
+    }
+    if (plot.Draw() == 0) {
+        return std::nullopt;
+    }
+    return plot.Mapping();
 }

@@ -11,9 +11,54 @@
 // its curve, whose other points are drawn as usual; a curve left with no
 // point is not drawn. Point and curve counts beyond the record's arrays are
 // held to the arrays.
+//
+// A window can show its chart zoomed, with time labels on the log axis, and
+// further right where its form is wider than the form was designed for
+// (ResultChartOptions); the default options draw the plain chart.
+
+#include <optional>
+
+#include "framework/types.h"
+#include "plot/plot.h"
 
 class CDC;
 class CWQDDoc;
-struct CRect;
 
-void DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc);
+// Left edge of the chart in the plain drawing: right of the form's controls.
+constexpr int kResultPlotLeft = 110;
+// Room between the chart and the edges of the client area on the right and at
+// the bottom.
+constexpr int kResultMargin = 3;
+
+// A data range of the chart: x as the chart draws it (log10 of the time in µs
+// on the log axes), y the curves' values.
+struct ChartRange {
+    double xMin = 0.0;
+    double xMax = 1.0;
+    double yMin = 0.0;
+    double yMax = 1.0;
+};
+
+struct ResultChartOptions {
+    int plotLeft = kResultPlotLeft;
+    // The range to show instead of the autoscaled one; the ticks still widen
+    // it to round values as they do an autoscaled range.
+    std::optional<ChartRange> zoom;
+    // The log time axis on whole decades, labelled as times ("10 µs", "1 ms"),
+    // with the title "time". No effect on the linear scope axes.
+    bool timeLabels = false;
+};
+
+// Draws the results; returns the mapping of the chart drawn, nothing when no
+// chart was drawn (no points, or too little room).
+std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc,
+                                       const ResultChartOptions& options = {});
+
+// Whether the chart's time axis is logarithmic for the document's data.
+bool IsLogTimeAxis(const CWQDDoc& doc);
+// The x of point i of the document as the chart draws it.
+double ChartX(const CWQDDoc& doc, int i);
+// The number of points the chart draws (the record's count held to its arrays).
+int ChartPointCount(const CWQDDoc& doc);
+// The y title: "Ratio" in background compensation, else "Amplitude".
+const char* ChartValueTitle(const CWQDDoc& doc);

@@ -8,6 +8,7 @@
 
 #include "framework/ddx.h"
 #include "framework/host.h"
+#include "record/form_limits.h"
 #include "view/form_ids.h"
 #include "view/result_presentation.h"
 
@@ -19,21 +20,21 @@ struct FormValue {
     int controlId;
     int CWQDView::*viewField;
     int CWQDDoc::*docField;
-    int minimum;
-    int maximum;
+    int minimum = FormLimitsOf(docField)->minimum;
+    int maximum = FormLimitsOf(docField)->maximum;
 };
 
 // In the order of the form's data exchange.
 constexpr std::array<FormValue, 9> kFormValues{{
-    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude, 0, 1250},
-    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration, 1, 1000},
-    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude, 0, 1000},
-    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration, 1, 100},
-    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses, 2, 250},
-    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin, 3, 1000000},
-    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax, 3, 10000000},
-    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages, 1, 10},
-    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition, 1, 1000},
+    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude},
+    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration},
+    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude},
+    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration},
+    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses},
+    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin},
+    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax},
+    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages},
+    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition},
 }};
 
 }  // namespace
@@ -60,9 +61,14 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
     MapUpdate(ID_TRIGGER_FALLING, [this](CCmdUI* pCmdUI) { OnUpdateTriggerFalling(pCmdUI); });
     MapCommand(ID_PULSE_HEIGHT, [this] { OnPulseHeight(); });
     MapUpdate(ID_PULSE_HEIGHT, [this](CCmdUI* pCmdUI) { OnUpdatePulseHeight(pCmdUI); });
+    MapCommand(ID_VIEW_RESET_ZOOM, [this] { OnResetZoom(); });
+    MapUpdate(ID_VIEW_RESET_ZOOM, [this](CCmdUI* pCmdUI) { OnUpdateResetZoom(pCmdUI); });
+    MapCommand(ID_VIEW_TIME_LABELS, [this] { OnTimeLabels(); });
+    MapUpdate(ID_VIEW_TIME_LABELS, [this](CCmdUI* pCmdUI) { OnUpdateTimeLabels(pCmdUI); });
 }
 
 void CWQDView::OnInitialUpdate() {
+    m_bTimeLabels = TimeLabelsFromProfile();
     CopyFormFromDocument(*GetDocument());
     CFormView::OnInitialUpdate();
     ResizeParentToFit(true);
@@ -73,10 +79,6 @@ void CWQDView::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, value.controlId, this->*value.viewField);
         DDV_MinMaxInt(pDX, this->*value.viewField, value.minimum, value.maximum);
     }
-}
-
-void CWQDView::OnDraw(CDC* pDC) {
-    DrawResults(pDC, GetClientRect(), *GetDocument());
 }
 
 void CWQDView::LoadFormFromDocument() {

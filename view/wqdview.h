@@ -4,28 +4,22 @@
 // height), the Start button's measurement run, the offset calibration, the
 // mode and trigger commands and the measurement sequence on the wire.
 
+#include <optional>
 #include <string>
 
+#include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
+#include "view/chart_geometry.h"
+#include "view/result_presentation.h"
 
 class CCmdUI;
 class CUsbPort;
 
-// Results of CWQDView::RunSequence.
-enum SequenceResult {
-    kSequenceOk = 0,
-    // The instrument did not report the end of the pulse train in time.
-    kSequenceNotFinished = 1,
-    // A byte the instrument should have sent did not arrive within the link's
-    // read time-out, or the bridge went away.
-    kSequenceNoAnswer = 2,
-};
-
-// What went wrong in a sequence that did not succeed, in words for the user.
-std::string SequenceFailureText(int result);
+// The time axis a sequence writes into the record (at most kMaxPoints points).
+void WriteTimeAxis(const SequencePlan& plan, double* time);
 
 class CWQDView : public CFormView, public ISettingsForm {
 public:
@@ -38,7 +32,9 @@ public:
     void OnInitialUpdate() override;
     // The nine edits and their limits, in the form's exchange order.
     void DoDataExchange(CDataExchange* pDX) override;
-    // The signal range line and the chart of the document's curves.
+    // The signal range line and the chart of the document's curves, with
+    // this window's zoom and time labels, the readout's highlight and the
+    // rubber band of a zoom being dragged.
     void OnDraw(CDC* pDC) override;
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
@@ -65,6 +61,30 @@ public:
     void OnTriggerFalling();
     void OnTimingSetup();
     void OnScopeSampleRate();
+
+    // The chart under the pointer (wqdview_chart.cpp): the readout in the
+    // status bar, a rectangle dragged over the data area zooms to it (a
+    // drag under kClickLimit units either way is a click), the wheel zooms
+    // about the pointer, a double click returns to the autoscaled range.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    bool OnMouseWheel(UINT nFlags, int zDelta, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnResetZoom();
+    void OnTimeLabels();
+    void OnUpdateResetZoom(CCmdUI* pCmdUI);
+    void OnUpdateTimeLabels(CCmdUI* pCmdUI);
+
+    // The chart as this window shows it (zoom, time labels, summary line)
+    // drawn into rect, for a picture of it.
+    void DrawChartPicture(CDC* pDC, const CRect& rect) const;
+    // The size of the window's chart with its summary line: the default size
+    // of a picture.
+    CSize ChartPictureSize() const;
+    // Whether the document has points to draw.
+    bool HasChart() const;
 
     void OnUpdateModeNormal(CCmdUI* pCmdUI);
     void OnUpdateModeBackground(CCmdUI* pCmdUI);
@@ -94,6 +114,15 @@ public:
     int m_nDeviceRevision = -1;  // -1 not yet known, else 0 or 1
     BYTE m_bPulseHeight = 0;
 
+    // The chart's settings of this window: the range it is zoomed to
+    // (nothing: autoscaled), kept through repaints and new runs until reset;
+    // time labels on the log axis, remembered in the profile for new windows.
+    std::optional<ChartRange> m_zoom;
+    bool m_bTimeLabels = false;
+
+    // A drag shorter than this in both directions is a click.
+    static constexpr int kClickLimit = 5;
+
 private:
     // The nine values between the form and the document.
     void CopyFormFromDocument(const CWQDDoc& doc);
@@ -110,6 +139,24 @@ private:
     // One average's sequences into row k (two in background compensation).
     int MeasureAverage(CUsbPort& port, CWQDDoc& doc, int k);
 
-    // Sequence steps (wqdview_sequence.cpp).
-    void ReadDeviceRevision(CUsbPort& port);
+    // A sequence of the window's settings and the document's, with that
+    // actinic amplitude.
+    SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
+    // What a sequence leaves in the window: the revision it found and the
+    // first separation it used.
+    void TakeSequenceTraces(const SequenceOutcome& outcome);
+
+    // The chart (wqdview_chart.cpp).
+    // The time-labels choice of the last window that made one; off without one.
+    static bool TimeLabelsFromProfile();
+    ResultChartOptions ChartOptions() const;
+    // Shows the readout at point in the status bar and highlights its point.
+    void ShowReadout(std::optional<CPoint> point);
+
+    // Where the last drawing put the chart; nothing when it drew none.
+    std::optional<ChartGeometry> m_chart;
+    int m_nHighlight = -1;  // the running average's point the readout shows
+    bool m_bDragging = false;
+    CPoint m_ptDragStart;
+    CPoint m_ptDragEnd;
 };

@@ -13,7 +13,7 @@ void CWQDView::OnCalibrateOffset() {
     }
     CUsbPort port;
     if (!OpenInstrumentLink(port)) {
-        AfxMessageBox(kMsgCantConnect);
+        AfxMessageBox(CantConnectText());
         return;
     }
     CWQDDoc* pDoc = GetDocument();

@@ -60,7 +60,7 @@ void CWQDView::OnStart() {
     CUsbPort port;
     if (!OpenInstrumentLink(port)) {
         AfxHost().EndWaitCursor();
-        AfxMessageBox(kMsgCantConnect);
+        AfxMessageBox(CantConnectText());
         return;
     }
     pDoc->SetModifiedFlag(true);

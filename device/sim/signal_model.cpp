@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double kTicksPerUs = 24.0;
 constexpr double kSwing = 0.9;             // base level to strongest signal
 constexpr double kPreampIdle = 0.9;        // preamplifier output without light
 constexpr double kPreampSwing = 0.85;      // its largest excursion
@@ -31,7 +30,7 @@ double Fraction(int code) {
     return code > 0 ? code / 65536.0 : 0.0;
 }
 double Ticks(int ticks) {
-    return ticks > 0 ? ticks / kTicksPerUs : 0.0;
+    return ticks > 0 ? ticks / static_cast<double>(kTicksPerUs) : 0.0;
 }
 double GainFactor(int gain) {
     return gain > 0 ? 10.0 : 1.0;
@@ -117,8 +116,8 @@ private:
     void PutBase(int j) { Put(j, kSimBaseLevel, 0.0); }
 
     void PulseSamples() {
-        const int n = std::min(static_cast<int>(m_s.pulseTimesUs.size()), kSimReadoutWords);
-        for (int j = 0; j < kSimReadoutWords; ++j) {
+        const int n = std::min(static_cast<int>(m_s.pulseTimesUs.size()), kReadoutWords);
+        for (int j = 0; j < kReadoutWords; ++j) {
             if (j < n) {
                 const double signal = Response(m_s.pulseTimesUs[static_cast<std::size_t>(j)]);
                 Put(j, kSimBaseLevel + signal, signal);
@@ -130,7 +129,7 @@ private:
 
     void PulseHeights() {
         const int pairs = std::min(static_cast<int>(m_s.pulseTimesUs.size()), kPulseHeightPairs);
-        for (int j = 0; j < kSimReadoutWords; ++j) {
+        for (int j = 0; j < kReadoutWords; ++j) {
             PutBase(j);
         }
         for (int j = 0; j < pairs; ++j) {
@@ -139,7 +138,7 @@ private:
         }
     }
 
-    double StepUs() const { return (256 - m_s.reload) / kTicksPerUs; }
+    double StepUs() const { return (256 - m_s.reload) / static_cast<double>(kTicksPerUs); }
     double ProbeStartUs(std::size_t i) const { return m_s.actinicUs + m_s.pulseTimesUs[i]; }
 
     // Photodiode current of a light pulse from a to b, through the RC of the
@@ -156,8 +155,8 @@ private:
 
     void Preamplifier() {
         const double step = StepUs();
-        const double windowEnd = step * kSimReadoutWords;
-        for (int j = 0; j < kSimReadoutWords; ++j) {
+        const double windowEnd = step * kReadoutWords;
+        for (int j = 0; j < kReadoutWords; ++j) {
             const double t = j * step;
             double light = m_s.actinicFraction * PulseShape(t, 0.0, m_s.actinicUs);
             for (std::size_t i = 0; i < m_s.pulseTimesUs.size(); ++i) {
@@ -176,7 +175,7 @@ private:
         const double step = StepUs();
         const double hold = std::max(m_s.adcUs, m_s.probeUs) + kResetDelayUs;
         std::size_t pulse = 0;
-        for (int j = 0; j < kSimReadoutWords; ++j) {
+        for (int j = 0; j < kReadoutWords; ++j) {
             const double t = j * step;
             // The latest pulse that has started by time t.
             while (pulse + 1 < m_s.pulseTimesUs.size() && ProbeStartUs(pulse + 1) <= t) {

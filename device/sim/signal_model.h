@@ -25,7 +25,7 @@
 #include "device/sim/sim_noise.h"
 #include "device/sim/sim_sequence.h"
 
-using SimReadout = std::array<std::uint16_t, kSimReadoutWords>;
+using SimReadout = std::array<std::uint16_t, kReadoutWords>;
 
 // Level with no light on the photodiode.
 constexpr double kSimBaseLevel = 0.05;

@@ -172,8 +172,12 @@ FT_STATUS CSimBackend::CreateDeviceInfoList(std::uint32_t* count) {
 }
 
 FT_STATUS CSimBackend::GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) {
-    if (index != 0 || m_instrument.Vanished()) {
-        SetBridgeErrorDetail("the simulated instrument is device index 0 only");
+    if (m_instrument.Vanished()) {
+        SetBridgeErrorDetail("The simulated instrument is gone.");
+        return FT_DEVICE_NOT_FOUND;
+    }
+    if (index != 0) {
+        SetBridgeErrorDetail("The simulated instrument is device index 0 only.");
         return FT_DEVICE_NOT_FOUND;
     }
     info.id = kSimDeviceId;
@@ -199,7 +203,7 @@ FT_STATUS CSimBackend::OpenBySerialNumber(const std::string& serialNumber,
 
 FT_STATUS CSimBackend::OpenDevice(std::unique_ptr<IBridgeDevice>& device) {
     if (m_open) {
-        SetBridgeErrorDetail("the simulated instrument is already open");
+        SetBridgeErrorDetail("The simulated instrument is busy: it is already open.");
         return FT_DEVICE_NOT_OPENED;
     }
     device = std::make_unique<CSimDevice>(*this);

@@ -38,7 +38,7 @@ int Word(const std::vector<std::uint8_t>& data, std::size_t at) {
 
 CSimInstrument::CSimInstrument(SimConfig config)
     : m_config(std::move(config)), m_noise(m_config.seed) {
-    m_data.reserve(1 + 3 + 3 * kSimMaxPulses);
+    m_data.reserve(1 + 3 + 3 * kMaxPulses);
     m_readout.fill(SimLevelToWord(kSimBaseLevel));
 }
 
@@ -106,7 +106,7 @@ void CSimInstrument::Receive(std::uint8_t byte, std::uint64_t nowMs) {
     }
     switch (m_state) {
         case State::Command:
-            if (byte == '@') {
+            if (byte == kCommandPrefix) {
                 m_state = State::CommandChar;
             } else if (strict) {
                 Fail("expected '@' to begin a command", byte);
@@ -122,7 +122,7 @@ void CSimInstrument::Receive(std::uint8_t byte, std::uint64_t nowMs) {
             break;
         case State::ReadoutKey:
             m_state = State::Command;
-            if (byte == kSimReadoutKey) {
+            if (byte == kReadoutKey) {
                 SendReadout();
             } else if (strict) {
                 Fail("the read-out command \"@r\" must be followed by 0xFC", byte);
@@ -139,20 +139,20 @@ void CSimInstrument::BeginCommand(std::uint8_t command, std::uint64_t nowMs) {
     m_command = command;
     m_data.clear();
     switch (command) {
-        case 'T':
-        case 'g':
-        case 'G':
-        case 't':  // the pulse count; the rest follows once it is known
+        case kCommandTrigger:
+        case kCommandIntegrator:
+        case kCommandPreamp:
+        case kCommandTrain:  // the pulse count; the rest follows once it is known
             m_expected = 1;
             break;
-        case '*':
+        case kCommandScope:
             m_expected = 2;
             break;
-        case 'p':
-            m_expected = 10;
+        case kCommandPulses:
+            m_expected = 2 * kPulseParameterWords;
             break;
-        case 's':
-        case 'S':
+        case kCommandStart:
+        case kCommandStartPulseHeight:
             if (strict && !Programmed()) {
                 Fail("start before the sequence was fully programmed", command);
                 return;
@@ -160,7 +160,7 @@ void CSimInstrument::BeginCommand(std::uint8_t command, std::uint64_t nowMs) {
             Answer(command);
             Start(static_cast<char>(command), nowMs);
             return;
-        case 'r':
+        case kCommandReadout:
             if (strict && m_starts == 0) {
                 Fail("read-out before any sequence ran", command);
                 return;
@@ -184,23 +184,23 @@ void CSimInstrument::TakeData(std::uint8_t byte) {
     const bool strict = m_config.strict;
     const bool first = m_data.empty();
     if (strict && first) {
-        if (m_command == 't' && (byte < 1 || byte > kSimMaxPulses)) {
+        if (m_command == kCommandTrain && (byte < 1 || byte > kMaxPulses)) {
             Fail("pulse count outside 1..250", byte);
             return;
         }
-        if (m_command == 'T' && byte > 3) {
+        if (m_command == kCommandTrigger && byte > 3) {
             Fail("trigger byte has bits other than external trigger (1) and falling edge (2)",
                  byte);
             return;
         }
-        if (m_command == '*' && byte > 2) {
+        if (m_command == kCommandScope && byte > 2) {
             Fail("scope selector is not 0, 1 or 2", byte);
             return;
         }
     }
     Answer(byte);
     m_data.push_back(byte);
-    if (m_command == 't' && first) {
+    if (m_command == kCommandTrain && first) {
         const std::size_t firstInterval = Revision() == 1 ? 3 : 2;
         m_expected = 1 + firstInterval + 3 * static_cast<std::size_t>(byte);
     }
@@ -213,24 +213,24 @@ void CSimInstrument::TakeData(std::uint8_t byte) {
 void CSimInstrument::FinishCommand() {
     m_programmedSinceStart |= ProgramBit(m_command);
     switch (m_command) {
-        case 'T':
+        case kCommandTrigger:
             m_sequence.trigger = m_data[0];
             break;
-        case 'p':
+        case kCommandPulses:
             for (std::size_t i = 0; i < m_sequence.parameterWords.size(); ++i) {
                 m_sequence.parameterWords[i] = Word(m_data, 2 * i);
             }
             break;
-        case 't':
+        case kCommandTrain:
             DecodeTrain();
             break;
-        case 'g':
+        case kCommandIntegrator:
             m_sequence.integrationGain = m_data[0];
             break;
-        case 'G':
+        case kCommandPreamp:
             m_sequence.preampGain = m_data[0];
             break;
-        case '*':
+        case kCommandScope:
             m_sequence.scopeSelector = m_data[0];
             m_sequence.reload = m_data[1];
             break;
@@ -277,9 +277,9 @@ void CSimInstrument::Start(char command, std::uint64_t nowMs) {
 
 void CSimInstrument::SendReadout() {
     ++m_readouts;
-    Answer(kSimReadoutKey);
+    Answer(kReadoutKey);
     Answer(0);
-    Answer(kSimReadoutWords);
+    Answer(kReadoutWords);
     for (std::uint16_t word : m_readout) {
         Answer(static_cast<std::uint8_t>(word >> 8));
         Answer(static_cast<std::uint8_t>(word & 0xFF));

@@ -50,8 +50,6 @@
 
 // The byte that reports the end of the pulse train.
 constexpr std::uint8_t kSimEndByte = 0xEE;
-// The byte that must follow "@r".
-constexpr std::uint8_t kSimReadoutKey = 0xFC;
 
 struct SimConfig {
     std::string serialNumber = kRevision1SerialNumber;  // "" = revision 0

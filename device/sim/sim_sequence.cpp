@@ -1,22 +1,16 @@
 #include "device/sim/sim_sequence.h"
 
-namespace {
-constexpr double kTicksPerUs = 24.0;
-constexpr int kIntervalBase = 65535;
-constexpr int kFirstIntervalBase = 65567;
-}  // namespace
-
 double DecodeIntervalUs(int range, int word) {
     if (range == 0) {
-        return (kIntervalBase - word) / kTicksPerUs;
+        return (kIntervalWordBase - word) / static_cast<double>(kTicksPerUs);
     }
-    const int stepUs = 255 - range + 1;
-    return static_cast<double>(kIntervalBase - word) * stepUs;
+    const int stepUs = kRangeByteBase - range + 1;
+    return static_cast<double>(kIntervalWordBase - word) * stepUs;
 }
 
 double DecodeFirstIntervalUs(int range, int word) {
     if (range <= 0) {
-        return (kFirstIntervalBase - word) / kTicksPerUs;
+        return (kFirstIntervalWordBase - word) / static_cast<double>(kTicksPerUs);
     }
     return DecodeIntervalUs(range, word);
 }

@@ -6,14 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// Serial number of the bridge of a revision 1 instrument.
-inline constexpr const char* kRevision1SerialNumber = "A800c6Jg";
-
-// Number of 16-bit words a read-out delivers.
-constexpr int kSimReadoutWords = 251;
-
-// Largest pulse count the instrument accepts.
-constexpr int kSimMaxPulses = 250;
+#include "device/wire_protocol.h"
 
 // One interval of the pulse train as sent: range byte (-1 when the word came
 // without one), word, and the interval it stands for in microseconds.

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     std::string GetLocaleDecimalSeparator() override { return m_decimalSeparator; }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void SetStatusPaneText(UINT paneId, const std::string& text) override {
+        m_statusPanes[paneId] = text;
+    }
     IProfileStore& Profile() override { return m_profile; }
 
     // Scripts. Without a queued answer a message box answers IDOK (IDCANCEL when
@@ -57,6 +61,11 @@ public:
     const std::optional<std::string>& ClipboardText() const { return m_clipboard; }
     int WaitCursorDepth() const { return m_waitCursorDepth; }
     int WaitCursorBegins() const { return m_waitCursorBegins; }
+    // The last text shown in a status bar pane ("" when none was).
+    std::string StatusPaneText(UINT paneId) const {
+        auto it = m_statusPanes.find(paneId);
+        return it == m_statusPanes.end() ? std::string() : it->second;
+    }
 
     void SetDecimalSeparator(std::string separator) { m_decimalSeparator = std::move(separator); }
     void SetClipboardFails(bool fails) { m_clipboardFails = fails; }
@@ -75,6 +84,7 @@ private:
     std::string m_decimalSeparator = ".";
     int m_waitCursorDepth = 0;
     int m_waitCursorBegins = 0;
+    std::map<UINT, std::string> m_statusPanes;
     MemoryProfileStore m_profile;
     ScopedHost m_installed{*this};  // last: installed once everything else is there
 };

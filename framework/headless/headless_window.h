@@ -41,6 +41,8 @@ public:
     void Invalidate(bool erase) override;
     void UpdateWindow() override;
     CRect GetClientRect() override { return m_clientRect; }
+    // Controls without a display have no size in pixels.
+    CRect GetControlsRect() override { return {}; }
     void ResizeParentToFit(bool shrinkOnly) override;
     void EndDialog(int result) override;
 

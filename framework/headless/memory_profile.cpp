@@ -6,6 +6,9 @@ bool MemoryProfileStore::Store(const std::string& section, const std::string& en
     if (m_writesFail) {
         return false;
     }
+    if (m_nOpenGroups == 0) {
+        ++m_nUngroupedWrites;
+    }
     Key key{section, entry};
     if (std::find(m_writeOrder.begin(), m_writeOrder.end(), key) == m_writeOrder.end()) {
         m_writeOrder.push_back(key);
@@ -59,4 +62,11 @@ std::string MemoryProfileStore::GetProfileString(const std::string& section,
 bool MemoryProfileStore::WriteProfileString(const std::string& section, const std::string& entry,
                                             const std::string& value) {
     return Store(section, entry, value);
+}
+
+bool MemoryProfileStore::EndWrites() {
+    if (m_nOpenGroups > 0 && --m_nOpenGroups == 0) {
+        ++m_nWriteGroups;
+    }
+    return !m_writesFail;
 }

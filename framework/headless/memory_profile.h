@@ -33,10 +33,20 @@ public:
     // When set, every write fails and stores nothing.
     void SetWritesFail(bool fail) { m_writesFail = fail; }
 
+    void BeginWrites() override { ++m_nOpenGroups; }
+    bool EndWrites() override;
+    // How many values were written outside any group of writes, and how many
+    // groups were ended, for tests of how a writer groups its writes.
+    int UngroupedWrites() const { return m_nUngroupedWrites; }
+    int WriteGroups() const { return m_nWriteGroups; }
+
 private:
     bool Store(const std::string& section, const std::string& entry, Value value);
 
     std::map<Key, Value> m_values;
     std::vector<Key> m_writeOrder;
     bool m_writesFail = false;
+    int m_nOpenGroups = 0;
+    int m_nUngroupedWrites = 0;
+    int m_nWriteGroups = 0;
 };

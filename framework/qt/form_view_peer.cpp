@@ -2,30 +2,101 @@
 
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <functional>
 #include <utility>
 
 #include "framework/dialog_template.h"
 #include "framework/qt/painter_dc.h"
+#include "framework/wnd.h"
 
 namespace {
 
+// Keys and buttons of a pointer event as MK_* bits.
+UINT PointerFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton) {
+        flags |= MK_LBUTTON;
+    }
+    if (buttons & Qt::RightButton) {
+        flags |= MK_RBUTTON;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        flags |= MK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        flags |= MK_CONTROL;
+    }
+    return flags;
+}
+
+CPoint PointOf(const QSinglePointEvent& event) {
+    const QPoint point = event.position().toPoint();
+    return {point.x(), point.y()};
+}
+
+// The drawing behind the controls: paints the owner's content and passes the
+// pointer to it, hovering included.
 class FormCanvas : public QWidget {
 public:
-    explicit FormCanvas(std::function<void(QPainter&, CSize)> paint) : m_paint(std::move(paint)) {
+    explicit FormCanvas(std::function<CWnd*()> owner) : m_owner(std::move(owner)) {
         setAutoFillBackground(true);
+        setMouseTracking(true);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        m_paint(painter, CSize{width(), height()});
+        if (CWnd* owner = m_owner()) {
+            CPainterDC dc(painter, CSize{width(), height()});
+            owner->Paint(&dc);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (CWnd* owner = m_owner()) {
+            owner->OnMouseMove(Flags(*event), PointOf(*event));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        CWnd* owner = m_owner();
+        if (owner && event->button() == Qt::LeftButton) {
+            owner->OnLButtonDown(Flags(*event), PointOf(*event));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        CWnd* owner = m_owner();
+        if (owner && event->button() == Qt::LeftButton) {
+            owner->OnLButtonUp(Flags(*event), PointOf(*event));
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        CWnd* owner = m_owner();
+        if (owner && event->button() == Qt::LeftButton) {
+            owner->OnLButtonDblClk(Flags(*event), PointOf(*event));
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        CWnd* owner = m_owner();
+        const UINT flags = PointerFlags(event->buttons(), event->modifiers());
+        // Unused turns scroll the form.
+        event->setAccepted(owner &&
+                           owner->OnMouseWheel(flags, event->angleDelta().y(), PointOf(*event)));
+    }
+    void leaveEvent(QEvent*) override {
+        if (CWnd* owner = m_owner()) {
+            owner->OnMouseLeave();
+        }
     }
 
 private:
-    std::function<void(QPainter&, CSize)> m_paint;
+    static UINT Flags(const QMouseEvent& event) {
+        return PointerFlags(event.buttons(), event.modifiers());
+    }
+
+    std::function<CWnd*()> m_owner;
 };
 
 // The frame that holds widget: its MDI sub-window, else its top-level window.
@@ -43,12 +114,7 @@ QWidget* FrameOf(QWidget* widget) {
 FormViewPeer::FormViewPeer(CWnd& owner, const DialogTemplate& dialogTemplate, CommandSink sink,
                            QWidget* parent)
     : QScrollArea(parent), m_owner(&owner) {
-    m_canvas = new FormCanvas([this](QPainter& painter, CSize size) {
-        if (m_owner) {
-            CPainterDC dc(painter, size);
-            m_owner->Paint(&dc);
-        }
-    });
+    m_canvas = new FormCanvas([this] { return m_owner; });
     BuildControls(*m_canvas, dialogTemplate, std::move(sink));
     m_canvas->setMinimumSize(TemplateSize());
     setFrameShape(QFrame::NoFrame);

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -88,10 +89,21 @@ QRect NormalisedBox(const CRect& rect) {
     return QRect(left, top, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top));
 }
 
+// Device pixels per unit of the painter's coordinates: the device's pixel
+// ratio times the scale of the painter's transform.
+double ScaleOf(const QPainter& painter) {
+    const QTransform& transform = painter.worldTransform();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return ratio * std::hypot(transform.m11(), transform.m12());
+}
+
 }  // namespace
 
 CPainterDC::CPainterDC(QPainter& painter, CSize size)
-    : CDC(CRect{0, 0, size.cx, size.cy}), m_painter(painter), m_metrics(m_font) {
+    : CDC(CRect{0, 0, size.cx, size.cy}),
+      m_painter(painter),
+      m_penScale(ScaleOf(painter)),
+      m_metrics(m_font) {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (State state : {State::Pen, State::Brush, State::Font, State::BkMode, State::BkColor,
@@ -105,7 +117,7 @@ void CPainterDC::OnStateChanged(State state) {
         case State::Pen:
             m_pen = QPen(ToQColor(Pen().color));
             m_pen.setStyle(ToQtPenStyle(Pen().style));
-            m_pen.setWidth(std::max(Pen().width, 1));
+            m_pen.setWidth(std::max(static_cast<int>(std::lround(Pen().width * m_penScale)), 1));
             m_pen.setCosmetic(true);
             m_pen.setCapStyle(Qt::FlatCap);
             m_pen.setJoinStyle(Qt::MiterJoin);

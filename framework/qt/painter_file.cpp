@@ -1,13 +1,15 @@
 #include "framework/qt/painter_file.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QString>
 #include <QSvgGenerator>
 #include <memory>
 
+#include "framework/atomic_file.h"
 #include "framework/qt/painter_dc.h"
 
 namespace {
@@ -75,22 +77,22 @@ bool SaveDrawing(const std::string& path, CSize size, const std::function<void(C
     if (!app.HasGui()) {
         return Fail(error, "drawing text needs a GUI application object");
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return Fail(error, "cannot write '" + path + "': " + file.errorString().toStdString());
-    }
+    // The picture is made in memory; the file then gets it at once.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (kind == FileKind::Png) {
         QImage image(size.cx, size.cy, QImage::Format_RGB32);
         if (image.isNull()) {
             return Fail(error, "image too large");
         }
         DrawOn(image, size, draw);
-        if (!image.save(&file, "PNG")) {
-            return Fail(error, "cannot write '" + path + "'");
+        if (!image.save(&buffer, "PNG")) {
+            return Fail(error, "cannot encode the PNG image");
         }
     } else {
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&buffer);
         generator.setSize(QSize(size.cx, size.cy));
         generator.setViewBox(QRect(0, 0, size.cx, size.cy));
         generator.setResolution(96);  // one unit per pixel of a common screen
@@ -98,8 +100,7 @@ bool SaveDrawing(const std::string& path, CSize size, const std::function<void(C
         generator.setDescription(QStringLiteral("Measurement drawn by WQD"));
         DrawOn(generator, size, draw);
     }
-    if (!file.commit()) {
-        return Fail(error, "cannot write '" + path + "': " + file.errorString().toStdString());
-    }
-    return true;
+    const std::string failure = ReplaceFileAtomically(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return failure.empty() || Fail(error, failure);
 }

@@ -9,8 +9,9 @@
 
 // Runs draw on a surface of size device units whose background is filled
 // white, and writes the result to path: a PNG image when the name ends in
-// ".png", an SVG drawing when it ends in ".svg" (either case). The file is
-// replaced only once it is completely written. Without a Qt GUI application
+// ".png", an SVG drawing when it ends in ".svg" (either case). The picture
+// is made in memory and the file replaced with it at once
+// (ReplaceFileAtomically). Without a Qt GUI application
 // object one is made for the call, on the "offscreen" platform unless
 // QT_QPA_PLATFORM names another. Returns false with a message in *error when
 // the size is not positive, the extension is neither, or writing fails.

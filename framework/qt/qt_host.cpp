@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -179,5 +180,21 @@ void QtHost::EndWaitCursor() {
     if (m_waitCursorDepth > 0) {
         --m_waitCursorDepth;
         QApplication::restoreOverrideCursor();
+    }
+}
+
+QString StatusPaneObjectName(UINT paneId) {
+    return QStringLiteral("indicator%1").arg(paneId);
+}
+
+void QtHost::SetStatusPaneText(UINT paneId, const std::string& text) {
+    if (!m_mainWindow) {
+        return;
+    }
+    if (auto* pane = m_mainWindow->findChild<QLabel*>(StatusPaneObjectName(paneId))) {
+        const QString shown = QString::fromStdString(text);
+        if (pane->text() != shown) {
+            pane->setText(shown);
+        }
     }
 }

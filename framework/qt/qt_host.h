@@ -14,7 +14,12 @@
 
 #include "framework/host.h"
 
+class QString;
 class QWidget;
+
+// The object name of the main window's status bar pane paneId (a QLabel):
+// SetStatusPaneText finds the pane by it.
+QString StatusPaneObjectName(UINT paneId);
 
 class QtHost : public IHost {
 public:
@@ -39,6 +44,7 @@ public:
     std::string GetLocaleDecimalSeparator() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void SetStatusPaneText(UINT paneId, const std::string& text) override;
     IProfileStore& Profile() override { return m_profile; }
 
     void SetMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }

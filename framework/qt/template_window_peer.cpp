@@ -97,6 +97,7 @@ void TemplateWindowPeer::BuildControls(QWidget& parent, const DialogTemplate& di
                                        CommandSink sink) {
     QFont font = DialogFont(dialogTemplate);
     parent.setFont(font);
+    m_controlParent = &parent;
     m_units = BaseUnitsOf(font);
     m_templateSize = DialogUnitsToPixels(m_units, dialogTemplate.cx, dialogTemplate.cy);
 
@@ -222,4 +223,12 @@ void TemplateWindowPeer::FocusItemSelectAll(int id) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->selectAll();
     }
+}
+
+CRect TemplateWindowPeer::GetControlsRect() {
+    if (!m_controlParent) {
+        return {};
+    }
+    const QRect bounds = m_controlParent->childrenRect();
+    return {bounds.x(), bounds.y(), bounds.x() + bounds.width(), bounds.y() + bounds.height()};
 }

@@ -40,6 +40,8 @@ public:
     void EnableItem(int id, bool enable) override;
     bool IsItemEnabled(int id) override;
     void FocusItemSelectAll(int id) override;
+    // The bounds of the controls as laid out (labels as wide as their text).
+    CRect GetControlsRect() override;
 
     // Gives the focus to the first control that takes it, as a window opens.
     void FocusFirstControl();
@@ -57,6 +59,7 @@ protected:
     void BuildControls(QWidget& parent, const DialogTemplate& dialogTemplate, CommandSink sink);
 
 private:
+    QWidget* m_controlParent = nullptr;
     std::map<int, QWidget*> m_controls;
     std::vector<QWidget*> m_tabOrder;
     DialogBaseUnits m_units{1, 1};

@@ -34,7 +34,8 @@ TEST(BridgeSelectionTest, BadValuesAreRefusedWithAMessage) {
     };
     for (const Case& c :
          {Case{"tty:", "needs the path"}, Case{"usb", "unknown device \"usb\""},
-          Case{"SIM", "use ftdi, tty:PATH or sim"}, Case{"sim ", "unknown device"}}) {
+          Case{"SIM", "use ftdi, ftdi:SERIAL, tty:PATH or sim"},
+          Case{"ftdi:", "needs the serial number"}, Case{"sim ", "unknown device"}}) {
         std::string error;
         EXPECT_EQ(MakeBridgeBackend(c.device, error), nullptr) << c.device;
         EXPECT_THAT(error, HasSubstr(c.message)) << c.device;

@@ -18,7 +18,7 @@ void PutCommand(std::vector<std::uint8_t>& out, char command) {
     out.push_back(static_cast<std::uint8_t>(command));
 }
 
-void PutInterval(std::vector<std::uint8_t>& out, EncodedInterval interval) {
+void PutInterval(std::vector<std::uint8_t>& out, IntervalCode interval) {
     if (interval.range >= 0) {
         PutByte(out, interval.range);
     }
@@ -26,25 +26,6 @@ void PutInterval(std::vector<std::uint8_t>& out, EncodedInterval interval) {
 }
 
 }  // namespace
-
-EncodedInterval EncodeInterval(double us) {
-    if (us * 24 < 65530) {
-        return {0, static_cast<int>(65535 - us * 24)};
-    }
-    const int d = static_cast<int>(us / 65000);
-    return {255 - d, static_cast<int>(65535 - us / (d + 1))};
-}
-
-EncodedInterval EncodeFirstInterval(int us, int revision) {
-    if (revision != 1) {
-        return {-1, 65567 - 24 * us};
-    }
-    EncodedInterval interval = EncodeInterval(us);
-    if (interval.range == 0) {
-        interval.word = 65567 - 24 * us;
-    }
-    return interval;
-}
 
 std::vector<double> TrainIntervalsUs(const TestSequence& sequence) {
     const double min = sequence.separationMinUs;

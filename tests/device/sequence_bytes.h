@@ -1,11 +1,14 @@
 #pragma once
 // Test helper: the bytes a host sends to program and start one measurement
-// sequence, encoded the way the host encodes them, so that the device tests
+// sequence, from instrument codes rather than from a window's settings (the
+// intervals encoded by the host's own functions), so that the device tests
 // and the lock-step benchmark can drive the simulated instrument.
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "device/sequence_protocol.h"
 
 struct TestSequence {
     int trigger = 0;
@@ -20,15 +23,6 @@ struct TestSequence {
     int reload = 226;
     char start = 's';  // 0: leave the start command out
 };
-
-struct EncodedInterval {
-    int range;  // -1: the word goes alone
-    int word;
-};
-
-// Interval of s microseconds, and the first interval of the train.
-EncodedInterval EncodeInterval(double us);
-EncodedInterval EncodeFirstInterval(int us, int revision);
 
 // The n intervals after the first: min * f, min * f^2, ... min * f^n.
 std::vector<double> TrainIntervalsUs(const TestSequence& sequence);

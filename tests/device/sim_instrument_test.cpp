@@ -45,7 +45,7 @@ std::vector<std::uint8_t> RunSequence(CSimInstrument& sim, const TestSequence& s
     sim.Advance(end);
     TakeAll(sim);
     Send(sim, Bytes("@r"), end);
-    return Send(sim, {kSimReadoutKey}, end);
+    return Send(sim, {kReadoutKey}, end);
 }
 
 // The levels the host reads: v = 1 - r / 65536.
@@ -149,10 +149,10 @@ TEST(SimInstrumentTest, ReadoutIsThreeBytesAnd251Words) {
     const std::vector<std::uint8_t> readout = RunSequence(sim, TestSequence{});
 
     ASSERT_FALSE(sim.Failed()) << sim.ProtocolError();
-    ASSERT_EQ(readout.size(), 3u + 2 * kSimReadoutWords);
-    EXPECT_EQ(readout[0], kSimReadoutKey);
-    EXPECT_EQ(readout[1] << 8 | readout[2], kSimReadoutWords);
-    for (int j = 0; j < kSimReadoutWords; ++j) {
+    ASSERT_EQ(readout.size(), 3u + 2 * kReadoutWords);
+    EXPECT_EQ(readout[0], kReadoutKey);
+    EXPECT_EQ(readout[1] << 8 | readout[2], kReadoutWords);
+    for (int j = 0; j < kReadoutWords; ++j) {
         const int word = readout[3 + 2 * j] << 8 | readout[4 + 2 * j];
         ASSERT_EQ(word, sim.LastReadout()[static_cast<std::size_t>(j)]) << j;
     }

@@ -56,11 +56,11 @@ TEST_F(SimulateCommandTest, RunsAWholeSequenceOverThePseudoTerminal) {
     EXPECT_EQ(queued, 1);
     EXPECT_EQ(m_port.ReadByte(), kSimEndByte);
     m_port.WriteString("@r", nullptr);
-    m_port.WriteByte(kSimReadoutKey, nullptr);
-    unsigned char readout[3 + 2 * kSimReadoutWords];
+    m_port.WriteByte(kReadoutKey, nullptr);
+    unsigned char readout[3 + 2 * kReadoutWords];
     EXPECT_EQ(m_port.ReadBlock(readout, sizeof readout), FT_OK);
     EXPECT_FALSE(m_port.ReadFailed());
-    EXPECT_EQ(readout[2], kSimReadoutWords);
+    EXPECT_EQ(readout[2], kReadoutWords);
 
     m_port.Close();
     EXPECT_EQ(simulator.Stop(), 0);

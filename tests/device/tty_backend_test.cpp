@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "device/bridge_selection.h"
 #include "device/tty_usb_strings.h"
+#include "device/usb_sysfs.h"
 #include "device/usbport.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,6 +143,30 @@ TEST_F(TtyBackendTest, SerialNumberComesFromTheEnvironmentForAPseudoTerminal) {
     ::unsetenv(kTtySerialEnvironmentVariable);
 }
 
+TEST_F(TtyBackendTest, TerminalIsOpenedForThisProgramAlone) {
+    CUsbPort first;
+    ASSERT_EQ(first.OpenByIndex(0, kBaud, 8), 0);
+    // Another program's open fails; one with the privilege to pass anyway
+    // finds the terminal exclusive.
+    const int other = ::open(m_tty->Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (other < 0) {
+        EXPECT_EQ(errno, EBUSY);
+    } else {
+        int exclusive = 0;
+        EXPECT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1);
+        ::close(other);
+    }
+    CUsbPort second;
+    EXPECT_EQ(second.OpenByIndex(0, kBaud, 8), 2);
+    EXPECT_EQ(LastBridgeErrorDetail(),
+              m_tty->Path() + " is busy: another program has it open for itself.");
+
+    // Closing gives the terminal up, although the instrument's side stays open.
+    first.Close();
+    EXPECT_EQ(second.OpenByIndex(0, kBaud, 8), 0);
+}
+
 TEST(TtyBackendOpenTest, OnlyIndexZeroOfAnExistingTerminalOpens) {
     struct Case {
         const char* path;
@@ -198,6 +225,39 @@ TEST_F(TtyUsbStringsTest, DeviceWithoutSerialNumberGivesAnEmptyOne) {
         ReadTtyUsbStrings((m_root / "dev/ttyUSB7").string(), (m_root / "sys").string());
     ASSERT_TRUE(strings);
     EXPECT_EQ(strings->serialNumber, "");
+}
+
+TEST_F(TtyUsbStringsTest, ListsTheTtysWithAUsbDeviceBehindThem) {
+    Write(m_usb / "serial", "A800c6Jg\n");
+    // A tty of the machine's own serial port, no USB behind it.
+    fs::create_directories(m_root / "sys/devices/platform/serial8250/tty/ttyS0");
+    fs::create_directories(m_root / "sys/class/tty/ttyS0");
+    fs::create_directory_symlink(m_root / "sys/devices/platform/serial8250/tty/ttyS0",
+                                 m_root / "sys/class/tty/ttyS0/device");
+    const auto ttys = ListUsbSerialTtys((m_root / "sys").string(), "/dev");
+    ASSERT_EQ(ttys.size(), 1u);
+    EXPECT_EQ(ttys[0].path, "/dev/ttyUSB7");
+    EXPECT_EQ(ttys[0].usb.serialNumber, "A800c6Jg");
+    EXPECT_EQ(ttys[0].usb.description, "FT232R USB UART");
+}
+
+TEST_F(TtyUsbStringsTest, FindsTheUsbDeviceByBusAndAddressWithItsDriver) {
+    Write(m_usb / "busnum", "1\n");
+    Write(m_usb / "devnum", "4\n");
+    fs::create_directories(m_root / "sys/bus/usb/devices");
+    fs::create_directory_symlink(m_usb, m_root / "sys/bus/usb/devices/1-1");
+    fs::create_directories(m_root / "sys/bus/usb-serial/drivers/ftdi_sio");
+    fs::create_directory_symlink(m_root / "sys/bus/usb-serial/drivers/ftdi_sio",
+                                 m_usb / "1-1:1.0/driver");
+
+    const std::string folder = FindUsbDeviceFolder(1, 4, (m_root / "sys").string());
+    ASSERT_EQ(folder, (m_root / "sys/bus/usb/devices/1-1").string());
+    EXPECT_EQ(ReadUsbDeviceStrings(folder).manufacturer, "FTDI");
+    EXPECT_EQ(UsbInterfaceDriver(folder), "ftdi_sio");
+    EXPECT_EQ(FindUsbDeviceFolder(1, 5, (m_root / "sys").string()), "");
+
+    fs::remove(m_usb / "1-1:1.0/driver");
+    EXPECT_EQ(UsbInterfaceDriver(folder), "");
 }
 
 TEST_F(TtyUsbStringsTest, TtyWithoutUsbDeviceGivesNothing) {

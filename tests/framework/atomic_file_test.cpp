@@ -6,13 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/child_process.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,29 +59,12 @@ std::string AsOrdinaryUser(const fs::path& folder, const std::function<std::stri
         (void)::lchown(entry.path().c_str(), kNobody, kNobody);
     }
     (void)::chown(folder.c_str(), kNobody, kNobody);
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "no pipe";
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string result = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
-                                 ? work()
-                                 : std::string("cannot become an ordinary user");
-        (void)!::write(channel[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t got;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
+    auto result = testsupport::RunInChild(std::chrono::seconds(30), [&] {
+        return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+                   ? work()
+                   : std::string("cannot become an ordinary user");
+    });
+    return result.value_or("no answer");
 }
 
 class AtomicFile : public ::testing::Test {

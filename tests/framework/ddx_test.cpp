@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/ddx.h"
 #include "framework/dialog.h"
 #include "framework/dialog_template.h"
@@ -123,6 +125,31 @@ TEST_F(DdxTest, NumberEditRejectsTextWithoutNumber) {
     EXPECT_EQ(host.Messages().back().type, MB_OK);
     EXPECT_EQ(window.FocusedId(), 12);
     EXPECT_EQ(dialog.scale, -1500.0);
+}
+
+TEST_F(DdxTest, NumberEditTakesOnlyFiniteDecimalNumbers) {
+    HeadlessWindow window(dialog, FindDialogTemplate(900));
+    dialog.UpdateData(false);
+    const std::pair<const char*, double> accepted[] = {
+        {"2.5", 2.5},    {"+7", 7.0},     {".5", 0.5},     {"5.", 5.0},        {"1E2", 100.0},
+        {"-2e-1", -0.2}, {"2.5 us", 2.5}, {"1e", 1.0},     {"3e+", 3.0},       {"0.1x", 0.1},
+        {"1e-999", 0.0}, {"\t-0", -0.0},  {"00012", 12.0}, {"1.5E+3", 1500.0},
+    };
+    for (const auto& [text, expected] : accepted) {
+        window.Type(12, text);
+        EXPECT_TRUE(dialog.UpdateData(true)) << text;
+        EXPECT_EQ(dialog.scale, expected) << text;
+        EXPECT_EQ(std::signbit(dialog.scale), std::signbit(expected)) << text;
+    }
+    EXPECT_TRUE(host.Messages().empty());
+    for (const char* text : {"nan", "NaN", "inf", "-infinity", "INF", "0x1p4", "0X10", "-0x8",
+                             "1e999", "-1e400", "", " ", ".", "-", "+-1", "e5", ".e1"}) {
+        dialog.scale = 42.0;
+        window.Type(12, text);
+        EXPECT_FALSE(dialog.UpdateData(true)) << text;
+        EXPECT_EQ(host.Messages().back().text, "Please enter a number.") << text;
+        EXPECT_EQ(dialog.scale, 42.0) << text;
+    }
 }
 
 TEST_F(DdxTest, ModalDialogClosesWithOkOnlyWhenExchangeSucceeds) {

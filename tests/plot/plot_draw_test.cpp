@@ -132,10 +132,10 @@ TEST_F(PlotDrawTest, MarkersOnTheFrameEdgeWithDropLines) {
 }
 
 TEST_F(PlotDrawTest, MarkerShapes) {
-    g_nMarkUnit = 2;
     DrawMarker(&dc, 100, 50,
                PLS_CIRCLE | PLS_SQUARE | PLS_DIAMOND | PLS_CROSS | PLS_TRIANGLE_UP |
-                   PLS_TRIANGLE_DOWN | PLS_LINES | PLS_BARS);
+                   PLS_TRIANGLE_DOWN | PLS_LINES | PLS_BARS,
+               2);
     const std::vector<std::string> expected = {
         "Ellipse 96 46 105 55",
         "Rectangle 98 48 103 53",

@@ -28,7 +28,7 @@ TEST_F(PlotLayoutTest, EightHundredUnitsWithoutTitles) {
     AddUnitCurve(plot);
     ASSERT_EQ(plot.Draw(), 1);
     EXPECT_DOUBLE_EQ(plot.m_dDrawScale, 1.16);
-    EXPECT_EQ(g_nMarkUnit, 1);
+    EXPECT_EQ(plot.m_nMarkUnit, 1);
 
     // y band: "0.2" = 3 × 7 + 4 = 25; x band 14 + 4 = 18.
     EXPECT_EQ(plot.m_rcFrame, (CRect{25, 9, 800, 600 - 18 + 6}));

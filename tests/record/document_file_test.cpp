@@ -16,6 +16,7 @@
 #include "record/record_ids.h"
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
+#include "tests/support/child_process.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -165,6 +166,43 @@ TEST_F(DocumentFile, RefusedFilesShowOneMessageAndWriteNoProfile) {
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text,
               "Cannot open file " + missing + ": No such file or directory.");
+}
+
+TEST_F(DocumentFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    std::string fifo = dir / "fifo.wqd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.wqd");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.wqd");
+    for (const std::string& path : {fifo, dir / "folder.wqd", dir / "zero.wqd"}) {
+        // In a child process: opening a FIFO the ordinary way waits for ever.
+        auto shown = testsupport::RunInChild(std::chrono::seconds(10), [&] {
+            HeadlessHost childHost;
+            CWQDDoc settingsTarget;
+            bool opened = OpenDocumentFile(path) != nullptr;
+            bool loaded = settingsTarget.LoadSettingsFile(path);
+            std::string text;
+            for (const auto& message : childHost.Messages()) {
+                text += message.text + "|";
+            }
+            return opened || loaded ? "taken" : text;
+        });
+        const std::string refusal = "Cannot open file " + path + ": not a regular file.|";
+        EXPECT_EQ(shown, refusal + refusal) << path;
+    }
+}
+
+TEST_F(DocumentFile, AHugeFileIsReadOnlyAsFarAsTheDocumentGoes) {
+    Bytes valid = ValidImage();
+    std::string path = dir / "huge.wqd";
+    WriteBytes(path, valid);
+    // 64 GiB of which only the document's bytes take room on the disk.
+    ASSERT_EQ(::truncate(path.c_str(), 64LL << 30), 0);
+    auto taken = testsupport::RunInChild(std::chrono::seconds(20), [&] {
+        HeadlessHost childHost;
+        CWQDDoc settingsTarget;
+        return OpenDocumentFile(path) && settingsTarget.LoadSettingsFile(path) ? "yes" : "no";
+    });
+    EXPECT_EQ(taken, "yes");
 }
 
 TEST_F(DocumentFile, BoundaryCountsAreAccepted) {

@@ -109,11 +109,13 @@ TEST_F(Export, ExportWritesTheTextToTheChosenFile) {
     std::string expected = "1.5e+006\t0\r\n0\t1.23e-005\r\n";
     EXPECT_EQ(ReadBytes(dir / "data.txt"), Bytes(expected.begin(), expected.end()));
 
-    // A path that cannot be created: nothing written, nothing shown.
+    // A path that cannot be created: nothing written, and the user is told.
     host.QueueFileDialogAnswer(dir / "no-such-folder/data.txt");
     doc.OnCmdMsg(ID_EXPORT_DATA, nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
-    EXPECT_TRUE(host.Messages().empty());
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, "Cannot save file " + (dir / "no-such-folder/data.txt") +
+                                           ": No such file or directory.");
 }
 
 TEST_F(Export, CopyUsesTheLocaleSeparatorAndATrailingSpace) {

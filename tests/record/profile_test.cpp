@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "framework/archive.h"
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
@@ -132,6 +135,68 @@ TEST_F(Profile, DestructionWritesTheFifteenValuesInOrder) {
               (std::vector<BYTE>{0x23, 0x01, 0, 0, 0, 0, 0xF0, 0x7F}));
     EXPECT_EQ(Store().GetProfileBinary("Settings", "ADC time"), DoubleBytes(7.75));
     EXPECT_EQ(Store().GetProfileInt("Settings", "ADC sample lock", -1), 0);
+}
+
+TEST_F(Profile, ValuesOutsideTheFormsLimitsOrNotFiniteGiveTheDefaults) {
+    struct IntCase {
+        const char* name;
+        int stored;
+        int CWQDDoc::*field;
+        int expected;
+    };
+    const IntCase ints[] = {
+        {"Number of averages", 11, &CWQDDoc::m_nAverages, 1},
+        {"Number of averages", -5, &CWQDDoc::m_nAverages, 1},
+        {"Number of averages", 10, &CWQDDoc::m_nAverages, 10},
+        {"Actinic pulse amplitude", 1251, &CWQDDoc::m_nActinicAmplitude, 500},
+        {"Actinic pulse amplitude", 0, &CWQDDoc::m_nActinicAmplitude, 0},
+        {"Number of pulses", 1, &CWQDDoc::m_nPulses, 10},
+        {"Pulse separation maximum", 10000000, &CWQDDoc::m_nSeparationMax, 10000000},
+        {"Pulse separation maximum", 10000001, &CWQDDoc::m_nSeparationMax, 1000},
+        {"Repetition time", -2147483647 - 1, &CWQDDoc::m_nRepetition, 1},
+        // Not a value of the form: taken as it stands.
+        {"Integration gain", 5, &CWQDDoc::m_nIntegrationGain, 5},
+    };
+    for (const IntCase& c : ints) {
+        HeadlessHost caseHost;
+        caseHost.MemoryProfile().WriteProfileInt("Settings", c.name, c.stored);
+        EXPECT_EQ(NewDocument().get()->*c.field, c.expected) << c.name << " " << c.stored;
+    }
+    struct DoubleCase {
+        const char* name;
+        double stored;
+        double CWQDDoc::*field;
+        double expected;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const DoubleCase doubles[] = {
+        {"Scale", std::nan(""), &CWQDDoc::m_dScale, 1.0},
+        {"Scale", 0.0, &CWQDDoc::m_dScale, 0.0},
+        {"Offset", inf, &CWQDDoc::m_dOffset, 0.0},
+        {"ADC time", -inf, &CWQDDoc::m_dAdcTime, 5.0},
+        {"ADC time", -3.0, &CWQDDoc::m_dAdcTime, -3.0},
+    };
+    for (const DoubleCase& c : doubles) {
+        HeadlessHost caseHost;
+        caseHost.MemoryProfile().WriteProfileBinary("Settings", c.name, DoubleBytes(c.stored));
+        EXPECT_EQ(NewDocument().get()->*c.field, c.expected) << c.name << " " << c.stored;
+    }
+}
+
+TEST_F(Profile, ANewDocumentFromAnyProfileCanBeSavedAndReopened) {
+    TempDir dir;
+    Store().WriteProfileInt("Settings", "Number of averages", 11);
+    Store().WriteProfileInt("Settings", "Pulse separation minimum", -1);
+    ASSERT_TRUE(NewDocument()->OnSaveDocument(dir / "new.wqd"));
+    EXPECT_TRUE(OpenDocumentFile(dir / "new.wqd"));
+    EXPECT_TRUE(host.Messages().empty());
+}
+
+TEST_F(Profile, ClosingADocumentWritesItsValuesInOneGroup) {
+    NewDocument().reset();
+    EXPECT_EQ(Store().Values().size(), 15u);
+    EXPECT_EQ(Store().WriteGroups(), 1);
+    EXPECT_EQ(Store().UngroupedWrites(), 0);
 }
 
 TEST_F(Profile, FailedWritesAreSkipped) {

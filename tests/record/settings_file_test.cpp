@@ -146,10 +146,15 @@ TEST_F(SettingsFile, UnreadableOrCancelledChangesNothingSilently) {
     host.QueueFileDialogAnswer(std::nullopt);
     target.OnCmdMsg(ID_LOAD_SETTINGS, nullptr);
     ExpectUnchanged();
+    EXPECT_TRUE(host.Messages().empty());
+}
 
+TEST_F(SettingsFile, SaveThatCannotWriteSaysSo) {
     host.QueueFileDialogAnswer(dir / "no-such-folder/out.wqs");
     source.OnCmdMsg(ID_SAVE_SETTINGS, nullptr);
-    EXPECT_TRUE(host.Messages().empty());
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, "Cannot save file " + (dir / "no-such-folder/out.wqs") +
+                                           ": No such file or directory.");
 }
 
 }  // namespace

@@ -22,11 +22,13 @@ std::string Quoted(const std::filesystem::path& path) {
 }  // namespace
 
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
-                         const std::string& environment) {
+                         const std::string& environment, const std::string& stdoutPath) {
     const std::filesystem::path out = folder / "wqdtool.out";
     const std::filesystem::path err = folder / "wqdtool.err";
-    const std::string command = environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
-                                " '" WQDTOOL_PATH "' " + arguments + " >" + Quoted(out) + " 2>" +
+    const std::string command = "cd " + Quoted(folder) + " && " + environment +
+                                " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
+                                " timeout 60 '" WQDTOOL_PATH "' " + arguments + " >" +
+                                Quoted(stdoutPath.empty() ? out : stdoutPath) + " 2>" +
                                 Quoted(err);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};

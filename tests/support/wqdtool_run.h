@@ -1,8 +1,9 @@
 #pragma once
-// wqdtool run as the built program through the shell, to its end, with a
-// configuration folder of the test's own (`config` in the given folder, never
-// the user's). Its standard output and error are kept in that folder and
-// handed back. The tool's path comes from the build.
+// wqdtool run as the built program through the shell, in the given folder and
+// with a configuration folder of the test's own (`config` in that folder,
+// never the user's). Its standard output and error are kept in that folder
+// and handed back. A run that hangs is stopped after a minute (status 124).
+// The tool's path comes from the build.
 
 #include <filesystem>
 #include <string>
@@ -15,5 +16,6 @@ struct WqdtoolResult {
 
 // arguments go to the shell as they are: quote paths with '...'.
 // environment: NAME=value pairs put before the command, or empty.
+// stdoutPath: where standard output goes instead (e.g. /dev/full), or empty.
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
-                         const std::string& environment = "");
+                         const std::string& environment = "", const std::string& stdoutPath = "");

@@ -1,6 +1,7 @@
 // The document commands of wqdtool, run as the built program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "framework/headless/headless_host.h"
 #include "record/export_text.h"
@@ -15,8 +16,11 @@ using namespace recordtest;
 
 class Wqdtool : public ::testing::Test {
 protected:
-    // Runs wqdtool with a configuration folder of its own, never the user's.
-    WqdtoolResult Run(const std::string& arguments) { return RunWqdtool(arguments, dir.Path()); }
+    // Runs wqdtool in the scratch folder with a configuration folder of its
+    // own, never the user's; standard output goes to stdoutPath when given.
+    WqdtoolResult Run(const std::string& arguments, const std::string& stdoutPath = "") {
+        return RunWqdtool(arguments, dir.Path(), "", stdoutPath);
+    }
     std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
 
     HeadlessHost host;
@@ -85,9 +89,68 @@ TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
     EXPECT_EQ(unwritable.err, "Cannot save file " + (dir / "no-such-folder/a.wqd") +
                                   ": No such file or directory.\n");
 
+    ASSERT_EQ(::mkfifo((dir / "fifo.wqd").c_str(), 0600), 0);
+    WqdtoolResult fifo = Run("info " + Quoted("fifo.wqd"));
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.err, "Cannot open file " + (dir / "fifo.wqd") + ": not a regular file.\n");
+
+    // A command that fails leaves the file it would have written as it was.
+    ASSERT_EQ(Run("new " + Quoted("empty.wqd")).status, 0);
+    WriteBytes(dir / "kept.txt", Bytes{'k'});
+    EXPECT_EQ(Run("export " + Quoted("empty.wqd") + " -o " + Quoted("kept.txt")).status, 1);
+    EXPECT_EQ(Run("settings " + Quoted("bad.wqd") + " " + Quoted("kept.txt")).status, 1);
+    EXPECT_EQ(ReadBytes(dir / "kept.txt"), Bytes{'k'});
+
     EXPECT_EQ(Run("info").status, 2);
     EXPECT_EQ(Run("export a b").status, 2);
     EXPECT_EQ(Run("settings a").status, 2);
+}
+
+TEST_F(Wqdtool, EveryCommandAnswersHelpAndNoOptionIsAFileName) {
+    for (const char* name :
+         {"calibrate-offset", "export", "info", "measure", "new", "plot", "settings", "simulate"}) {
+        for (const char* help : {"--help", "-h"}) {
+            WqdtoolResult answer = Run(std::string(name) + " " + help);
+            EXPECT_EQ(answer.status, 0) << name << answer.err;
+            EXPECT_TRUE(answer.out.starts_with("usage: wqdtool " + std::string(name) + " "))
+                << answer.out;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "--help"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "-h"));
+    ASSERT_EQ(Run("new new.wqd").status, 0);
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* created;  // the file the command may write, or nullptr
+    };
+    const Case cases[] = {
+        {"new -x.wqd", 2, "-x.wqd"},
+        {"new -- -x.wqd", 0, "-x.wqd"},
+        {"info -x.wqd", 2, nullptr},
+        {"settings new.wqd -y.wqs", 2, "-y.wqs"},
+        {"settings -- new.wqd -y.wqs", 0, "-y.wqs"},
+        {"export new.wqd -o -z.txt", 2, "-z.txt"},
+        {"plot new.wqd -o -p.svg", 2, "-p.svg"},
+        {"measure --device sim -o -m.wqd", 2, "-m.wqd"},
+        {"new a.wqd b.wqd", 2, "a.wqd"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.arguments).status, c.status) << c.arguments;
+        if (c.created) {
+            EXPECT_EQ(std::filesystem::exists(dir / c.created), c.status == 0) << c.arguments;
+        }
+    }
+}
+
+TEST_F(Wqdtool, FailedWriteToStandardOutputFailsWithTheCause) {
+    ASSERT_EQ(Run("new new.wqd").status, 0);
+    for (const char* command : {"info new.wqd", "--help", "info --help"}) {
+        WqdtoolResult full = Run(command, "/dev/full");
+        EXPECT_EQ(full.status, 1) << command;
+        EXPECT_EQ(full.err, "wqdtool: cannot write to standard output: No space left on device\n")
+            << command;
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(CalibrateTest, StoresTheMeanLevelWithoutFlashesAndKeepsTheScale) {
 
 TEST_F(CalibrateTest, SameSamplesGiveTheSameOffsetInEveryModeAndZeroAfterwards) {
     SimReadout words{};
-    for (int k = 0; k < kSimReadoutWords; ++k) {
+    for (int k = 0; k < kReadoutWords; ++k) {
         words[k] = static_cast<std::uint16_t>(20000 + 37 * k);
     }
     double mean = 0.0;
@@ -70,7 +70,8 @@ TEST_F(CalibrateTest, NoInstrumentLeavesTheCoefficients) {
     doc.m_dOffset = 0.1;
     Attach({.vanishAfter = 0});
     Calibrate();
-    EXPECT_THAT(MessageTexts(), ElementsAre("Can't connect to device"));
+    EXPECT_THAT(MessageTexts(),
+                ElementsAre("Can't connect to device\nThe simulated instrument is gone."));
     EXPECT_EQ(doc.m_dScale, 3.0);
     EXPECT_EQ(doc.m_dOffset, 0.1);
 }

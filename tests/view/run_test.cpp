@@ -192,7 +192,8 @@ TEST_F(RunTest, NoInstrumentMeansCantConnectAndNothingElse) {
     const int invalidated = window.InvalidateCount();
     Start();
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_EQ(host.Messages()[0].text, "Can't connect to device");
+    EXPECT_EQ(host.Messages()[0].text,
+              "Can't connect to device\nThe simulated instrument is gone.");
     EXPECT_EQ(host.Messages()[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.m_nPulses, 20);  // the settings were taken before

@@ -301,7 +301,7 @@ TEST_F(SequenceTest, ConvertsTheReadoutWithOffsetScaleAndSign) {
 
 TEST_F(SequenceTest, PulseHeightFoldsPairsAndZeroesTheSecondHalf) {
     SimReadout words{};
-    for (int k = 0; k < kSimReadoutWords; ++k) {
+    for (int k = 0; k < kReadoutWords; ++k) {
         words[k] = static_cast<std::uint16_t>(k * k);
     }
     view.m_nPulses = 250;

@@ -11,14 +11,14 @@ std::vector<SimReadout> ReadoutsOnWire(const CSimInstrument& instrument) {
         if (!log[i].fromHost) {
             continue;
         }
-        if (log[i].value == kSimReadoutKey && previousHostByte == 'r') {
+        if (log[i].value == kReadoutKey && previousHostByte == 'r') {
             std::vector<std::uint8_t> answer;
             for (std::size_t j = i + 1; j < log.size() && !log[j].fromHost; ++j) {
                 answer.push_back(log[j].value);
             }
-            if (answer.size() >= kHeader + 2 * kSimReadoutWords) {
+            if (answer.size() >= kHeader + 2 * kReadoutWords) {
                 SimReadout words{};
-                for (int w = 0; w < kSimReadoutWords; ++w) {
+                for (int w = 0; w < kReadoutWords; ++w) {
                     words[w] = static_cast<std::uint16_t>(answer[kHeader + 2 * w] << 8 |
                                                           answer[kHeader + 2 * w + 1]);
                 }

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "framework/file.h"
 #include "tools/wqdtool/command.h"
 
 namespace wqdtool {
@@ -26,13 +25,6 @@ std::optional<std::string> DocToolHost::RunFileDialog(const FileDialogRequest&) 
 
 int RunSaveHandler(DocToolHost& host, const std::string& path,
                    const std::function<void()>& handler) {
-    // The handlers end silently when the file cannot be created: find out first.
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-        std::fprintf(stderr, "%s\n", FileErrorText("write", path, file.GetLastError()).c_str());
-        return kExitFailure;
-    }
-    file.Close();
     std::size_t shown = host.Messages().size();
     host.AnswerFileDialog(path);
     handler();

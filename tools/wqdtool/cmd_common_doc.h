@@ -29,8 +29,8 @@ private:
 };
 
 // Runs a command handler that writes a file chosen in its save dialog, with
-// path as the choice. Fails (with the reason on standard error) when path
-// cannot be created, or when the handler showed a message.
+// path as the choice. Fails when the handler showed a message (on standard
+// error: the file could not be written, and why).
 int RunSaveHandler(DocToolHost& host, const std::string& path,
                    const std::function<void()>& handler);
 

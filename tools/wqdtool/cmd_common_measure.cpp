@@ -8,21 +8,20 @@
 
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
-#include "device/bridge_selection.h"
 #include "framework/dialog_template.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_window.h"
 #include "framework/qt/settings_profile.h"
 #include "record/document_io.h"
 #include "record/record_ids.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
 #include "view/form_ids.h"
-#include "view/instrument_link.h"
 
 namespace wqdtool {
 
 const char* const kMeasureOptionsUsage =
-    "[--device ftdi|tty:PATH|sim] [--settings FILE] "
+    "[--device ftdi[:SERIAL]|tty:PATH|sim] [--settings FILE] "
     "[--mode normal|background|scope-preamp|scope-integrator] [--pulse-height] "
     "[--ext-trigger] [--falling-edge] [--rate 0-3] -o OUT.wqd";
 
@@ -63,32 +62,24 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
         std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
         return kExitUsage;
     }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (option == "--pulse-height") {
-            options.pulseHeight = true;
-        } else if (option == "--ext-trigger") {
-            options.extTrigger = true;
-        } else if (option == "--falling-edge") {
-            options.fallingEdge = true;
-        } else if (option == "--settings" && hasValue) {
-            options.settingsPath = args[++i];
-        } else if (option == "-o" && hasValue) {
-            options.outputPath = args[++i];
-        } else if (option == "--mode" && hasValue) {
-            ok = ParseMode(args[++i], options.modeCommand);
-        } else if (option == "--rate" && hasValue) {
-            ok = ParseRate(args[++i], options.rateIndex);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            return UsageError(command);
-        }
+    const auto parsed = ParseArguments(args, {"--settings", "-o", "--mode", "--rate"},
+                                       {"--pulse-height", "--ext-trigger", "--falling-edge"});
+    if (!parsed || !parsed->operands.empty() || !parsed->Has("-o")) {
+        return UsageError(command);
     }
-    return options.outputPath.empty() ? UsageError(command) : kExitOk;
+    const auto& values = parsed->options;
+    options.pulseHeight = parsed->Has("--pulse-height");
+    options.extTrigger = parsed->Has("--ext-trigger");
+    options.fallingEdge = parsed->Has("--falling-edge");
+    options.outputPath = values.at("-o");
+    if (parsed->Has("--settings")) {
+        options.settingsPath = values.at("--settings");
+    }
+    if ((parsed->Has("--mode") && !ParseMode(values.at("--mode"), options.modeCommand)) ||
+        (parsed->Has("--rate") && !ParseRate(values.at("--rate"), options.rateIndex))) {
+        return UsageError(command);
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -167,15 +158,7 @@ MeasurementWindow::~MeasurementWindow() {
 bool MeasurementWindow::SendCommand(UINT id) {
     const std::size_t shown = m_host.Messages().size();
     m_view.OnCmdMsg(id, nullptr);
-    if (m_host.Messages().size() == shown) {
-        return false;
-    }
-    if (m_host.Messages().back().text == kMsgCantConnect) {
-        if (const std::string detail = LastBridgeErrorDetail(); !detail.empty()) {
-            std::fprintf(stderr, "%s\n", detail.c_str());
-        }
-    }
-    return true;
+    return m_host.Messages().size() != shown;
 }
 
 int MeasurementWindow::Save() {

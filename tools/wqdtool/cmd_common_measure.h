@@ -50,8 +50,7 @@ public:
     CWQDView& View() { return m_view; }
 
     // Sends the view a command as its button or menu item would; true when
-    // the command showed a message. After "Can't connect to device" also
-    // prints why the bridge could not be opened, when the device layer knows.
+    // the command showed a message.
     bool SendCommand(UINT id);
     // Saves the document to the -o path through the document's own save;
     // kExitOk or kExitFailure.

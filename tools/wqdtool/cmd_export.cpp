@@ -4,6 +4,7 @@
 
 #include "record/document_io.h"
 #include "record/export_text.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 
@@ -17,25 +18,25 @@ const wqdtool::Command kExport{
 const wqdtool::CommandRegistration registration(kExport);
 
 int Run(const std::vector<std::string>& args) {
-    bool toFile = args.size() == 3 && args[1] == "-o";
-    if (args.size() != 1 && !toFile) {
+    const auto parsed = wqdtool::ParseArguments(args, {"-o"});
+    if (!parsed || parsed->operands.size() != 1) {
         return wqdtool::UsageError(kExport);
     }
+    const std::string& file = parsed->operands[0];
     wqdtool::DocToolHost host;
-    auto doc = OpenDocumentOrSettings(args[0]);
+    auto doc = OpenDocumentOrSettings(file);
     if (!doc) {
         return wqdtool::kExitFailure;
     }
     if (doc->m_nPoints == 0) {
-        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", args[0].c_str());
+        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
         return wqdtool::kExitFailure;
     }
-    if (!toFile) {
-        std::string text = BuildExportText(*doc);
-        bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        return written && std::fflush(stdout) == 0 ? wqdtool::kExitOk : wqdtool::kExitFailure;
+    if (!parsed->Has("-o")) {
+        wqdtool::WriteOut(BuildExportText(*doc));
+        return wqdtool::kExitOk;
     }
-    return wqdtool::RunSaveHandler(host, args[2], [&doc] { doc->OnExportData(); });
+    return wqdtool::RunSaveHandler(host, parsed->options.at("-o"), [&doc] { doc->OnExportData(); });
 }
 
 }  // namespace

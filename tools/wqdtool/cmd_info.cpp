@@ -5,6 +5,7 @@
 
 #include "record/document_io.h"
 #include "record/settings_block.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 
@@ -18,11 +19,12 @@ const wqdtool::Command kInfo{
 const wqdtool::CommandRegistration registration(kInfo);
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
+    const auto parsed = wqdtool::ParseArguments(args, {});
+    if (!parsed || parsed->operands.size() != 1) {
         return wqdtool::UsageError(kInfo);
     }
     wqdtool::DocToolHost host;
-    auto doc = OpenDocumentOrSettings(args[0]);
+    auto doc = OpenDocumentOrSettings(parsed->operands[0]);
     if (!doc) {
         return wqdtool::kExitFailure;
     }
@@ -30,13 +32,15 @@ int Run(const std::vector<std::string>& args) {
     ForEachSettingsField(
         [](const char* name, const auto& field) {
             using T = std::decay_t<decltype(field)>;
+            char line[128];
             if constexpr (std::is_same_v<T, double>) {
-                std::printf("%s %.17g\n", name, field);
+                std::snprintf(line, sizeof line, "%s %.17g\n", name, field);
             } else if constexpr (std::is_same_v<T, bool>) {
-                std::printf("%s %d\n", name, field ? 1 : 0);
+                std::snprintf(line, sizeof line, "%s %d\n", name, field ? 1 : 0);
             } else {
-                std::printf("%s %d\n", name, field);
+                std::snprintf(line, sizeof line, "%s %d\n", name, field);
             }
+            wqdtool::WriteOut(line);
         },
         *doc);
     return wqdtool::kExitOk;

@@ -6,6 +6,7 @@
 #include "framework/view.h"
 #include "record/document_io.h"
 #include "record/record_ids.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 
@@ -19,7 +20,8 @@ const wqdtool::Command kNew{
 const wqdtool::CommandRegistration registration(kNew);
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
+    const auto parsed = wqdtool::ParseArguments(args, {});
+    if (!parsed || parsed->operands.size() != 1) {
         return wqdtool::UsageError(kNew);
     }
     SettingsProfileStore profile;
@@ -29,7 +31,7 @@ int Run(const std::vector<std::string>& args) {
     if (!doc) {
         return wqdtool::kExitFailure;
     }
-    host.AnswerFileDialog(args[0]);
+    host.AnswerFileDialog(parsed->operands[0]);
     return doc->DoFileSave() ? wqdtool::kExitOk : wqdtool::kExitFailure;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/qt/painter_file.h"
 #include "framework/recording_dc.h"
 #include "record/document_io.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 #include "view/result_presentation.h"
@@ -62,33 +63,25 @@ std::optional<CSize> ParseSize(const std::string& text) {
 
 // Nothing on a usage error (after saying what is wrong).
 std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
+    const auto parsed = wqdtool::ParseArguments(args, {"-o", "--size"}, {"--ops"});
+    if (!parsed || parsed->operands.size() != 1 || parsed->Has("-o") == parsed->Has("--ops")) {
+        return std::nullopt;
+    }
     PlotOptions options;
-    bool hasOutput = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "-o" && hasValue && !hasOutput) {
-            options.output = args[++i];
-            hasOutput = true;
-        } else if (arg == "--ops" && !options.ops) {
-            options.ops = true;
-        } else if (arg == "--size" && hasValue) {
-            const auto size = ParseSize(args[++i]);
-            if (!size) {
-                std::fprintf(stderr,
-                             "wqdtool plot: --size takes WIDTHxHEIGHT, each 1 to %d: '%s'\n",
-                             kMaxSide, args[i].c_str());
-                return std::nullopt;
-            }
-            options.size = *size;
-        } else if (options.file.empty() && !arg.empty() && arg[0] != '-') {
-            options.file = arg;
-        } else {
+    options.file = parsed->operands[0];
+    options.ops = parsed->Has("--ops");
+    if (parsed->Has("-o")) {
+        options.output = parsed->options.at("-o");
+    }
+    if (parsed->Has("--size")) {
+        const std::string& text = parsed->options.at("--size");
+        const auto size = ParseSize(text);
+        if (!size) {
+            std::fprintf(stderr, "wqdtool plot: --size takes WIDTHxHEIGHT, each 1 to %d: '%s'\n",
+                         kMaxSide, text.c_str());
             return std::nullopt;
         }
-    }
-    if (options.file.empty() || hasOutput == options.ops) {
-        return std::nullopt;
+        options.size = *size;
     }
     return options;
 }
@@ -107,9 +100,8 @@ int Run(const std::vector<std::string>& args) {
     if (options->ops) {
         CRecordingDC dc(options->size);
         DrawResults(&dc, client, *doc);
-        const std::string text = dc.LogText();
-        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        return written && std::fflush(stdout) == 0 ? wqdtool::kExitOk : wqdtool::kExitFailure;
+        wqdtool::WriteOut(dc.LogText());
+        return wqdtool::kExitOk;
     }
     std::string error;
     if (!SaveDrawing(

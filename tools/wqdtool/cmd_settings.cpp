@@ -1,6 +1,7 @@
 // wqdtool settings FILE OUT: the settings file that Save settings writes.
 
 #include "record/document_io.h"
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
 
@@ -16,15 +17,16 @@ const wqdtool::Command kSettings{
 const wqdtool::CommandRegistration registration(kSettings);
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
+    const auto parsed = wqdtool::ParseArguments(args, {});
+    if (!parsed || parsed->operands.size() != 2) {
         return wqdtool::UsageError(kSettings);
     }
     wqdtool::DocToolHost host;
-    auto doc = OpenDocumentOrSettings(args[0]);
+    auto doc = OpenDocumentOrSettings(parsed->operands[0]);
     if (!doc) {
         return wqdtool::kExitFailure;
     }
-    return wqdtool::RunSaveHandler(host, args[1], [&doc] { doc->OnSaveSettings(); });
+    return wqdtool::RunSaveHandler(host, parsed->operands[1], [&doc] { doc->OnSaveSettings(); });
 }
 
 }  // namespace

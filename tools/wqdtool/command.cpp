@@ -1,6 +1,8 @@
 #include "tools/wqdtool/command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace wqdtool {
@@ -17,6 +19,39 @@ CommandRegistration::CommandRegistration(Command command) {
 int UsageError(const Command& command) {
     std::fprintf(stderr, "usage: wqdtool %s\n", command.usage.c_str());
     return kExitUsage;
+}
+
+std::string HelpText(const Command& command) {
+    return "usage: wqdtool " + command.usage + "\n\n" + command.summary + "\n";
+}
+
+namespace {
+
+// The cause of the first failed write to standard output, 0 while none failed.
+int g_outputError = 0;
+
+}  // namespace
+
+void WriteOut(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && g_outputError == 0) {
+        g_outputError = errno != 0 ? errno : EIO;
+    }
+}
+
+int FinishOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && g_outputError == 0) {
+        g_outputError = errno != 0 ? errno : EIO;
+    }
+    if (g_outputError == 0 && std::ferror(stdout)) {
+        g_outputError = EIO;  // a write failed that did not go through WriteOut
+    }
+    if (g_outputError == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "wqdtool: cannot write to standard output: %s\n",
+                 std::strerror(g_outputError));
+    return kExitFailure;
 }
 
 }  // namespace wqdtool

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wqdtool {
@@ -30,5 +31,15 @@ struct CommandRegistration {
 
 // Prints "usage: wqdtool <usage>" on standard error and returns kExitUsage.
 int UsageError(const Command& command);
+
+// The answer to "wqdtool COMMAND --help": the usage line and the summary.
+std::string HelpText(const Command& command);
+
+// Writes text to standard output. A failed write is kept for FinishOutput.
+void WriteOut(std::string_view text);
+// Flushes standard output. When anything written to it failed, says why on
+// standard error ("wqdtool: cannot write to standard output: No space left
+// on device") and returns kExitFailure; otherwise status.
+int FinishOutput(int status);
 
 }  // namespace wqdtool

@@ -12,7 +12,7 @@ std::string TakeDeviceOption(std::vector<std::string>& args) {
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (*it == kOption) {
             if (it + 1 == args.end()) {
-                return "--device needs a value: ftdi, tty:PATH or sim";
+                return "--device needs a value: ftdi, ftdi:SERIAL, tty:PATH or sim";
             }
             const std::string device = *(it + 1);
             args.erase(it, it + 2);

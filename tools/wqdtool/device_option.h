@@ -7,7 +7,7 @@
 namespace wqdtool {
 
 // Usage text of the option, to append to a command's usage line.
-inline constexpr const char* kDeviceOptionUsage = "[--device ftdi|tty:PATH|sim]";
+inline constexpr const char* kDeviceOptionUsage = "[--device ftdi[:SERIAL]|tty:PATH|sim]";
 
 // Takes "--device DEV" or "--device=DEV" out of args and selects the bridge it
 // names; without the option the environment variable WQD_DEVICE decides.

@@ -6,18 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/command.h"
 
 namespace {
 
-void PrintHelp(std::FILE* out) {
+std::string HelpText() {
     auto commands = wqdtool::Commands();
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::fprintf(out, "Usage: wqdtool COMMAND [ARGS]\n\nCommands:\n");
+    std::string text =
+        "Usage: wqdtool COMMAND [ARGS]\n       wqdtool COMMAND --help\n\nCommands:\n";
     for (const auto& command : commands) {
-        std::fprintf(out, "  %s\n      %s\n", command.usage.c_str(), command.summary.c_str());
+        text += "  " + command.usage + "\n      " + command.summary + "\n";
     }
+    return text;
 }
 
 }  // namespace
@@ -25,17 +28,21 @@ void PrintHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        PrintHelp(stderr);
+        std::fputs(HelpText().c_str(), stderr);
         return wqdtool::kExitUsage;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp(stdout);
-        return wqdtool::kExitOk;
+        wqdtool::WriteOut(HelpText());
+        return wqdtool::FinishOutput(wqdtool::kExitOk);
     }
     for (const auto& command : wqdtool::Commands()) {
         if (command.name == args[0]) {
             args.erase(args.begin());
-            return command.run(args);
+            if (wqdtool::AsksForHelp(args)) {
+                wqdtool::WriteOut(wqdtool::HelpText(command));
+                return wqdtool::FinishOutput(wqdtool::kExitOk);
+            }
+            return wqdtool::FinishOutput(command.run(args));
         }
     }
     std::fprintf(stderr, "wqdtool: unknown command '%s' (see wqdtool --help)\n", args[0].c_str());

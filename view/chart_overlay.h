@@ -1,0 +1,13 @@
+#pragma once
+// What a measurement window draws over its chart while the pointer works on
+// it: the highlight of the point the readout shows and the rubber band of a
+// zoom being dragged. Both leave the surface's pen and brush as they were.
+
+#include "framework/types.h"
+
+class CDC;
+
+// A red square outline around the device point.
+void DrawPointHighlight(CDC* pDC, CPoint point);
+// A dotted outline of rect.
+void DrawRubberBand(CDC* pDC, const CRect& rect);
