@@ -74,37 +74,44 @@ int CDC::DrawText(const std::string& text, const CRect& rect, UINT format) {
     return extent.cy;
 }
 
-CPen* CDC::SelectObject(CPen* pen) {
-    if (pen == nullptr || !pen->IsCreated()) {
+namespace {
+
+// Puts object in force in current when it was created, then lets take copy
+// its settings into the surface and tell the surface. Returns the object that
+// was in force before; nullptr, and nothing changes, for an object that was
+// never created.
+template <typename Object, typename Take>
+Object* SelectInto(Object*& current, Object* object, Take take) {
+    if (object == nullptr || !object->IsCreated()) {
         return nullptr;
     }
-    CPen* previous = m_pPen;
-    m_pPen = pen;
-    m_pen = {pen->GetStyle(), pen->GetWidth(), pen->GetColor()};
-    OnStateChanged(State::Pen);
+    Object* previous = current;
+    current = object;
+    take(*object);
     return previous;
+}
+
+}  // namespace
+
+CPen* CDC::SelectObject(CPen* pen) {
+    return SelectInto(m_pPen, pen, [this](const CPen& selected) {
+        m_pen = {selected.GetStyle(), selected.GetWidth(), selected.GetColor()};
+        OnStateChanged(State::Pen);
+    });
 }
 
 CBrush* CDC::SelectObject(CBrush* brush) {
-    if (brush == nullptr || !brush->IsCreated()) {
-        return nullptr;
-    }
-    CBrush* previous = m_pBrush;
-    m_pBrush = brush;
-    m_crBrush = brush->GetColor();
-    OnStateChanged(State::Brush);
-    return previous;
+    return SelectInto(m_pBrush, brush, [this](const CBrush& selected) {
+        m_crBrush = selected.GetColor();
+        OnStateChanged(State::Brush);
+    });
 }
 
 CFont* CDC::SelectObject(CFont* font) {
-    if (font == nullptr || !font->IsCreated()) {
-        return nullptr;
-    }
-    CFont* previous = m_pFont;
-    m_pFont = font;
-    m_font = font->GetLogFont();
-    OnStateChanged(State::Font);
-    return previous;
+    return SelectInto(m_pFont, font, [this](const CFont& selected) {
+        m_font = selected.GetLogFont();
+        OnStateChanged(State::Font);
+    });
 }
 
 int CDC::SetBkMode(int mode) {

@@ -113,6 +113,36 @@ bool CSimPtyServer::HandleInput(std::uint64_t nowMs) {
     return true;
 }
 
+void CSimPtyServer::ReportProtocolError() {
+    if (m_instrument.Failed() && !m_reported && m_onProtocolError) {
+        m_reported = true;
+        m_onProtocolError(m_instrument.ProtocolError());
+    }
+}
+
+int CSimPtyServer::PollTimeoutMs(std::uint64_t nowMs) const {
+    const auto due = m_instrument.EndDueMs();
+    if (!due) {
+        return -1;
+    }
+    return *due > nowMs ? static_cast<int>(*due - nowMs) : 0;
+}
+
+std::optional<std::string> CSimPtyServer::OnTerminalReady(short revents, std::uint64_t nowMs) {
+    if (revents & POLLIN) {
+        if (!HandleInput(nowMs)) {
+            CloseAll();  // the host now sees a hang-up, as of an unplugged bridge
+            return std::string();
+        }
+        ReportProtocolError();
+        return std::nullopt;
+    }
+    if (revents & (POLLERR | POLLNVAL)) {
+        return "the pseudo-terminal failed";
+    }
+    return std::nullopt;
+}
+
 std::string CSimPtyServer::Serve() {
     if (m_master < 0) {
         return "the pseudo-terminal is not open";
@@ -124,12 +154,8 @@ std::string CSimPtyServer::Serve() {
         if (!Flush()) {
             return SystemError("write");
         }
-        int timeout = -1;
-        if (const auto due = m_instrument.EndDueMs()) {
-            timeout = *due > now ? static_cast<int>(*due - now) : 0;
-        }
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout);
+        const int ready = ::poll(fds, 2, PollTimeoutMs(now));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -139,17 +165,8 @@ std::string CSimPtyServer::Serve() {
         if (fds[1].revents) {
             return {};
         }
-        if (fds[0].revents & POLLIN) {
-            if (!HandleInput(clock.NowMs())) {
-                CloseAll();  // the host now sees a hang-up, as of an unplugged bridge
-                return {};
-            }
-            if (m_instrument.Failed() && !m_reported && m_onProtocolError) {
-                m_reported = true;
-                m_onProtocolError(m_instrument.ProtocolError());
-            }
-        } else if (fds[0].revents & (POLLERR | POLLNVAL)) {
-            return "the pseudo-terminal failed";
+        if (auto result = OnTerminalReady(fds[0].revents, clock.NowMs())) {
+            return *result;
         }
     }
 }

@@ -7,7 +7,9 @@
 // stays raw and usable while hosts open and close it. When the instrument
 // vanishes, the server closes the terminal and Serve() returns.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,7 +44,14 @@ public:
     CSimInstrument& Instrument() { return m_instrument; }
 
 private:
+    // How long to wait for the host: until the end byte is due, or for ever.
+    int PollTimeoutMs(std::uint64_t nowMs) const;
+    // Acts on what poll() saw on the terminal; Serve()'s result when serving
+    // ends, nothing to go on.
+    std::optional<std::string> OnTerminalReady(short revents, std::uint64_t nowMs);
     bool HandleInput(std::uint64_t nowMs);
+    // Reports the first byte strict mode rejected, once.
+    void ReportProtocolError();
     bool Flush();
     void CloseAll();
 

@@ -2,8 +2,8 @@
 // Helpers of the tests of documents and their files: whole-file bytes and
 // little-endian fields inside a file image.
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -49,10 +49,7 @@ inline std::uint64_t U64At(const Bytes& bytes, std::size_t offset) {
 }
 
 inline double DoubleAt(const Bytes& bytes, std::size_t offset) {
-    std::uint64_t bits = U64At(bytes, offset);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<double>(U64At(bytes, offset));
 }
 
 inline void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
@@ -63,15 +60,11 @@ inline void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
 }
 
 inline std::uint64_t Bits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+    return std::bit_cast<std::uint64_t>(value);
 }
 
 inline double FromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return std::bit_cast<double>(bits);
 }
 
 // Byte offsets of the document file.
