@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layering and the format, builds the
-# normal and the sanitizer trees and runs every test in both, then gives each
-# fuzzer a short run.
+# normal and the sanitizer trees and runs every test in both, then builds the
+# fuzzers and gives each a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,4 +20,5 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/build.sh sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+bash scripts/build.sh fuzz
 bash scripts/fuzz.sh 20
