@@ -43,9 +43,12 @@ void CChildFrame::InitialUpdate() {
 }
 
 void CChildFrame::MakeRoomForForm() {
+    resize(size().expandedTo(FormFrameSize()));
+}
+
+QSize CChildFrame::FormFrameSize() {
     layout()->activate();
-    QSize needed = m_peer->TemplateSize() + (size() - m_peer->size());
-    resize(size().expandedTo(needed));
+    return m_peer->TemplateSize() + (size() - m_peer->size());
 }
 
 void CChildFrame::Dispose() {

@@ -39,6 +39,9 @@ public:
     void Dispose();
     // The document's title, with ":n" when the document has several windows.
     void UpdateTitle(int windowNumber);
+    // The size at which the frame shows the whole form with this platform's
+    // dialog font.
+    QSize FormFrameSize();
 
     // The view (then its document, which saves itself), then Close.
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);

@@ -37,7 +37,7 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
               [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(!statusBar()->isHidden()); });
     MapCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
     MapCommand(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); });
-    MapCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
@@ -122,7 +122,6 @@ QAction* CMainFrame::Action(UINT id) const {
 
 CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view) {
     // Each new window a step down and to the right of the one before.
-    constexpr int kCascadeStep = 24;
     constexpr int kCascadeSteps = 8;
     int step = static_cast<int>(ChildFrames().size()) % kCascadeSteps;
     auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
@@ -236,7 +235,10 @@ void CMainFrame::UpdateRecentFileItems() {
 
 void CMainFrame::UpdateTitles() {
     QString title = QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE));
-    if (CChildFrame* child = ActiveChild()) {
+    // A maximised window's title is added by the MDI area itself, as
+    // " - [WQD1]"; the document's name is then not added here.
+    CChildFrame* child = ActiveChild();
+    if (child && !child->isMaximized()) {
         title += " - " + QString::fromStdString(child->Document()->GetTitle());
     }
     if (windowTitle() != title) {
@@ -290,6 +292,35 @@ void CMainFrame::OnWindowArrange() {
             frame->move(x, m_mdiArea->viewport()->height() - frame->height());
             x += frame->width();
         }
+    }
+}
+
+void CMainFrame::OnWindowCascade() {
+    // The MDI area's own cascade gives each window its size hint, which knows
+    // nothing of the form. Here each window keeps the size its form needs, or
+    // the area's if that is smaller, a step down and right of the one before;
+    // a window that would leave the area starts again at the top left.
+    const QSize area = m_mdiArea->viewport()->size();
+    CChildFrame* active = ActiveChild();
+    int step = 0;
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->isMinimized()) {
+            continue;
+        }
+        frame->showNormal();
+        const QSize size = frame->FormFrameSize().boundedTo(area);
+        QPoint position(step * kCascadeStep, step * kCascadeStep);
+        if (position.x() + size.width() > area.width() ||
+            position.y() + size.height() > area.height()) {
+            step = 0;
+            position = QPoint(0, 0);
+        }
+        frame->setGeometry(QRect(position, size));
+        frame->raise();
+        ++step;
+    }
+    if (active) {
+        ActivateFrame(*active);
     }
 }
 

@@ -31,6 +31,8 @@ class CMainFrame : public QMainWindow, public CCmdTarget {
 public:
     // How often the idle update runs.
     static constexpr int kIdleUpdateMs = 100;
+    // How far each new or cascaded window sits down and to the right of the one before.
+    static constexpr int kCascadeStep = 24;
 
     explicit CMainFrame(CWQDApp& app);
     ~CMainFrame() override;
@@ -90,6 +92,7 @@ private:
     void OnViewStatusBar();
     void OnWindowNew();
     void OnWindowArrange();
+    void OnWindowCascade();
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
     CWQDApp& m_app;

@@ -167,10 +167,20 @@ void CArchive::WriteDoubles(const double* values, std::size_t count) {
 }
 
 std::size_t CArchive::ReadDoubles(double* values, std::size_t count) {
+    // In blocks rather than value by value: a document holds thousands.
+    constexpr std::size_t kBlock = 256;
+    BYTE bytes[kBlock * 8];
     std::size_t taken = 0;
-    BYTE bytes[8];
-    while (taken < count && Read(bytes, sizeof bytes) == sizeof bytes) {
-        values[taken++] = DecodeDoubleLE(bytes);
+    while (taken < count) {
+        std::size_t wanted = std::min(kBlock, count - taken);
+        std::size_t got = Read(bytes, wanted * 8) / 8;
+        for (std::size_t i = 0; i < got; ++i) {
+            values[taken + i] = DecodeDoubleLE(bytes + 8 * i);
+        }
+        taken += got;
+        if (got < wanted) {
+            break;
+        }
     }
     return taken;
 }

@@ -53,6 +53,14 @@ std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path, CDocTemplate*
     return doc;
 }
 
+std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate) {
+    auto doc = CreateDocument(pTemplate);
+    if (!doc->OpenFromFile(file)) {
+        return nullptr;
+    }
+    return doc;
+}
+
 std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path, CDocTemplate* pTemplate) {
     if (DetectFileKind(path) != WqdFileKind::Settings) {
         return OpenDocumentFile(path, pTemplate);

@@ -9,6 +9,7 @@
 #include "record/wqddoc.h"
 
 class CDocTemplate;
+class CFile;
 
 enum class WqdFileKind { Document, Settings, Other };
 
@@ -25,6 +26,9 @@ std::unique_ptr<CWQDDoc> NewDocument(CDocTemplate* pTemplate = nullptr);
 // failed; its message was shown.
 std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path,
                                           CDocTemplate* pTemplate = nullptr);
+
+// The same for a file already open, an in-memory one as well (the fuzzers).
+std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate = nullptr);
 
 // A document file as File › Open reads it; a settings file as Load settings
 // reads it into a new document. Nothing when that failed (a message was shown).

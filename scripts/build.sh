@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build trees.
-#   scripts/build.sh [normal|sanitize] [TARGET...]
+#   scripts/build.sh [normal|sanitize|fuzz] [TARGET...]
 # normal:   g++, optimised with debug information, in build/
-# sanitize: clang with AddressSanitizer, UndefinedBehaviorSanitizer and the
-#           libFuzzer targets, in build-sanitize/
+# sanitize: clang with AddressSanitizer and UndefinedBehaviorSanitizer, for
+#           debugging, in build-sanitize/
+# fuzz:     the libFuzzer targets (all of them when no TARGET is given), clang
+#           with both sanitizers, optimised with debug information, in
+#           build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
@@ -21,11 +24,17 @@ case "$kind" in
     ;;
   sanitize)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=OFF -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
     cmake --build build-sanitize -j "$jobs" "${targets[@]}"
     ;;
+  fuzz)
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
+    [ ${#targets[@]} -gt 0 ] || targets=(--target wqd_fuzzers)
+    cmake --build build-fuzz -j "$jobs" "${targets[@]}"
+    ;;
   *)
-    echo "usage: scripts/build.sh [normal|sanitize] [TARGET...]" >&2
+    echo "usage: scripts/build.sh [normal|sanitize|fuzz] [TARGET...]" >&2
     exit 2
     ;;
 esac

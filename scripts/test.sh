@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the layering and the format, builds the
 # normal and the sanitizer trees and runs every test in both, makes and checks
-# the Debian package from the normal tree, then gives each fuzzer a short run.
+# the Debian package from the normal tree, then builds the fuzzers and gives
+# each a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,4 +22,5 @@ bash scripts/check-package.sh build
 bash scripts/build.sh sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+bash scripts/build.sh fuzz
 bash scripts/fuzz.sh 20

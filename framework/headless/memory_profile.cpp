@@ -1,7 +1,5 @@
 #include "framework/headless/memory_profile.h"
 
-#include <algorithm>
-
 bool MemoryProfileStore::Store(const std::string& section, const std::string& entry, Value value) {
     if (m_writesFail) {
         return false;
@@ -9,11 +7,10 @@ bool MemoryProfileStore::Store(const std::string& section, const std::string& en
     if (m_nOpenGroups == 0) {
         ++m_nUngroupedWrites;
     }
-    Key key{section, entry};
-    if (std::find(m_writeOrder.begin(), m_writeOrder.end(), key) == m_writeOrder.end()) {
-        m_writeOrder.push_back(key);
+    auto [it, added] = m_values.insert_or_assign(Key{section, entry}, std::move(value));
+    if (added) {
+        m_writeOrder.push_back(it->first);
     }
-    m_values[key] = std::move(value);
     return true;
 }
 

@@ -154,6 +154,53 @@ private slots:
         QCOMPARE(icons[1]->x(), icons[0]->width());
     }
 
+    void cascadeKeepsEachWindowAtItsFormsSize() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.Command(ID_FILE_NEW);
+        fixture.Command(ID_WINDOW_NEW);
+        std::vector<CChildFrame*> frames = fixture.Main().ChildFrames();
+        QCOMPARE(frames.size(), std::size_t(3));
+        frames[1]->showMaximized();
+        const QSize formFrame = frames[0]->FormFrameSize();
+        struct Case {
+            QSize main;  // the main window's size
+            bool formFits;
+        };
+        for (const Case& c : {Case{formFrame * 2, true}, Case{formFrame / 2, false}}) {
+            fixture.Main().showNormal();
+            fixture.Main().resize(c.main);
+            QCoreApplication::processEvents();
+            const QSize area = fixture.Main().MdiArea()->viewport()->size();
+            QCOMPARE(area.width() >= formFrame.width(), c.formFits);
+            fixture.Command(ID_WINDOW_CASCADE);
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                QVERIFY(!frames[i]->isMaximized());
+                QCOMPARE(frames[i]->size(), formFrame.boundedTo(area));
+                const int offset = c.formFits ? int(i) * CMainFrame::kCascadeStep : 0;
+                QCOMPARE(frames[i]->pos(), QPoint(offset, offset));
+            }
+        }
+    }
+
+    void maximisedWindowShowsTheDocumentsNameOnceInTheTitle() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.ActiveFrame()->showMaximized();
+        fixture.Main().UpdateCommandUI();
+        QCOMPARE(fixture.Main().windowTitle(), QString("WQD - [WQD1]"));
+        QTest::qWait(3 * CMainFrame::kIdleUpdateMs);  // the idle update leaves it so
+        QCOMPARE(fixture.Main().windowTitle(), QString("WQD - [WQD1]"));
+
+        fixture.Command(ID_FILE_NEW);
+        QVERIFY(fixture.ActiveFrame()->isMaximized());
+        QCOMPARE(fixture.Main().windowTitle(), QString("WQD - [WQD2]"));
+
+        fixture.ActiveFrame()->showNormal();
+        fixture.Main().UpdateCommandUI();
+        QCOMPARE(fixture.Main().windowTitle(), QString("WQD - WQD2"));
+    }
+
     void frameShrinksToTheFormButNeverGrows() {
         AppFixture fixture;
         QVERIFY(fixture.Start());

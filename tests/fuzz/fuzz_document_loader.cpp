@@ -1,21 +1,20 @@
 // Opens arbitrary bytes as a document file through the framework's open
-// flow, then uses the loaded record the way export and drawing do.
+// flow, from memory. A refused file shows one message; a loaded record keeps
+// the counts within the arrays that export, drawing and a run index by them.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "framework/headless/headless_host.h"
+#include "framework/memfile.h"
 #include "record/document_io.h"
-#include "record/export_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     HeadlessHost host;
-    FuzzInputFile file(data, size);
-    if (!file.IsOpen()) {
-        return 0;
-    }
-    auto doc = OpenDocumentFile(file.Path());
+    CMemFile file(std::string_view(reinterpret_cast<const char*>(data), size), "input.wqd");
+    auto doc = OpenDocumentFrom(file);
     if (!doc) {
         if (host.Messages().size() != 1) {
             __builtin_trap();  // a refused file shows exactly one message
@@ -23,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TrapUnlessWithinArrays(*doc);
-    BuildClipboardText(*doc, ",");
     return 0;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed files of the document and settings loader fuzzers:
-small valid files and files cut short at the places the loaders care about."""
+"""Writes the seed files of the document and settings loader fuzzers: small
+valid files and files cut short at the places the loaders care about. The
+seed folders hold exactly what this script writes; what fuzzing finds is kept
+in tests/fuzz/corpus/ (scripts/fuzz.sh)."""
 import os
+import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,24 +29,30 @@ def settings(**kwargs):
     return struct.pack("<I", SETTINGS_SIGNATURE) + settings_block(**kwargs)
 
 
-def write(folder, name, data):
+def write_seeds(folder, files):
     path = os.path.join(HERE, "seeds", folder)
-    os.makedirs(path, exist_ok=True)
-    with open(os.path.join(path, name), "wb") as out:
-        out.write(data)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    for name, data in files.items():
+        with open(os.path.join(path, name), "wb") as out:
+            out.write(data)
 
 
 full = document()
-write("document_loader", "valid.wqd", full)
-write("document_loader", "no_data.wqd", document(points=0, averages=1, done=0))
-write("document_loader", "cut_in_arrays.wqd", full[:2125 + 8000 + 4])
-write("document_loader", "cut_in_settings.wqd", full[:50])
-write("document_loader", "settings_signature.wqd", settings())
-write("document_loader", "flag_two.wqd", full[:76] + bytes([2]) + full[77:200])
-
-write("settings_loader", "valid.wqs", settings())
-write("settings_loader", "cut_in_scale.wqs", settings()[:48])
-write("settings_loader", "sixty_bytes.wqs", settings()[:60])
-write("settings_loader", "three_bytes.wqs", settings()[:3])
-write("settings_loader", "document_head.wqd", full[:200])
-write("settings_loader", "too_many_points.wqs", settings(points=300))
+write_seeds("document_loader", {
+    "valid.wqd": full,
+    "no_data.wqd": document(points=0, averages=1, done=0),
+    "most_points.wqd": document(points=256, averages=10, done=10),
+    "cut_in_arrays.wqd": full[:2125 + 8000 + 4],
+    "cut_in_settings.wqd": full[:50],
+    "settings_signature.wqd": settings(),
+    "flag_two.wqd": full[:76] + bytes([2]) + full[77:200],
+})
+write_seeds("settings_loader", {
+    "valid.wqs": settings(),
+    "cut_in_scale.wqs": settings()[:48],
+    "sixty_bytes.wqs": settings()[:60],
+    "three_bytes.wqs": settings()[:3],
+    "document_head.wqd": full[:200],
+    "too_many_points.wqs": settings(points=300),
+})
