@@ -13,6 +13,9 @@
 //
 // Throwing mode (EnableExceptions): short transfers and the use of a closed
 // link throw a LinkError.
+//
+// At the log level "debug" the port logs opening, closing and the serial
+// number it read; at "wire" the bridge API logs every byte (device/bridge.h).
 
 #include <cstdint>
 #include <string>
@@ -108,6 +111,8 @@ public:
 
 private:
     void Configure(int baudRate);
+    // At the log level "debug": what was not opened, and why.
+    static void LogOpenFailure(const std::string& what);
     // True when open; on a closed link raises kLinkNotOpen in throwing mode.
     bool RequireOpen() const;
     // Reads count bytes and notes a shortfall.
