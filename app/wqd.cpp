@@ -16,6 +16,7 @@
 #include "framework/doctemplate.h"
 #include "framework/file.h"
 #include "framework/filedialog.h"
+#include "framework/log.h"
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
 #include "framework/qt/template_window_peer.h"
@@ -77,6 +78,9 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     QApplication::setWindowIcon(ApplicationIcon());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
     AfxSetClock(&m_clock);
+    if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
+        LogError(error);
+    }
     if (std::string error = SelectBridgeFromEnvironment(); !error.empty()) {
         AfxMessageBox(error);
         return false;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device/bridge_backend.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -200,6 +201,9 @@ FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t count,
                    ? d.Write(static_cast<const std::uint8_t*>(buffer), count, &moved)
                    : FT_INVALID_PARAMETER;
     });
+    if (buffer) {
+        LogWire("tx", static_cast<const std::uint8_t*>(buffer), moved, count);
+    }
     if (written) {
         *written = moved;
     }
@@ -212,6 +216,9 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t count, std::uint
         return buffer || count == 0 ? d.Read(static_cast<std::uint8_t*>(buffer), count, &moved)
                                     : FT_INVALID_PARAMETER;
     });
+    if (buffer) {
+        LogWire("rx", static_cast<const std::uint8_t*>(buffer), moved, count);
+    }
     if (received) {
         *received = moved;
     }

@@ -8,6 +8,7 @@
 
 #include "device/receive_buffer.h"
 #include "framework/clock.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -146,6 +147,10 @@ public:
         }
         if (status < 0 || serialNumber.empty()) {
             // No serial string, or none that can be read: the EEPROM holds it.
+            if (status < 0) {
+                LogError(std::string("libusb: reading the serial number string: ") +
+                         libusb_strerror(status));
+            }
             if (!ReadEepromSerialNumber(serialNumber) && status < 0) {
                 return FT_EEPROM_READ_FAILED;
             }
@@ -175,9 +180,11 @@ private:
         if (!m_eepromSerialNumber) {
             BridgeEepromStrings eeprom;
             if (m_ftdi->ReadEepromStrings(eeprom) < 0) {
+                LogError("libftdi: reading the EEPROM: " + m_ftdi->ErrorText());
                 return false;
             }
             m_eepromSerialNumber = eeprom.serialNumber;
+            LogDebug("FTDI bridge: serial number \"" + eeprom.serialNumber + "\" from the EEPROM");
         }
         serialNumber = *m_eepromSerialNumber;
         return true;
@@ -187,7 +194,9 @@ private:
         if (result >= 0) {
             return FT_OK;
         }
-        SetBridgeErrorDetail("FTDI bridge: " + m_ftdi->ErrorText());
+        const std::string error = m_ftdi->ErrorText();
+        LogError("libftdi: " + error);
+        SetBridgeErrorDetail("FTDI bridge: " + error);
         return failure;
     }
 
@@ -209,8 +218,12 @@ CFtdiBackend::~CFtdiBackend() = default;
 void CFtdiBackend::Enumerate() {
     m_listed = true;
     if (const int status = m_library->ListBridges(m_found); status < 0) {
+        LogError(std::string("libusb: listing the USB bus: ") + libusb_strerror(status));
         SetBridgeErrorDetail(std::string("The USB bus cannot be listed: ") +
                              libusb_strerror(status) + ".");
+    }
+    if (IsLogging(LogLevel::Debug)) {
+        LogDebug("FTDI bridges found: " + std::to_string(m_found.size()));
     }
 }
 
@@ -273,6 +286,7 @@ FT_STATUS CFtdiBackend::OpenFound(const FtdiBusDevice& found,
     std::unique_ptr<IFtdiContext> context;
     std::string error;
     if (const int status = m_library->Open(found, context, error); status != 0) {
+        LogError("libusb: opening " + UsbNodePath(found) + ": " + error);
         SetBridgeErrorDetail(OpenFailureDetail(found, status, error));
         return FT_DEVICE_NOT_OPENED;
     }

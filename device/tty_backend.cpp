@@ -18,6 +18,7 @@
 #include "device/receive_buffer.h"
 #include "device/tty_usb_strings.h"
 #include "framework/clock.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -59,8 +60,11 @@ int Remaining(std::uint64_t now, std::uint64_t deadline) {
 
 class CTtyDevice : public IBridgeDevice {
 public:
-    CTtyDevice(int fd, BridgeEepromStrings eeprom)
-        : m_fd(fd), m_received(kReceiveBufferSize), m_eeprom(std::move(eeprom)) {}
+    CTtyDevice(int fd, std::string path, BridgeEepromStrings eeprom)
+        : m_fd(fd),
+          m_path(std::move(path)),
+          m_received(kReceiveBufferSize),
+          m_eeprom(std::move(eeprom)) {}
     // Gives up the exclusive use first: whoever else holds the tty open (the
     // simulator's server does) would keep it exclusive after this close.
     ~CTtyDevice() override {
@@ -172,7 +176,7 @@ public:
             m_received.Clear();
         }
         const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-        return ::tcflush(m_fd, queue) == 0 ? FT_OK : FT_IO_ERROR;
+        return ::tcflush(m_fd, queue) == 0 ? FT_OK : Failed("tcflush");
     }
 
     FT_STATUS Write(const std::uint8_t* data, std::uint32_t count,
@@ -190,7 +194,7 @@ public:
             }
             if (n < 0 && errno != EAGAIN) {
                 *written = done;
-                return FT_IO_ERROR;
+                return Failed("write");
             }
             // The output buffer is full: wait for room until the write time-out.
             const std::uint64_t now = AfxClock().NowMs();
@@ -221,9 +225,11 @@ public:
                 if (ready == 0) {
                     break;  // the whole remaining time passed without a byte
                 }
-                arrival = ready > 0        ? ReadArrived()
-                          : errno == EINTR ? Arrival::none
-                                           : Arrival::failed;
+                if (ready < 0 && errno != EINTR) {
+                    *received = got;
+                    return Failed("poll");
+                }
+                arrival = ready > 0 ? ReadArrived() : Arrival::none;
             }
             if (arrival == Arrival::failed) {
                 *received = got;
@@ -241,7 +247,7 @@ public:
     FT_STATUS QueueStatus(std::uint32_t* queued) override {
         int n = 0;
         if (::ioctl(m_fd, FIONREAD, &n) != 0) {
-            return FT_IO_ERROR;
+            return Failed("FIONREAD");
         }
         if (n == 0 && m_received.Empty()) {
             // Wait up to 1 ms for a byte, like a USB round trip, rather than
@@ -249,10 +255,11 @@ public:
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 1) > 0) {
                 if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                    LogError(m_path + ": hung up");
                     return FT_IO_ERROR;
                 }
                 if (::ioctl(m_fd, FIONREAD, &n) != 0) {
-                    return FT_IO_ERROR;
+                    return Failed("FIONREAD");
                 }
             }
         }
@@ -277,7 +284,11 @@ private:
         if (n > 0) {
             return Arrival::bytes;
         }
-        return n < 0 && (errno == EAGAIN || errno == EINTR) ? Arrival::none : Arrival::failed;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return Arrival::none;
+        }
+        LogError(m_path + ": read: " + (n == 0 ? std::string("hung up") : std::strerror(errno)));
+        return Arrival::failed;
     }
 
     // Asks for bytes for a short while without sleeping.
@@ -298,15 +309,22 @@ private:
     FT_STATUS Change(Edit&& edit) {
         termios t{};
         if (::tcgetattr(m_fd, &t) != 0) {
-            return FT_IO_ERROR;
+            return Failed("tcgetattr");
         }
         if (!edit(t)) {
             return FT_INVALID_PARAMETER;
         }
-        return ::tcsetattr(m_fd, TCSANOW, &t) == 0 ? FT_OK : FT_IO_ERROR;
+        return ::tcsetattr(m_fd, TCSANOW, &t) == 0 ? FT_OK : Failed("tcsetattr");
+    }
+
+    // Logs a failed system call with errno's text.
+    FT_STATUS Failed(const char* call) {
+        LogError(m_path + ": " + call + ": " + std::strerror(errno));
+        return FT_IO_ERROR;
     }
 
     int m_fd;
+    std::string m_path;
     // Bytes read from the terminal and not yet handed out.
     CReceiveBuffer m_received;
     BridgeEepromStrings m_eeprom;
@@ -349,7 +367,9 @@ FT_STATUS CTtyBackend::Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>&
     }
     const int fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        SetBridgeErrorDetail(OpenFailureDetail(m_path, errno));
+        const int error = errno;
+        LogError(m_path + ": open: " + std::strerror(error));
+        SetBridgeErrorDetail(OpenFailureDetail(m_path, error));
         return FT_DEVICE_NOT_OPENED;
     }
     if (!::isatty(fd)) {
@@ -367,14 +387,16 @@ FT_STATUS CTtyBackend::Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>&
         return FT_DEVICE_NOT_OPENED;
     }
     if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int error = errno;
         ::close(fd);
+        LogError(m_path + ": TIOCEXCL: " + std::strerror(error));
         SetBridgeErrorDetail("Cannot open " + m_path +
-                             " for this program alone: " + std::strerror(errno) + ".");
+                             " for this program alone: " + std::strerror(error) + ".");
         return FT_DEVICE_NOT_OPENED;
     }
-    auto tty = std::make_unique<CTtyDevice>(fd, TtyEepromStrings(m_path));
+    auto tty = std::make_unique<CTtyDevice>(fd, m_path, TtyEepromStrings(m_path));
     if (tty->MakeRaw() != FT_OK) {
-        SetBridgeErrorDetail("Cannot configure " + m_path + ": " + std::strerror(errno) + ".");
+        SetBridgeErrorDetail("Cannot configure " + m_path + " as a raw serial line.");
         return FT_DEVICE_NOT_OPENED;
     }
     device = std::move(tty);

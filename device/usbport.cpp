@@ -4,7 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "device/bridge_selection.h"
 #include "framework/clock.h"
+#include "framework/log.h"
 
 namespace {
 constexpr std::uint32_t kTransferSize = 16384;
@@ -68,29 +70,42 @@ int CUsbPort::OpenByIndex(int deviceIndex, int baudRate, int) {
     char serialNumber[kFtSerialNumberSize] = {};
     char description[kFtDescriptionSize] = {};
     FT_HANDLE handle = nullptr;
+    const std::string what = "device index " + std::to_string(deviceIndex);
     if (deviceIndex < 0 ||
         FT_GetDeviceInfoDetail(static_cast<std::uint32_t>(deviceIndex), &flags, &type, &id, &locId,
                                serialNumber, description, &handle) != FT_OK) {
+        LogOpenFailure(what);
         return 1;
     }
     if (FT_Open(deviceIndex, &m_hDevice) != FT_OK) {
+        LogOpenFailure(what);
         return 2;
     }
     Configure(baudRate);
+    LogDebug("link: " + what + " (" + serialNumber + ", " + description + ") open at " +
+             std::to_string(baudRate) + " baud");
     return 0;
 }
 
 int CUsbPort::OpenBySerialNumber(const std::string& serialNumber, int baudRate, int) {
     Close();
+    const std::string what = "serial number " + serialNumber;
     if (FT_OpenEx(serialNumber.c_str(), FT_OPEN_BY_SERIAL_NUMBER, &m_hDevice) != FT_OK) {
+        LogOpenFailure(what);
         return 1;
     }
     Configure(baudRate);
+    LogDebug("link: " + what + " open at " + std::to_string(baudRate) + " baud");
     return 0;
+}
+
+void CUsbPort::LogOpenFailure(const std::string& what) {
+    LogDebug("link: " + what + " not opened: " + LastBridgeErrorDetail());
 }
 
 void CUsbPort::Close() {
     if (m_bOpen) {
+        LogDebug("link: closed");
         FT_Close(m_hDevice);
         m_hDevice = nullptr;
         m_bOpen = 0;
@@ -294,10 +309,17 @@ int CUsbPort::ReadEeprom(EepromBuffers& buffers) {
 
 int CUsbPort::ReadSerialNumber(std::string& serialNumber) {
     EepromBuffers buffers;
+    const bool log = IsLogging(LogLevel::Debug);
     if (ReadEeprom(buffers) != 0) {
+        if (log) {
+            LogDebug("link: serial number not read (status " + std::to_string(m_nLastStatus) + ")");
+        }
         return 1;
     }
     serialNumber = buffers.serialNumber;
+    if (log) {
+        LogDebug("link: serial number \"" + serialNumber + "\"");
+    }
     return 0;
 }
 

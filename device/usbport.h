@@ -13,6 +13,9 @@
 //
 // Throwing mode (EnableExceptions): short transfers and the use of a closed
 // link throw a LinkError.
+//
+// At the log level "debug" the port logs opening, closing and the serial
+// number it read; at "wire" the bridge API logs every byte (device/bridge.h).
 
 #include <cstdint>
 #include <stop_token>
@@ -122,6 +125,9 @@ private:
     // The bridge's time-outs: the read time-out, or one slice of it while a
     // stop token is set.
     void ApplyTimeouts();
+
+    // At the log level "debug": what was not opened, and why.
+    static void LogOpenFailure(const std::string& what);
     // True when open; on a closed link raises kLinkNotOpen in throwing mode.
     bool RequireOpen() const;
     // Reads count bytes and notes a shortfall.

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libqcustomplot-dev
   xvfb xauth imagemagick xdotool fonts-dejavu-core
+  libspdlog-dev
   dpkg-dev help2man desktop-file-utils appstream
 )
 

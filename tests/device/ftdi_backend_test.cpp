@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "device/attached_devices.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
@@ -49,6 +50,16 @@ TEST_F(FtdiBackendTest, ListsEveryBridgeWithItsDriver) {
     ASSERT_EQ(bus.Backend().GetDeviceInfo(0, info), FT_OK);
     EXPECT_EQ(info.kernelDriver, "ftdi_sio");
     EXPECT_EQ(info.flags, 0u);
+
+    bus.Add("", "USB <-> Serial");
+    const auto listed = ListAttachedBridges(bus.Backend());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(DescribeAttachedBridge(listed[0]),
+              "FTDI bridge 0: serial FT1, \"FT232R USB UART\", kernel driver attached (ftdi_sio)");
+    EXPECT_EQ(DescribeAttachedBridge(listed[1]),
+              "FTDI bridge 1: serial A800c6Jg, \"WQD instrument\", claimed by a program");
+    EXPECT_EQ(DescribeAttachedBridge(listed[2]),
+              "FTDI bridge 2: no serial number, \"USB <-> Serial\", no kernel driver");
 }
 
 TEST_F(FtdiBackendTest, OpenBySerialNumberOpensThatBridgeOnly) {

@@ -26,9 +26,13 @@ public:
     int PurgeTransmit() override { return 0; }
 
     int Write(const std::uint8_t* data, int count) override {
-        m_bridge.received.insert(m_bridge.received.end(), data, data + count);
-        if (m_bridge.echo) {
-            m_bridge.toSend.insert(m_bridge.toSend.end(), data, data + count);
+        for (int i = 0; i < count; ++i) {
+            m_bridge.received.push_back(data[i]);
+            const bool corrupt =
+                m_bridge.corruptEvery > 0 && m_bridge.received.size() % m_bridge.corruptEvery == 0;
+            if (m_bridge.echo) {
+                m_bridge.toSend.push_back(corrupt ? static_cast<std::uint8_t>(~data[i]) : data[i]);
+            }
         }
         return count;
     }

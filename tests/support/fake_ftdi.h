@@ -31,6 +31,8 @@ struct FakeBridge {
     int eepromStatus = 0;
     BridgeEepromStrings eeprom;
     bool echo = true;
+    // When not 0, every corruptEvery-th byte echoed comes back with its bits flipped.
+    int corruptEvery = 0;
 
     // Seen by the bridge.
     int opens = 0;

@@ -1,11 +1,13 @@
 // wqdtool: the headless companion of WQD. Runs the program's own document,
-// instrument and drawing code from the command line.
+// instrument and drawing code from the command line. --verbose, anywhere on
+// the line, logs every byte on the wire (as WQD_LOG=wire does).
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "framework/log.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/command.h"
 
@@ -16,7 +18,9 @@ std::string HelpText() {
     std::sort(commands.begin(), commands.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     std::string text =
-        "Usage: wqdtool COMMAND [ARGS]\n       wqdtool COMMAND --help\n\nCommands:\n";
+        "Usage: wqdtool [--verbose] COMMAND [ARGS]\n       wqdtool COMMAND --help\n\n"
+        "  --verbose\n      log what the device layer does and every byte on the wire, with time "
+        "stamps,\n      on standard error (WQD_LOG=debug or wire does the same)\n\nCommands:\n";
     for (const auto& command : commands) {
         text += "  " + command.usage + "\n      " + command.summary + "\n";
     }
@@ -27,6 +31,13 @@ std::string HelpText() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (const std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
+        std::fprintf(stderr, "wqdtool: %s\n", error.c_str());
+        return wqdtool::kExitUsage;
+    }
+    if (std::erase(args, "--verbose") > 0) {
+        SetLogLevel(LogLevel::Wire);
+    }
     if (args.empty()) {
         std::fputs(HelpText().c_str(), stderr);
         return wqdtool::kExitUsage;

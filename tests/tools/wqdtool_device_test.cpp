@@ -1,0 +1,90 @@
+// wqdtool's bench check of a line wired back to itself, run as the built
+// program against a pseudo-terminal whose other side the test echoes.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "tests/support/record_files.h"
+#include "tests/support/wqdtool_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+// The far side of a pseudo-terminal: sends back every byte it gets, or,
+// once told to, stops answering.
+class EchoTerminal {
+public:
+    EchoTerminal() : m_master(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        ::grantpt(m_master);
+        ::unlockpt(m_master);
+        m_thread = std::thread([this] { Echo(); });
+    }
+    ~EchoTerminal() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_master);
+    }
+    EchoTerminal(const EchoTerminal&) = delete;
+    EchoTerminal& operator=(const EchoTerminal&) = delete;
+
+    std::string Path() const { return ::ptsname(m_master); }
+    void StopAnswering() { m_silent = true; }
+
+private:
+    void Echo() {
+        unsigned char buffer[256];
+        while (!m_stop) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, 10) != 1 || !(p.revents & POLLIN)) {
+                // With no program on the terminal's side poll() reports a
+                // hang-up at once: wait a little instead of spinning.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0 && !m_silent) {
+                (void)!::write(m_master, buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+
+    int m_master;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_silent{false};
+    std::thread m_thread;
+};
+
+TEST(WqdtoolSelftest, LoopbackReportsErrorsAndTheRoundTrip) {
+    recordtest::TempDir dir;
+    EchoTerminal line;
+    const WqdtoolResult wired =
+        RunWqdtool("selftest --device tty:" + line.Path() + " --loopback --bytes 600", dir / "");
+    EXPECT_EQ(wired.status, 0) << wired.err;
+    EXPECT_THAT(wired.out,
+                MatchesRegex("loopback through the serial tty /dev/pts/[0-9]+: 600 bytes sent, 0 "
+                             "changed, 0 lost\nround trip per byte: median [0-9.]+ ms, p99 "
+                             "[0-9.]+ ms\n"));
+
+    line.StopAnswering();
+    const WqdtoolResult open =
+        RunWqdtool("selftest --device tty:" + line.Path() + " --loopback", dir / "");
+    EXPECT_EQ(open.status, 1);
+    EXPECT_THAT(open.out, HasSubstr("1 bytes sent, 0 changed, 1 lost"));
+    EXPECT_THAT(open.err, HasSubstr("is TX wired to RX?"));
+
+    EXPECT_EQ(RunWqdtool("selftest --device tty:" + line.Path(), dir / "").status, 2)
+        << "the check only knows the loopback wiring";
+}
+
+}  // namespace
