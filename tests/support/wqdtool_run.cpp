@@ -21,13 +21,17 @@ std::string Quoted(const std::filesystem::path& path) {
 
 }  // namespace
 
-WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
-                         const std::string& environment) {
+WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder) {
     const std::filesystem::path out = folder / "wqdtool.out";
     const std::filesystem::path err = folder / "wqdtool.err";
-    const std::string command = environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
-                                " '" WQDTOOL_PATH "' " + arguments + " >" + Quoted(out) + " 2>" +
-                                Quoted(err);
+    const std::string command = commandLine + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+}
+
+WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                         const std::string& environment) {
+    return RunCommand(environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
+                          " '" WQDTOOL_PATH "' " + arguments,
+                      folder);
 }

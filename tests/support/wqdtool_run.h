@@ -17,3 +17,6 @@ struct WqdtoolResult {
 // environment: NAME=value pairs put before the command, or empty.
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
                          const std::string& environment = "");
+
+// Any command line run the same way (a checking program such as pdfinfo).
+WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder);

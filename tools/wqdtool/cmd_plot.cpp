@@ -1,8 +1,9 @@
-// wqdtool plot FILE -o OUT.png|OUT.svg [--size WxH]: the results of a document
-// drawn as its window draws them, into an image file.
+// wqdtool plot FILE -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N]: the
+// results of a document drawn as its window draws them, into a picture file.
 // wqdtool plot FILE --ops [--size WxH]: the drawing calls instead, one a line,
 // as the recording surface logs them.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -20,27 +21,32 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kPlot{
-    "plot", "plot FILE (-o OUT.png|OUT.svg | --ops) [--size WxH]",
-    "draw the results of a document as its window does (default size 800x600) into a PNG or "
-    "SVG file, or print the drawing calls with --ops",
+    "plot", "plot FILE (-o OUT.png|OUT.svg|OUT.pdf | --ops) [--size WxH] [--dpi N]",
+    "draw the results of a document as its window does (default size 800x600) into a PNG, SVG "
+    "or PDF file, or print the drawing calls with --ops; --dpi 24 to 1200 (default 96, 300 "
+    "for print) sets the pixels per inch of a PNG and the resolution of a PDF, the size "
+    "staying WxH at 96 per inch",
     Run};
 const wqdtool::CommandRegistration registration(kPlot);
 
 constexpr CSize kDefaultSize{800, 600};
 constexpr int kMaxSide = 8192;
+constexpr int kMinDpi = 24;
+constexpr int kMaxDpi = 1200;
 
 struct PlotOptions {
     std::string file;
     std::string output;  // empty with --ops
     bool ops = false;
     CSize size = kDefaultSize;
+    std::optional<int> dpi;
 };
 
-// A side length of 1 to kMaxSide written in decimal digits only.
-std::optional<int> ParseSide(std::string_view text) {
+// A number from low to high written in decimal digits only.
+std::optional<int> ParseCount(std::string_view text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxSide ||
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high ||
         text.empty() || text[0] == '-' || text[0] == '+') {
         return std::nullopt;
     }
@@ -52,8 +58,8 @@ std::optional<CSize> ParseSize(const std::string& text) {
     if (x == std::string::npos) {
         return std::nullopt;
     }
-    const auto width = ParseSide(std::string_view(text).substr(0, x));
-    const auto height = ParseSide(std::string_view(text).substr(x + 1));
+    const auto width = ParseCount(std::string_view(text).substr(0, x), 1, kMaxSide);
+    const auto height = ParseCount(std::string_view(text).substr(x + 1), 1, kMaxSide);
     if (!width || !height) {
         return std::nullopt;
     }
@@ -81,6 +87,13 @@ std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
                 return std::nullopt;
             }
             options.size = *size;
+        } else if (arg == "--dpi" && hasValue && !options.dpi) {
+            options.dpi = ParseCount(args[++i], kMinDpi, kMaxDpi);
+            if (!options.dpi) {
+                std::fprintf(stderr, "wqdtool plot: --dpi takes %d to %d: '%s'\n", kMinDpi, kMaxDpi,
+                             args[i].c_str());
+                return std::nullopt;
+            }
         } else if (options.file.empty() && !arg.empty() && arg[0] != '-') {
             options.file = arg;
         } else {
@@ -90,10 +103,18 @@ std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
     if (options.file.empty() || hasOutput == options.ops) {
         return std::nullopt;
     }
+    if (options.dpi && (options.ops || PictureFormatOf(options.output) == PictureFormat::Svg)) {
+        std::fprintf(stderr, "wqdtool plot: --dpi applies to PNG and PDF output only\n");
+        return std::nullopt;
+    }
     return options;
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("usage: wqdtool %s\n%s\n", kPlot.usage.c_str(), kPlot.summary.c_str());
+        return wqdtool::kExitOk;
+    }
     const auto options = ParseOptions(args);
     if (!options) {
         return wqdtool::UsageError(kPlot);
@@ -114,7 +135,7 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     if (!SaveDrawing(
             options->output, options->size, [&](CDC& dc) { DrawResults(&dc, client, *doc); },
-            &error)) {
+            &error, options->dpi.value_or(kScreenDpi))) {
         std::fprintf(stderr, "wqdtool plot: %s\n", error.c_str());
         return wqdtool::kExitFailure;
     }
