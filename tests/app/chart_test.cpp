@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QtTest>
+#include <algorithm>
+#include <string>
 
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
@@ -26,6 +28,7 @@
 #include "app/wqd.h"
 #include "framework/qt/form_view_peer.h"
 #include "framework/qt/qt_host.h"
+#include "framework/recording_dc.h"
 #include "tests/app/app_fixture.h"
 #include "view/wqdview.h"
 
@@ -218,6 +221,26 @@ private slots:
         QVERIFY2(page.width() > page.height(),
                  qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
         QVERIFY(fixture.messages.empty());
+    }
+
+    void chartStartsRightOfTheFormAsLaidOut() {
+        AppFixture fixture;
+        QVERIFY(StartOnExample(fixture));
+        CWQDView* view = fixture.ActiveView();
+        const CRect controls = view->GetControlsRect();
+        QVERIFY(controls.right > 0);
+        // The y title, turned to read upwards, is the chart's leftmost drawing.
+        CRecordingDC dc(CSize{1200, 700});
+        view->OnDraw(&dc);
+        const auto title = std::find_if(dc.Log().begin(), dc.Log().end(), [](const auto& line) {
+            return line.starts_with("TextOut ") && line.ends_with(" \"Amplitude\"");
+        });
+        QVERIFY(title != dc.Log().end());
+        const int titleLeft = std::stoi(title->substr(8));
+        qInfo("form controls end at %d, the chart's y title starts at %d", controls.right,
+              titleLeft);
+        QVERIFY(titleLeft > controls.right);
+        QVERIFY(titleLeft >= kResultPlotLeft);
     }
 
     void timeLabelsAreACheckItemRememberedForNewWindows() {
