@@ -129,9 +129,13 @@ private slots:
         QVERIFY2(ReadoutPane(fixture).startsWith(QStringLiteral("Point 31   t = ")),
                  qPrintable(ReadoutPane(fixture)));
 
-        // Beside the data area there is nothing to read.
+        // Beside the data area there is nothing to read, nor over the form.
         const CRect area = chart->DataArea();
         HoverAt(fixture, QPoint(area.left - 3, area.top + 20));
+        QCOMPARE(ReadoutPane(fixture), QString());
+        HoverAt(fixture, point);
+        QVERIFY(!ReadoutPane(fixture).isEmpty());
+        HoverAt(fixture, fixture.Control(1005)->geometry().center());  // the Samples edit
         QCOMPARE(ReadoutPane(fixture), QString());
     }
 
