@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 
+#include "app/chart_pictures.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
@@ -10,6 +11,7 @@
 #include "framework/document.h"
 #include "framework/qt/form_view_peer.h"
 #include "framework/view.h"
+#include "view/wqdview.h"
 
 CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
                          std::unique_ptr<CView> view)
@@ -26,6 +28,30 @@ CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
 
     // Close ends the document's windows, which the document does not own.
     MapCommand(ID_FILE_CLOSE, [this] { m_app.OnFileClose(*m_pDocument); });
+    MapChartPictureCommands();
+}
+
+CWQDView* CChildFrame::ChartView() const {
+    return dynamic_cast<CWQDView*>(m_view.get());
+}
+
+void CChildFrame::MapChartPictureCommands() {
+    const auto title = [this] { return m_pDocument->GetTitle(); };
+    MapCommand(ID_FILE_EXPORT_PICTURE,
+               [this, title] { ExportChartPicture(*ChartView(), title(), &m_mainFrame); });
+    MapCommand(ID_EDIT_COPY_PICTURE, [this] { CopyChartPicture(*ChartView(), this); });
+    MapCommand(ID_FILE_PRINT,
+               [this, title] { PrintChart(*ChartView(), title(), false, &m_mainFrame); });
+    MapCommand(ID_FILE_PRINT_PREVIEW,
+               [this, title] { PrintChart(*ChartView(), title(), true, &m_mainFrame); });
+    // Only a window whose document has points has a chart to take.
+    for (UINT id :
+         {ID_FILE_EXPORT_PICTURE, ID_EDIT_COPY_PICTURE, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        MapUpdate(id, [this](CCmdUI* pCmdUI) {
+            const CWQDView* view = ChartView();
+            pCmdUI->Enable(view && view->HasChart());
+        });
+    }
 }
 
 CChildFrame::~CChildFrame() {

@@ -14,6 +14,7 @@ class CDocument;
 class CMainFrame;
 class CView;
 class CWQDApp;
+class CWQDView;
 class FormViewPeer;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
@@ -53,6 +54,10 @@ private:
     // The start size was chosen to hold the form; a wider dialog font than
     // the one it was chosen for needs a wider start.
     void MakeRoomForForm();
+    // The measurement view of this window, or null (none, or gone).
+    CWQDView* ChartView() const;
+    // Export picture, Copy picture, Print and Print Preview of the view's chart.
+    void MapChartPictureCommands();
 
     CWQDApp& m_app;
     CMainFrame& m_mainFrame;

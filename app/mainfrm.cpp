@@ -21,6 +21,7 @@
 #include "app/resources/strings.h"
 #include "app/wqd.h"
 #include "framework/document.h"
+#include "framework/qt/qt_host.h"
 #include "framework/qt/responsive_clock.h"
 #include "framework/view.h"
 
@@ -90,6 +91,12 @@ void CMainFrame::CreateStatusBar() {
     // The message pane: "Ready", replaced by a command's prompt while one is pointed at.
     m_idleMessage = new QLabel(QString::fromStdString(LoadResString(AFX_IDS_IDLEMESSAGE)), bar);
     bar->addWidget(m_idleMessage, 1);
+    // The readout of the chart under the pointer, which the measurement window writes.
+    auto* readout = new QLabel(bar);
+    readout->setObjectName(StatusPaneObjectName(ID_INDICATOR_READOUT));
+    readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(
+        QStringLiteral("Point 256   t = 1.23457e+06 \u00B5s   Amplitude = -0.123457")));
+    bar->addPermanentWidget(readout);
     m_lockIndicators = new LockIndicators(*bar);
 }
 

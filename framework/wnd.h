@@ -92,7 +92,7 @@ public:
     // zDelta: WHEEL_DELTA per notch, positive when turned away from the
     // user. Returns whether the window used the turn.
     virtual bool OnMouseWheel(UINT nFlags, int zDelta, CPoint point);
-    // The pointer left the window.
+    // The pointer left the window's drawing: out of the window or onto a control.
     virtual void OnMouseLeave();
 
 protected:

@@ -85,6 +85,8 @@ public:
     CSize ChartPictureSize() const;
     // Whether the document has points to draw.
     bool HasChart() const;
+    // Where the last drawing put the chart; null when it drew none.
+    const ChartGeometry* LastChart() const { return m_chart ? &*m_chart : nullptr; }
 
     void OnUpdateModeNormal(CCmdUI* pCmdUI);
     void OnUpdateModeBackground(CCmdUI* pCmdUI);

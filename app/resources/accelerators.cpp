@@ -18,6 +18,9 @@ const AcceleratorTable* FindAccelerators(int id) {
                                                  {FSHIFT, VK_INSERT, ID_EDIT_PASTE},
                                                  {0, VK_F6, ID_NEXT_PANE},
                                                  {FSHIFT, VK_F6, ID_PREV_PANE},
+                                                 {FCONTROL, 'P', ID_FILE_PRINT},
+                                                 {FCONTROL | FSHIFT, 'C', ID_EDIT_COPY_PICTURE},
+                                                 {0, VK_HOME, ID_VIEW_RESET_ZOOM},
                                              }};
     return id == kMainFrame.id ? &kMainFrame : nullptr;
 }

@@ -13,6 +13,10 @@ constexpr UINT ID_SEPARATOR = 0;
 
 // File (New to Save As come with the framework)
 constexpr UINT ID_FILE_PRINT = 57607;
+// The chart of the active window as a picture: a file, the clipboard, a preview of its printout.
+constexpr UINT ID_FILE_EXPORT_PICTURE = 32820;
+constexpr UINT ID_EDIT_COPY_PICTURE = 32821;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 32822;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_LAST = 57631;  // the string table's last recent-file entry
 

@@ -22,6 +22,15 @@ MenuItem ViewPopup() {
             }};
 }
 
+// The View menu of a measurement window: the bars, then its chart.
+MenuItem DocumentViewPopup() {
+    MenuItem popup = ViewPopup();
+    popup.popup.push_back(Separator());
+    popup.popup.push_back({"&Reset zoom\tHome", ID_VIEW_RESET_ZOOM});
+    popup.popup.push_back({"Time &labels", ID_VIEW_TIME_LABELS});
+    return popup;
+}
+
 MenuItem HelpPopup() {
     return {"&Help", 0, false, {{"&About WQD...", ID_APP_ABOUT}}};
 }
@@ -60,6 +69,10 @@ MenuResource DocumentMenu() {
                      {"Save &As...", ID_FILE_SAVE_AS},
                      Separator(),
                      {"Export data", ID_EXPORT_DATA},
+                     {"Export &picture...", ID_FILE_EXPORT_PICTURE},
+                     Separator(),
+                     {"&Print...\tCtrl+P", ID_FILE_PRINT},
+                     {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
                      Separator(),
                      RecentFilePlaceholder(),
                      Separator(),
@@ -98,8 +111,10 @@ MenuResource DocumentMenu() {
                      {"Cu&t\tCtrl+X", ID_EDIT_CUT},
                      {"&Copy\tCtrl+C", ID_EDIT_COPY},
                      {"&Paste\tCtrl+V", ID_EDIT_PASTE},
+                     Separator(),
+                     {"Copy p&icture\tCtrl+Shift+C", ID_EDIT_COPY_PICTURE},
                  }},
-                ViewPopup(),
+                DocumentViewPopup(),
                 {"&Window",
                  0,
                  false,

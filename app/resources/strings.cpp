@@ -42,6 +42,12 @@ std::map<UINT, std::string> BuildTable() {
         {ID_PREV_PANE, "Switch back to the previous window pane\nPrevious Pane"},
         {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
         {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+        {ID_FILE_PRINT, "Print the chart of the active window\nPrint"},
+        {ID_FILE_PRINT_PREVIEW, "Show the printout of the chart\nPrint Preview"},
+        {ID_FILE_EXPORT_PICTURE, "Save the chart as a PNG, SVG or PDF picture\nExport picture"},
+        {ID_EDIT_COPY_PICTURE, "Copy the chart to the Clipboard as a picture\nCopy picture"},
+        {ID_VIEW_RESET_ZOOM, "Show the whole data again\nReset zoom"},
+        {ID_VIEW_TIME_LABELS, "Label the log time axis with times on whole decades\nTime labels"},
 
         {ID_INDICATOR_EXT, "EXT"},
         {ID_INDICATOR_CAPS, "CAP"},

@@ -85,13 +85,21 @@ protected:
         event->setAccepted(owner &&
                            owner->OnMouseWheel(flags, event->angleDelta().y(), PointOf(*event)));
     }
-    void leaveEvent(QEvent*) override {
+    void leaveEvent(QEvent*) override { PointerLeft(); }
+    // The pointer entering a control leaves the drawing, though not the canvas.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter && watched->parent() == this) {
+            PointerLeft();
+        }
+        return false;
+    }
+
+private:
+    void PointerLeft() {
         if (CWnd* owner = m_owner()) {
             owner->OnMouseLeave();
         }
     }
-
-private:
     static UINT Flags(const QMouseEvent& event) {
         return PointerFlags(event.buttons(), event.modifiers());
     }
@@ -116,6 +124,9 @@ FormViewPeer::FormViewPeer(CWnd& owner, const DialogTemplate& dialogTemplate, Co
     : QScrollArea(parent), m_owner(&owner) {
     m_canvas = new FormCanvas([this] { return m_owner; });
     BuildControls(*m_canvas, dialogTemplate, std::move(sink));
+    for (QWidget* control : m_canvas->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        control->installEventFilter(m_canvas);
+    }
     m_canvas->setMinimumSize(TemplateSize());
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -89,12 +89,16 @@ QRect NormalisedBox(const CRect& rect) {
     return QRect(left, top, std::abs(rect.right - rect.left), std::abs(rect.bottom - rect.top));
 }
 
+// Scales closer than this count as the same.
+constexpr double kSameScale = 1e-9;
+
 // Device pixels per unit of the painter's coordinates: the device's pixel
 // ratio times the scale of the painter's transform.
 double ScaleOf(const QPainter& painter) {
     const QTransform& transform = painter.worldTransform();
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    return ratio * std::hypot(transform.m11(), transform.m12());
+    const double scale = ratio * std::hypot(transform.m11(), transform.m12());
+    return scale > 0 ? scale : 1.0;  // a transform that flattens everything draws nothing
 }
 
 }  // namespace
@@ -102,7 +106,7 @@ double ScaleOf(const QPainter& painter) {
 CPainterDC::CPainterDC(QPainter& painter, CSize size)
     : CDC(CRect{0, 0, size.cx, size.cy}),
       m_painter(painter),
-      m_penScale(ScaleOf(painter)),
+      m_scale(ScaleOf(painter)),
       m_metrics(m_font) {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -117,8 +121,15 @@ void CPainterDC::OnStateChanged(State state) {
         case State::Pen:
             m_pen = QPen(ToQColor(Pen().color));
             m_pen.setStyle(ToQtPenStyle(Pen().style));
-            m_pen.setWidth(std::max(static_cast<int>(std::lround(Pen().width * m_penScale)), 1));
-            m_pen.setCosmetic(true);
+            if (std::fabs(m_scale - 1.0) <= kSameScale) {
+                // One device pixel is one unit: lines of exactly their width in pixels.
+                m_pen.setWidth(std::max(Pen().width, 1));
+                m_pen.setCosmetic(true);
+            } else {
+                m_pen.setWidthF(std::max(std::round(std::max(Pen().width, 1) * m_scale), 1.0) /
+                                m_scale);
+                m_pen.setCosmetic(false);
+            }
             m_pen.setCapStyle(Qt::FlatCap);
             m_pen.setJoinStyle(Qt::MiterJoin);
             m_painter.setPen(m_pen);

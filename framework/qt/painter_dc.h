@@ -17,11 +17,13 @@
 //   (ascent + descent); text is placed with its ascent below the given y;
 // - pen styles 0 to 5 are solid, dash, dot, dash-dot, dash-dot-dot, none;
 //   width 0 draws as 1;
-// - on a device with a pixel ratio above 1 (a high-density screen, a picture
-//   drawn at more than 96 dpi) or under a scaling transform, coordinates,
-//   shapes and text grow with the scale as the painter maps them, and so do
-//   pen widths: a width w draws round(w × scale) device pixels wide, at least
-//   one;
+// - on a device with a pixel ratio other than 1 (a high-density screen, a
+//   picture drawn at more than 96 dpi) or under a scaling transform (a
+//   printer, a PDF), coordinates, shapes and text grow with the scale as the
+//   painter maps them, and so do lines: a pen of width w (at least 1) is
+//   w × scale device pixels wide, rounded to whole pixels, and is given in
+//   units of the drawing, so that a recorded page (a print preview) scales
+//   its lines with the rest;
 // - colours are 0x00BBGGRR.
 
 #include <QFont>
@@ -56,7 +58,7 @@ private:
     void DrawTextAt(int x, int y, const std::string& text);
 
     QPainter& m_painter;
-    double m_penScale;  // device pixels per unit of pen width
+    double m_scale;  // device pixels per unit of the drawing
     QPen m_pen;
     QFont m_font;
     QFontMetrics m_metrics;

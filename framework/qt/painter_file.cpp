@@ -1,12 +1,13 @@
 #include "framework/qt/painter_file.h"
 
 #include <QBuffer>
-#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QString>
 #include <QSvgGenerator>
+#include <cmath>
 #include <memory>
 
 #include "framework/atomic_file.h"
@@ -14,18 +15,8 @@
 
 namespace {
 
-enum class FileKind { Png, Svg, Unknown };
-
-FileKind KindOf(const std::string& path) {
-    const QString name = QString::fromStdString(path);
-    if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        return FileKind::Png;
-    }
-    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        return FileKind::Svg;
-    }
-    return FileKind::Unknown;
-}
+constexpr double kPointsPerInch = 72;
+constexpr double kInchesPerMetre = 1 / 0.0254;
 
 // Text needs a GUI application object; makes one when there is none.
 class GuiApplicationScope {
@@ -48,8 +39,8 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
-void DrawOn(QPaintDevice& device, CSize size, const std::function<void(CDC&)>& draw) {
-    QPainter painter(&device);
+// Draws on painter, whose coordinates have been scaled to units of the drawing.
+void DrawWith(QPainter& painter, CSize size, const std::function<void(CDC&)>& draw) {
     painter.fillRect(0, 0, size.cx, size.cy, Qt::white);
     CPainterDC dc(painter, size);
     draw(dc);
@@ -62,45 +53,119 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
+bool RenderPng(CSize size, int dpi, const std::function<void(CDC&)>& draw, QBuffer& out) {
+    const double ratio = static_cast<double>(dpi) / kScreenDpi;
+    QImage image(static_cast<int>(std::lround(size.cx * ratio)),
+                 static_cast<int>(std::lround(size.cy * ratio)), QImage::Format_RGB32);
+    if (image.isNull()) {
+        return false;
+    }
+    image.setDevicePixelRatio(ratio);
+    const int dotsPerMetre = static_cast<int>(std::lround(dpi * kInchesPerMetre));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    {
+        QPainter painter(&image);
+        DrawWith(painter, size, draw);
+    }
+    return image.save(&out, "PNG");
+}
+
+void RenderSvg(CSize size, const std::function<void(CDC&)>& draw, QBuffer& out) {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&out);
+    generator.setSize(QSize(size.cx, size.cy));
+    generator.setViewBox(QRect(0, 0, size.cx, size.cy));
+    generator.setResolution(kScreenDpi);  // one unit per pixel of a common screen
+    generator.setTitle(QStringLiteral("WQD"));
+    generator.setDescription(QStringLiteral("Measurement drawn by WQD"));
+    QPainter painter(&generator);
+    DrawWith(painter, size, draw);
+}
+
+bool RenderPdf(CSize size, int dpi, const std::function<void(CDC&)>& draw, QBuffer& out) {
+    QPdfWriter writer(&out);
+    writer.setTitle(QStringLiteral("WQD"));
+    writer.setCreator(QStringLiteral("WQD"));
+    writer.setResolution(dpi);
+    const double pointsPerUnit = kPointsPerInch / kScreenDpi;
+    writer.setPageSize(
+        QPageSize(QSizeF(size.cx * pointsPerUnit, size.cy * pointsPerUnit), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return false;
+    }
+    const double dotsPerUnit = static_cast<double>(dpi) / kScreenDpi;
+    painter.scale(dotsPerUnit, dotsPerUnit);
+    DrawWith(painter, size, draw);
+    return painter.end();
+}
+
 }  // namespace
 
-bool SaveDrawing(const std::string& path, CSize size, const std::function<void(CDC&)>& draw,
-                 std::string* error) {
-    const FileKind kind = KindOf(path);
-    if (kind == FileKind::Unknown) {
-        return Fail(error, "unknown image type of '" + path + "' (use .png or .svg)");
+std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
+    const QString name = QString::fromStdString(path);
+    if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        return PictureFormat::Png;
     }
+    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        return PictureFormat::Svg;
+    }
+    if (name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        return PictureFormat::Pdf;
+    }
+    return std::nullopt;
+}
+
+bool RenderDrawing(PictureFormat format, CSize size, int dpi, const std::function<void(CDC&)>& draw,
+                   std::string* bytes, std::string* error) {
     if (size.cx <= 0 || size.cy <= 0) {
         return Fail(error, "image size must be positive");
+    }
+    if (dpi <= 0) {
+        return Fail(error, "the resolution must be positive");
     }
     GuiApplicationScope app;
     if (!app.HasGui()) {
         return Fail(error, "drawing text needs a GUI application object");
     }
-    // The picture is made in memory; the file then gets it at once.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (kind == FileKind::Png) {
-        QImage image(size.cx, size.cy, QImage::Format_RGB32);
-        if (image.isNull()) {
-            return Fail(error, "image too large");
-        }
-        DrawOn(image, size, draw);
-        if (!image.save(&buffer, "PNG")) {
-            return Fail(error, "cannot encode the PNG image");
-        }
-    } else {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(QSize(size.cx, size.cy));
-        generator.setViewBox(QRect(0, 0, size.cx, size.cy));
-        generator.setResolution(96);  // one unit per pixel of a common screen
-        generator.setTitle(QStringLiteral("WQD"));
-        generator.setDescription(QStringLiteral("Measurement drawn by WQD"));
-        DrawOn(generator, size, draw);
+    QByteArray data;
+    QBuffer out(&data);
+    out.open(QIODevice::WriteOnly);
+    bool made = true;
+    switch (format) {
+        case PictureFormat::Png:
+            made = RenderPng(size, dpi, draw, out);
+            break;
+        case PictureFormat::Svg:
+            RenderSvg(size, draw, out);
+            break;
+        case PictureFormat::Pdf:
+            made = RenderPdf(size, dpi, draw, out);
+            break;
     }
-    const std::string failure = ReplaceFileAtomically(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    return failure.empty() || Fail(error, failure);
+    if (!made || data.isEmpty()) {
+        return Fail(error, format == PictureFormat::Png ? "image too large"
+                                                        : "the picture could not be made");
+    }
+    bytes->assign(data.constData(), static_cast<size_t>(data.size()));
+    return true;
+}
+
+bool SaveDrawing(const std::string& path, CSize size, const std::function<void(CDC&)>& draw,
+                 std::string* error, int dpi) {
+    const std::optional<PictureFormat> format = PictureFormatOf(path);
+    if (!format) {
+        return Fail(error, "unknown image type of '" + path + "' (use .png, .svg or .pdf)");
+    }
+    std::string bytes;
+    if (!RenderDrawing(*format, size, dpi, draw, &bytes, error)) {
+        return false;
+    }
+    const std::string failure = ReplaceFileAtomically(path, bytes);
+    if (!failure.empty()) {
+        return Fail(error, failure);
+    }
+    return true;
 }

@@ -52,6 +52,10 @@ const std::vector<Popup> kMenu129 = {
       {"Save &As...", 57604},
       kSep,
       {"Export data", 32771},
+      {"Export &picture...", 32820},
+      kSep,
+      {"&Print...\tCtrl+P", 57607},
+      {"Print Pre&view", 32822},
       kSep,
       {"Recent File", 57616},
       kSep,
@@ -81,8 +85,15 @@ const std::vector<Popup> kMenu129 = {
       kSep,
       {"Cu&t\tCtrl+X", 57635},
       {"&Copy\tCtrl+C", 57634},
-      {"&Paste\tCtrl+V", 57637}}},
-    {"&View", {{"&Toolbar", 59392}, {"&Status Bar", 59393}}},
+      {"&Paste\tCtrl+V", 57637},
+      kSep,
+      {"Copy p&icture\tCtrl+Shift+C", 32821}}},
+    {"&View",
+     {{"&Toolbar", 59392},
+      {"&Status Bar", 59393},
+      kSep,
+      {"&Reset zoom\tHome", 32823},
+      {"Time &labels", 32824}}},
     {"&Window",
      {{"&New Window", 57648}, {"&Cascade", 57650}, {"&Tile", 57651}, {"&Arrange Icons", 57649}}},
     {"&Help", {{"&About WQD...", 57664}}},
@@ -167,7 +178,7 @@ private slots:
             {32771, "Export data into text file", "Export data"},
             // The program's own commands have no prompt; their buttons show the menu text.
             {32776, "", "Background compensation"},
-            {57607, "", ""},
+            {57607, "Print the chart of the active window", "Print"},
         };
         for (const Case& c : cases) {
             QAction* action = fixture.Action(c.id);
@@ -198,14 +209,15 @@ private slots:
             {"Ctrl+Z", 57643},   {"Ctrl+X", 57635},        {"Ctrl+C", 57634},
             {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Shift+Del", 57635},
             {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637},     {"F6", 57680},
-            {"Shift+F6", 57681},
+            {"Shift+F6", 57681}, {"Ctrl+P", 57607},        {"Ctrl+Shift+C", 32821},
+            {"Home", 32823},
         };
         std::map<QString, UINT> found;
         for (const Accelerator& accelerator : FindAccelerators(128)->entries) {
             found[KeySequenceOf(accelerator).toString()] = accelerator.id;
         }
         QCOMPARE(found, expected);
-        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(13));
+        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(16));
 
         // Ctrl+N through the window opens a second document.
         fixture.Main().activateWindow();
@@ -225,7 +237,8 @@ private slots:
             texts << (label->objectName().isEmpty() ? label->text() : label->objectName());
         }
         QVERIFY2(texts.contains("Ready"), qPrintable(texts.join(',')));
-        for (const char* pane : {"indicator59137", "indicator59138", "indicator59139"}) {
+        for (const char* pane :
+             {"indicator32825", "indicator59137", "indicator59138", "indicator59139"}) {
             QVERIFY2(texts.contains(pane), pane);
         }
     }

@@ -56,6 +56,30 @@ TEST_F(PlotTicksTest, RoundStepsFirstAndLastTicks) {
     }
 }
 
+TEST_F(PlotTicksTest, ASmallestStepKeepsTicksOnWholeNumbers) {
+    struct Case {
+        double min, max, minStep;
+        PlotAxisTicks expected;
+    };
+    const Case cases[] = {
+        // Within one decade of a log axis: the decade's ends, the range grown to them.
+        {2.1, 2.6, 1, {2, 3, {2, 3, 1}}},
+        // A step already above the bound stays: 1 to 11 gets step 2, ticks 2 to 10.
+        {1, 11, 1, {1, 11, {2, 10, 2}}},
+        // No bound: as without one.
+        {2.1, 2.6, 0, {2.1, 2.6, {2.1, 2.6, 0.1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " step >= " << c.minStep);
+        const PlotAxisTicks ticks = ChooseAxisTicks(c.min, c.max, 3, true, c.minStep);
+        EXPECT_NEAR(ticks.min, c.expected.min, 1e-12);
+        EXPECT_NEAR(ticks.max, c.expected.max, 1e-12);
+        EXPECT_NEAR(ticks.ticks.first, c.expected.ticks.first, 1e-12);
+        EXPECT_NEAR(ticks.ticks.last, c.expected.ticks.last, 1e-12);
+        EXPECT_NEAR(ticks.ticks.step, c.expected.ticks.step, 1e-12);
+    }
+}
+
 TEST_F(PlotTicksTest, WithoutExpandingTheTicksMoveInside) {
     plot.m_bExpandToTicks = 0;
     double min = 0.3;

@@ -14,6 +14,15 @@ double Doubled(double value) {
     return 2 * value;
 }
 
+// Both plots have the same range, fixed.
+void ExpectSameFixedRange(const CPlot& plot, const CPlot& expected) {
+    EXPECT_EQ(plot.m_bFixedRange, 1);
+    EXPECT_EQ(plot.m_dXMin, expected.m_dXMin);
+    EXPECT_EQ(plot.m_dXMax, expected.m_dXMax);
+    EXPECT_EQ(plot.m_dYMin, expected.m_dYMin);
+    EXPECT_EQ(plot.m_dYMax, expected.m_dYMax);
+}
+
 class PlotValuesTest : public ::testing::Test {
 protected:
     CRecordingDC dc;
@@ -137,11 +146,28 @@ TEST_F(PlotValuesTest, ZoomNeedsALayoutAndIgnoresTheDragDirection) {
     EXPECT_LT(plot.m_dYMin, plot.m_dYMax);
 
     reversed.ZoomToPixelRect(300, 400, 100, 50);
-    EXPECT_EQ(reversed.m_bFixedRange, 1);
-    EXPECT_EQ(reversed.m_dXMin, plot.m_dXMin);
-    EXPECT_EQ(reversed.m_dXMax, plot.m_dXMax);
-    EXPECT_EQ(reversed.m_dYMin, plot.m_dYMin);
-    EXPECT_EQ(reversed.m_dYMax, plot.m_dYMax);
+    ExpectSameFixedRange(reversed, plot);
+}
+
+TEST_F(PlotValuesTest, ARestoredMappingConvertsAndZoomsAsTheDrawnPlot) {
+    const double x[] = {1, 5};
+    const double y[] = {0.2, 0.7};
+    plot.AddCurve(2, x, y, PLS_LINES, 0, PVT_DOUBLE, PVT_DOUBLE, 1, 1, nullptr, nullptr);
+    ASSERT_EQ(plot.Draw(), 1);
+    const PlotMapping mapping = plot.Mapping();
+    EXPECT_EQ(mapping.frame, plot.m_rcFrame);
+    // The data area ends where the range's ends are drawn.
+    EXPECT_EQ(mapping.DataArea(),
+              (CRect{plot.DataToPixelX(plot.m_dXMin), plot.DataToPixelY(plot.m_dYMax),
+                     plot.DataToPixelX(plot.m_dXMax), plot.DataToPixelY(plot.m_dYMin)}));
+
+    CPlot restored;  // never drawn
+    restored.SetMapping(mapping);
+    EXPECT_EQ(restored.DataToPixelX(3.3), plot.DataToPixelX(3.3));
+    EXPECT_EQ(restored.PixelToDataY(200), plot.PixelToDataY(200));
+    restored.ZoomToPixelRect(150, 100, 400, 300);
+    plot.ZoomToPixelRect(150, 100, 400, 300);
+    ExpectSameFixedRange(restored, plot);
 }
 
 TEST_F(PlotValuesTest, PixelToDataOfDataToPixelLiesWithinOneUnitBelow) {

@@ -21,15 +21,20 @@ std::string Quoted(const std::filesystem::path& path) {
 
 }  // namespace
 
-WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
-                         const std::string& environment, const std::string& stdoutPath) {
-    const std::filesystem::path out = folder / "wqdtool.out";
+WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
+                         const std::string& stdoutPath) {
+    const std::filesystem::path out = stdoutPath.empty() ? folder / "wqdtool.out" : stdoutPath;
     const std::filesystem::path err = folder / "wqdtool.err";
     const std::string command =
-        "cd " + Quoted(folder) + " && " + environment +
-        " XDG_CONFIG_HOME=" + Quoted(folder / "config") + " timeout 60 '" WQDTOOL_PATH "' " +
-        arguments + " >" + Quoted(stdoutPath.empty() ? out : std::filesystem::path(stdoutPath)) +
-        " 2>" + Quoted(err);
+        "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, stdoutPath.empty() ? ReadText(out) : "",
+            ReadText(err)};
+}
+
+WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                         const std::string& environment, const std::string& stdoutPath) {
+    return RunCommand(environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
+                          " timeout 60 '" WQDTOOL_PATH "' " + arguments,
+                      folder, stdoutPath);
 }

@@ -19,3 +19,8 @@ struct WqdtoolResult {
 // stdoutPath: where standard output goes instead (e.g. /dev/full), or empty.
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
                          const std::string& environment = "", const std::string& stdoutPath = "");
+
+// Any command line run the same way in folder (a checking program such as
+// pdfinfo), without the time limit and the configuration folder.
+WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
+                         const std::string& stdoutPath = "");

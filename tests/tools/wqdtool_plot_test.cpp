@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
@@ -70,11 +71,38 @@ TEST_F(WqdtoolPlot, WritesPngOfTheGivenSizeAndSvg) {
     EXPECT_NE(text.find(">log time/us</text>"), std::string::npos);
 }
 
+TEST_F(WqdtoolPlot, HelpListsPdfAndDpi) {
+    std::string out;
+    ASSERT_EQ(Run("--help", &out), 0);
+    EXPECT_NE(out.find("OUT.pdf"), std::string::npos) << out;
+    EXPECT_NE(out.find("--dpi N"), std::string::npos) << out;
+}
+
+TEST_F(WqdtoolPlot, WritesAPdfThatOpensAndPngsAtAResolution) {
+    ASSERT_EQ(Run(Quoted("data.wqd") + " -o " + Quoted("chart.pdf") + " --size 960x480 --dpi 300"),
+              0);
+    // pdfinfo opens it: one page of 960 x 480 96ths of an inch, 720 x 360 points.
+    const WqdtoolResult info = RunCommand("pdfinfo " + Quoted("chart.pdf"), dir.Path());
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +1\n"))) << info.out;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Page size: +720 x 360 pts"))) << info.out;
+
+    // A PNG at 300 dpi has 300 / 96 times the pixels of its size.
+    ASSERT_EQ(Run(Quoted("data.wqd") + " -o " + Quoted("chart.png") + " --size 96x48 --dpi 300"),
+              0);
+    const Bytes png = ReadBytes(dir / "chart.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png[18] * 256 + png[19], 300);
+    EXPECT_EQ(png[22] * 256 + png[23], 150);
+}
+
 TEST_F(WqdtoolPlot, RefusesBadArgumentsAndFiles) {
     const std::string file = Quoted("data.wqd");
     for (const std::string& usage :
          {file, file + " --ops -o " + Quoted("x.png"), file + " --ops --size 0x10",
-          file + " --ops --size 10", file + " --ops --size 10x99999", std::string("--ops")}) {
+          file + " --ops --size 10", file + " --ops --size 10x99999", std::string("--ops"),
+          file + " -o " + Quoted("x.png") + " --dpi 10", file + " -o " + Quoted("x.pdf") + " --dpi",
+          file + " -o " + Quoted("x.svg") + " --dpi 300", file + " --ops --dpi 300"}) {
         EXPECT_EQ(Run(usage), 2) << usage;
     }
     EXPECT_EQ(Run(Quoted("missing.wqd") + " --ops"), 1);

@@ -1,8 +1,9 @@
-// wqdtool plot FILE -o OUT.png|OUT.svg [--size WxH]: the results of a document
-// drawn as its window draws them, into an image file.
+// wqdtool plot FILE -o OUT.png|OUT.svg|OUT.pdf [--size WxH] [--dpi N]: the
+// results of a document drawn as its window draws them, into a picture file.
 // wqdtool plot FILE --ops [--size WxH]: the drawing calls instead, one a line,
 // as the recording surface logs them.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -21,27 +22,32 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kPlot{
-    "plot", "plot FILE (-o OUT.png|OUT.svg | --ops) [--size WxH]",
-    "draw the results of a document as its window does (default size 800x600) into a PNG or "
-    "SVG file, or print the drawing calls with --ops",
+    "plot", "plot FILE (-o OUT.png|OUT.svg|OUT.pdf | --ops) [--size WxH] [--dpi N]",
+    "draw the results of a document as its window does (default size 800x600) into a PNG, SVG "
+    "or PDF file, or print the drawing calls with --ops; --dpi 24 to 1200 (default 96, 300 "
+    "for print) sets the pixels per inch of a PNG and the resolution of a PDF, the size "
+    "staying WxH at 96 per inch",
     Run};
 const wqdtool::CommandRegistration registration(kPlot);
 
 constexpr CSize kDefaultSize{800, 600};
 constexpr int kMaxSide = 8192;
+constexpr int kMinDpi = 24;
+constexpr int kMaxDpi = 1200;
 
 struct PlotOptions {
     std::string file;
     std::string output;  // empty with --ops
     bool ops = false;
     CSize size = kDefaultSize;
+    std::optional<int> dpi;
 };
 
-// A side length of 1 to kMaxSide written in decimal digits only.
-std::optional<int> ParseSide(std::string_view text) {
+// A number from low to high written in decimal digits only.
+std::optional<int> ParseCount(std::string_view text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxSide ||
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high ||
         text.empty() || text[0] == '-' || text[0] == '+') {
         return std::nullopt;
     }
@@ -53,8 +59,8 @@ std::optional<CSize> ParseSize(const std::string& text) {
     if (x == std::string::npos) {
         return std::nullopt;
     }
-    const auto width = ParseSide(std::string_view(text).substr(0, x));
-    const auto height = ParseSide(std::string_view(text).substr(x + 1));
+    const auto width = ParseCount(std::string_view(text).substr(0, x), 1, kMaxSide);
+    const auto height = ParseCount(std::string_view(text).substr(x + 1), 1, kMaxSide);
     if (!width || !height) {
         return std::nullopt;
     }
@@ -63,7 +69,7 @@ std::optional<CSize> ParseSize(const std::string& text) {
 
 // Nothing on a usage error (after saying what is wrong).
 std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
-    const auto parsed = wqdtool::ParseArguments(args, {"-o", "--size"}, {"--ops"});
+    const auto parsed = wqdtool::ParseArguments(args, {"-o", "--size", "--dpi"}, {"--ops"});
     if (!parsed || parsed->operands.size() != 1 || parsed->Has("-o") == parsed->Has("--ops")) {
         return std::nullopt;
     }
@@ -72,6 +78,15 @@ std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
     options.ops = parsed->Has("--ops");
     if (parsed->Has("-o")) {
         options.output = parsed->options.at("-o");
+    }
+    if (parsed->Has("--dpi")) {
+        const std::string& text = parsed->options.at("--dpi");
+        options.dpi = ParseCount(text, kMinDpi, kMaxDpi);
+        if (!options.dpi) {
+            std::fprintf(stderr, "wqdtool plot: --dpi takes %d to %d: '%s'\n", kMinDpi, kMaxDpi,
+                         text.c_str());
+            return std::nullopt;
+        }
     }
     if (parsed->Has("--size")) {
         const std::string& text = parsed->options.at("--size");
@@ -82,6 +97,10 @@ std::optional<PlotOptions> ParseOptions(const std::vector<std::string>& args) {
             return std::nullopt;
         }
         options.size = *size;
+    }
+    if (options.dpi && (options.ops || PictureFormatOf(options.output) == PictureFormat::Svg)) {
+        std::fprintf(stderr, "wqdtool plot: --dpi applies to PNG and PDF output only\n");
+        return std::nullopt;
     }
     return options;
 }
@@ -106,7 +125,7 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     if (!SaveDrawing(
             options->output, options->size, [&](CDC& dc) { DrawResults(&dc, client, *doc); },
-            &error)) {
+            &error, options->dpi.value_or(kScreenDpi))) {
         std::fprintf(stderr, "wqdtool plot: %s\n", error.c_str());
         return wqdtool::kExitFailure;
     }

@@ -195,6 +195,46 @@ TEST(PainterDcTest, DottedPensLeaveGapsAndClippingHoldsDrawingIn) {
     EXPECT_EQ(InkBox(image, QRect(0, 60, 200, 20)), QRect(0, 70, 50, 1));
 }
 
+TEST(PainterDcTest, AtAPixelRatioLinesShapesAndTextGrowWithIt) {
+    // The same drawing of 100 x 60 units on images of 1, 1.5 and 2 pixels a unit.
+    const auto draw = [](CDC& dc) {
+        dc.MoveTo(10, 10);
+        dc.LineTo(90, 10);             // a line of width 1
+        dc.Rectangle(10, 20, 13, 23);  // a square marker of 3 units
+        dc.TextOut(10, 30, "8888");
+    };
+    struct Case {
+        double ratio;
+        int lineWidth;   // device pixels across the line
+        int squareSide;  // device pixels of the marker
+    };
+    const Case cases[] = {{1.0, 1, 3}, {1.5, 2, 4}, {2.0, 2, 6}};
+    int textWidthAtOne = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        QImage image(static_cast<int>(100 * c.ratio), static_cast<int>(60 * c.ratio),
+                     QImage::Format_RGB32);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(kWhite);
+        {
+            QPainter painter(&image);
+            CPainterDC dc(painter, CSize{100, 60});
+            draw(dc);
+        }
+        const auto at = [&](int units) { return static_cast<int>(units * c.ratio); };
+        EXPECT_EQ(InkBox(image, QRect(at(50), 0, 1, at(18))).height(), c.lineWidth);
+        const QRect square = InkBox(image, QRect(0, at(18), at(20), at(8)));
+        EXPECT_NEAR(square.width(), c.squareSide, 1);
+        EXPECT_NEAR(square.height(), c.squareSide, 1);
+        const int textWidth = InkBox(image, QRect(0, at(29), image.width(), at(30))).width();
+        if (c.ratio == 1.0) {
+            textWidthAtOne = textWidth;
+        } else {
+            EXPECT_NEAR(textWidth, textWidthAtOne * c.ratio, 2 * c.ratio);
+        }
+    }
+}
+
 TEST(PainterDcTest, SavesPngAndCleanSvg) {
     TempDir dir;
     const auto draw = [](CDC& dc) {
