@@ -23,7 +23,8 @@ std::string Quoted(const std::filesystem::path& path) {
 
 WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
                          const std::string& stdoutPath) {
-    const std::filesystem::path out = stdoutPath.empty() ? folder / "wqdtool.out" : stdoutPath;
+    const std::filesystem::path out =
+        stdoutPath.empty() ? folder / "wqdtool.out" : std::filesystem::path(stdoutPath);
     const std::filesystem::path err = folder / "wqdtool.err";
     const std::string command =
         "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err);
