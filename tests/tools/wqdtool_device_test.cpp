@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
 
 namespace {
@@ -66,7 +66,7 @@ private:
 };
 
 TEST(WqdtoolSelftest, LoopbackReportsErrorsAndTheRoundTrip) {
-    recordtest::TempDir dir;
+    TempDir dir;
     EchoTerminal line;
     const WqdtoolResult wired =
         RunWqdtool("selftest --device tty:" + line.Path() + " --loopback --bytes 600", dir / "");
