@@ -99,6 +99,12 @@ void CChildFrame::UpdateTitle(int windowNumber) {
     }
 }
 
+void CChildFrame::UpdateControls() {
+    if (CWQDView* view = ChartView()) {
+        view->UpdateRunControls();
+    }
+}
+
 bool CChildFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
     if (m_view && m_view->OnCmdMsg(id, pCmdUI)) {
         return true;

@@ -44,6 +44,8 @@ public:
     // dialog font.
     QSize FormFrameSize();
 
+    // Brings the form's controls up to date with the runs (idle update).
+    void UpdateControls();
     // The view (then its document, which saves itself), then Close.
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);
 

@@ -77,6 +77,9 @@ QKeySequence KeySequenceOf(const Accelerator& accelerator) {
         case VK_BACK:
             key = Qt::Key_Backspace;
             break;
+        case VK_ESCAPE:
+            key = Qt::Key_Escape;
+            break;
         case VK_HOME:
             key = Qt::Key_Home;
             break;

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -22,7 +24,6 @@
 #include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/qt/qt_host.h"
-#include "framework/qt/responsive_clock.h"
 #include "framework/view.h"
 
 CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
@@ -85,12 +86,30 @@ void CMainFrame::CreateToolBar() {
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 }
 
+QWidget* CMainFrame::CreateProgressPane(QStatusBar& bar) {
+    // The progress of a run: its words and a bar, shown only while one goes on.
+    auto* pane = new QWidget(&bar);
+    pane->setObjectName(StatusPaneObjectName(ID_INDICATOR_PROGRESS));
+    auto* layout = new QHBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(pane));
+    auto* progress = new QProgressBar(pane);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(kProgressBarWidth);
+    progress->setMaximumHeight(bar.fontMetrics().height());
+    layout->addWidget(progress);
+    pane->hide();
+    return pane;
+}
+
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusbar%1").arg(ID_VIEW_STATUS_BAR));
     // The message pane: "Ready", replaced by a command's prompt while one is pointed at.
     m_idleMessage = new QLabel(QString::fromStdString(LoadResString(AFX_IDS_IDLEMESSAGE)), bar);
+    m_idleMessage->setObjectName(StatusPaneObjectName(ID_INDICATOR_MESSAGE));
     bar->addWidget(m_idleMessage, 1);
+    bar->addPermanentWidget(CreateProgressPane(*bar));
     // The readout of the chart under the pointer, which the measurement window writes.
     auto* readout = new QLabel(bar);
     readout->setObjectName(StatusPaneObjectName(ID_INDICATOR_READOUT));
@@ -195,9 +214,6 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
     command();
     m_bCommandRunning = false;
     m_app.AddSavedToRecentFiles(documentsBefore);
-    // Clicks and keys held while the command kept the windows answering are
-    // dropped, not run now.
-    DiscardHeldUserInput();
     UpdateCommandUI();
 }
 
@@ -220,6 +236,9 @@ void CMainFrame::UpdateCommandUI() {
     }
     ShowMenu(ActiveChild() ? IDR_WQDTYPE_MENU : IDR_MAINFRAME_MENU);
     m_actions->Update([this](UINT id, CCmdUI* pCmdUI) { return RouteCommand(id, pCmdUI); });
+    for (CChildFrame* frame : ChildFrames()) {
+        frame->UpdateControls();
+    }
     UpdateRecentFileItems();
     UpdateTitles();
     m_lockIndicators->Update();

@@ -24,6 +24,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QStatusBar;
 class QTimer;
 class QToolBar;
 
@@ -33,6 +34,8 @@ public:
     static constexpr int kIdleUpdateMs = 100;
     // How far each new or cascaded window sits down and to the right of the one before.
     static constexpr int kCascadeStep = 24;
+    // The width of the progress bar of a run in the status bar.
+    static constexpr int kProgressBarWidth = 120;
 
     explicit CMainFrame(CWQDApp& app);
     ~CMainFrame() override;
@@ -83,6 +86,7 @@ protected:
 private:
     void CreateToolBar();
     void CreateStatusBar();
+    QWidget* CreateProgressPane(QStatusBar& bar);
     void CreateAccelerators();
     void ShowMenu(int menuId);
     void UpdateRecentFileItems();

@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr const char* kMsgRunInProgress = "A measurement is in progress. Stop it and close?";
+
 QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/icons/wqd.svg"));
 }
@@ -68,7 +70,6 @@ CWQDApp::CWQDApp()
 CWQDApp::~CWQDApp() {
     CloseAllDocuments();
     m_mainFrame.reset();
-    AfxSetClock(nullptr);
 }
 
 bool CWQDApp::InitInstance(const QStringList& arguments) {
@@ -77,7 +78,6 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     SetDialogTemplates(&WqdDialogTemplates());
     QApplication::setWindowIcon(ApplicationIcon());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
-    AfxSetClock(&m_clock);
     if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
         LogError(error);
     }
@@ -186,7 +186,30 @@ bool CWQDApp::SaveModified(CDocument& doc) {
     return true;
 }
 
+bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
+    std::vector<CWQDView*> running;
+    for (CChildFrame* frame : frames) {
+        if (auto* view = dynamic_cast<CWQDView*>(frame->View()); view && view->IsRunActive()) {
+            running.push_back(view);
+        }
+    }
+    if (running.empty()) {
+        return true;
+    }
+    if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return false;
+    }
+    for (CWQDView* view : running) {
+        view->OnStop();
+        view->WaitForRun();
+    }
+    return true;
+}
+
 bool CWQDApp::SaveAllModified() {
+    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames())) {
+        return false;
+    }
     for (const auto& doc : m_documents) {
         if (!SaveModified(*doc)) {
             return false;
@@ -217,6 +240,9 @@ void CWQDApp::CloseAllDocuments() {
 void CWQDApp::CloseFrame(CChildFrame& frame) {
     CDocument& doc = *frame.Document();
     if (m_mainFrame->FramesOf(doc).size() > 1) {
+        if (!StopRunsBeforeClosing({&frame})) {
+            return;
+        }
         frame.Dispose();
         m_mainFrame->UpdateCommandUI();
         return;
@@ -272,7 +298,7 @@ void CWQDApp::OnAppExit() {
 }
 
 void CWQDApp::OnFileClose(CDocument& doc) {
-    if (SaveModified(doc)) {
+    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && SaveModified(doc)) {
         CloseDocument(doc);
     }
 }

@@ -10,7 +10,6 @@
 
 #include "app/recent_file_list.h"
 #include "framework/cmdtarget.h"
-#include "framework/qt/responsive_clock.h"
 
 class CChildFrame;
 class CDocTemplate;
@@ -54,8 +53,8 @@ public:
     // Another window on doc.
     void NewWindow(CDocument& doc);
 
-    // Asks to save each modified document; false when the user cancelled or a
-    // save failed.
+    // Asks to stop the runs going on in the windows, then to save each
+    // modified document; false when the user cancelled or a save failed.
     bool SaveAllModified();
     // Closes every document without asking.
     void CloseAllDocuments();
@@ -82,6 +81,10 @@ public:
     void AddSavedToRecentFiles(const std::vector<DocumentState>& before);
 
 private:
+    // Asks "A measurement is in progress. Stop it and close?" when one of
+    // the windows runs; Yes stops those runs and waits for them. False when
+    // the user keeps them running.
+    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames);
     // A window for doc, hidden until CChildFrame::InitialUpdate.
     CChildFrame* CreateFrame(CDocument& doc);
     void CloseDocument(CDocument& doc);
@@ -92,7 +95,6 @@ private:
 
     std::unique_ptr<IProfileStore> m_profile;
     std::unique_ptr<QtHost> m_host;
-    ResponsiveClock m_clock;
     std::unique_ptr<CDocTemplate> m_docTemplate;
     std::vector<std::unique_ptr<CDocument>> m_documents;
     CRecentFileList m_recentFiles;

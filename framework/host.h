@@ -4,6 +4,7 @@
 // wait cursor and the profile store. The Qt host makes real windows; the
 // headless host answers from a script and records what was shown.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -73,6 +74,19 @@ public:
     // Shows text in the main window's status bar pane paneId (empty text
     // clears it); nothing happens when there is no such pane.
     virtual void SetStatusPaneText(UINT paneId, const std::string& text) = 0;
+    // Shows text beside a progress bar at value of maximum (maximum 0: busy,
+    // without a measure) in the status bar pane paneId; empty text hides the
+    // pane.
+    virtual void SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
+                                       int maximum) = 0;
+
+    // Runs task on the user-interface thread after what that thread is doing
+    // now; callable from any thread. Work on other threads hands its results
+    // over this way, so that documents are only touched by that thread.
+    virtual void PostToUserInterface(std::function<void()> task) = 0;
+    // On the user-interface thread: handles posted tasks (and, with windows,
+    // the window system's events) until done() is true.
+    virtual void ProcessUntil(const std::function<bool()>& done) = 0;
 
     virtual IProfileStore& Profile() = 0;
 };

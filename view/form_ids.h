@@ -32,9 +32,15 @@ constexpr UINT ID_EXT_TRIGGER = 32794;
 constexpr UINT ID_TRIGGER_RISING = 32795;
 constexpr UINT ID_TRIGGER_FALLING = 32796;
 constexpr UINT ID_PULSE_HEIGHT = 32800;
+// Ends the window's run or offset calibration (menu, toolbar, Esc).
+constexpr UINT ID_MEASUREMENT_STOP = 32801;
 
 // Commands of the View menu for the chart of a window.
 constexpr UINT ID_VIEW_RESET_ZOOM = 32823;
 constexpr UINT ID_VIEW_TIME_LABELS = 32824;
 // The status bar pane that shows the readout of the chart under the pointer.
 constexpr UINT ID_INDICATOR_READOUT = 32825;
+// The status bar pane with a run's progress: its words and a progress bar.
+constexpr UINT ID_INDICATOR_PROGRESS = 32802;
+// The status bar's message pane ("Ready" when idle).
+constexpr UINT ID_INDICATOR_MESSAGE = 0;

@@ -3,12 +3,14 @@
 
 #include "view/wqdview.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "framework/ddx.h"
 #include "framework/host.h"
 #include "record/form_limits.h"
+#include "record/record_ids.h"
 #include "view/form_ids.h"
 #include "view/result_presentation.h"
 
@@ -37,6 +39,21 @@ constexpr std::array<FormValue, 9> kFormValues{{
     {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition},
 }};
 
+// Commands that talk to the instrument: one window at a time.
+constexpr std::array<UINT, 2> kInstrumentCommands{IDC_START, ID_CALIBRATE_OFFSET};
+
+// Commands that change what a run measures: not while the window runs.
+constexpr std::array<UINT, 12> kRunSettingCommands{
+    ID_MODE_NORMAL,  ID_MODE_BACKGROUND,   ID_MODE_SCOPE_PREAMP, ID_MODE_SCOPE_INTEGRATOR,
+    ID_PULSE_HEIGHT, ID_EXT_TRIGGER,       ID_TRIGGER_RISING,    ID_TRIGGER_FALLING,
+    ID_TIMING_SETUP, ID_SCOPE_SAMPLE_RATE, ID_LOAD_SETTINGS,     ID_CALIBRATION_COEFFICIENTS,
+};
+
+template <std::size_t N>
+bool Contains(const std::array<UINT, N>& ids, UINT id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 }  // namespace
 
 CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
@@ -53,6 +70,8 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
     MapCommand(ID_SCOPE_SAMPLE_RATE, [this] { OnScopeSampleRate(); });
     MapCommand(ID_TIMING_SETUP, [this] { OnTimingSetup(); });
     MapCommand(ID_CALIBRATE_OFFSET, [this] { OnCalibrateOffset(); });
+    MapCommand(ID_MEASUREMENT_STOP, [this] { OnStop(); });
+    MapUpdate(ID_MEASUREMENT_STOP, [this](CCmdUI* pCmdUI) { OnUpdateStop(pCmdUI); });
     MapCommand(ID_EXT_TRIGGER, [this] { OnExtTrigger(); });
     MapUpdate(ID_EXT_TRIGGER, [this](CCmdUI* pCmdUI) { OnUpdateExtTrigger(pCmdUI); });
     MapCommand(ID_TRIGGER_RISING, [this] { OnTriggerRising(); });
@@ -110,4 +129,33 @@ bool CWQDView::FormValuesWithinLimits() {
         }
     }
     return true;
+}
+
+bool CWQDView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
+    const bool locked = (Contains(kInstrumentCommands, nID) && AnyRunInProgress()) ||
+                        (Contains(kRunSettingCommands, nID) && m_run.IsActive());
+    if (!locked) {
+        return CFormView::OnCmdMsg(nID, pCmdUI);
+    }
+    // Greyed, with its check mark kept; not carried out.
+    if (pCmdUI) {
+        CFormView::OnCmdMsg(nID, pCmdUI);
+        pCmdUI->Enable(false);
+    }
+    return true;
+}
+
+void CWQDView::UpdateRunControls() {
+    if (!GetPeer()) {
+        return;
+    }
+    const bool editable = !m_run.IsActive();
+    for (const FormValue& value : kFormValues) {
+        if (IsDlgItemEnabled(value.controlId) != editable) {
+            EnableDlgItem(value.controlId, editable);
+        }
+    }
+    if (IsDlgItemEnabled(IDC_START) == AnyRunInProgress()) {
+        EnableDlgItem(IDC_START, !AnyRunInProgress());
+    }
 }

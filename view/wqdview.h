@@ -4,6 +4,7 @@
 // height), the Start button's measurement run, the offset calibration, the
 // mode and trigger commands and the measurement sequence on the wire.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,13 +14,12 @@
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
+#include "view/measurement_run.h"
 #include "view/result_presentation.h"
+#include "view/run_acquisition.h"
 
 class CCmdUI;
 class CUsbPort;
-
-// The time axis a sequence writes into the record (at most kMaxPoints points).
-void WriteTimeAxis(const SequencePlan& plan, double* time);
 
 class CWQDView : public CFormView, public ISettingsForm {
 public:
@@ -48,9 +48,25 @@ public:
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
 
-    // Command handlers (see the constructor's command map).
+    // Command handlers (see the constructor's command map). Start and
+    // Calibrate offset begin a run on a worker thread and return; Stop asks
+    // the run to end.
     void OnStart();
     void OnCalibrateOffset();
+    void OnStop();
+    void OnUpdateStop(CCmdUI* pCmdUI);
+    // Handles the run's posted results until it is over (tests and wqdtool).
+    void WaitForRun();
+    bool IsRunActive() const { return m_run.IsActive(); }
+    // Called after each average the run stored in the document.
+    void SetAverageStoredHook(std::function<void(CWQDDoc&)> hook) {
+        m_averageStored = std::move(hook);
+    }
+    // Greys the form's edits while this window runs, and Start while any
+    // window does (one instrument).
+    void UpdateRunControls();
+    // Commands that would change a run's settings: disabled while it runs.
+    bool OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
     void OnModeNormal();
     void OnModeBackground();
     void OnModeScopePreamp();
@@ -135,11 +151,13 @@ private:
     // Number of points a run keeps for the window's options.
     int RunPointCount() const;
 
-    // The averages of a run on an open link; kSequenceOk, or the result of the
-    // sequence that failed (the completed averages stay in the record).
-    int TakeAverages(CUsbPort& port, CWQDDoc& doc);
-    // One average's sequences into row k (two in background compensation).
-    int MeasureAverage(CUsbPort& port, CWQDDoc& doc, int k);
+    // The run's reports that every run posts: the traces of each sequence.
+    RunReports PostedReports();
+    // On the user-interface thread: an average into the document.
+    void StoreAverage(const MeasuredAverage& average);
+    void FinishRun();
+    void FinishCalibration();
+    void ShowRunProgress(const std::string& text);
 
     // A sequence of the window's settings and the document's, with that
     // actinic amplitude.
@@ -161,4 +179,18 @@ private:
     bool m_bDragging = false;
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;
+
+    // What the current or last run fixed at its start and how far it got.
+    struct RunRecord {
+        int points = 0;
+        int mode = ModeNormal;
+        int averages = 0;
+        int pulses = 0;
+        int averagesStored = 0;
+        int result = kSequenceOk;
+    };
+    RunRecord m_lastRun;
+    std::function<void(CWQDDoc&)> m_averageStored;
+    // Last, so that it is destroyed first: its worker uses the members above.
+    CMeasurementRun m_run;
 };

@@ -1,15 +1,18 @@
-// The Start button: a measurement run of the form's number of averages, one
-// sequence per average (two with background compensation), the running
-// average, a repaint after each average and the repetition period between
-// averages.
+// The Start button: a measurement run of the form's number of averages on a
+// worker thread, one sequence per average (two with background
+// compensation). Each completed average comes back to this thread, which
+// writes it into the document (curve row, running average, count, ranges,
+// time axis) and repaints. Stop ends the run within moments and keeps the
+// completed averages, as a failed run does.
 
 #include <algorithm>
-#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "framework/clock.h"
 #include "framework/host.h"
+#include "view/form_ids.h"
 #include "view/instrument_link.h"
+#include "view/run_progress.h"
 #include "view/wqdview.h"
 
 namespace {
@@ -19,18 +22,9 @@ constexpr const char* kMsgAdcAfterReset =
 // Points a scope-mode run keeps, whatever the pulse count.
 constexpr int kScopePoints = 250;
 
-std::string StoppedRunText(int result, int averagesDone, int averages) {
+std::string FailedRunText(int result, int averagesDone, int averages) {
     return SequenceFailureText(result) + " The run was stopped after " +
            std::to_string(averagesDone) + " of " + std::to_string(averages) + " averages.";
-}
-
-// The record after a failed run: m_nAveragesDone counts the completed rows
-// and m_dAverage is their mean; the row of the failed average was not
-// written. A run that completed no average leaves no data.
-void KeepCompletedAverages(CWQDDoc& doc) {
-    if (doc.m_nAveragesDone == 0) {
-        doc.m_nPoints = 0;
-    }
 }
 
 }  // namespace
@@ -43,90 +37,126 @@ int CWQDView::RunPointCount() const {
 }
 
 void CWQDView::OnStart() {
-    if (!UpdateData(true)) {
+    if (AnyRunInProgress() || !UpdateData(true)) {
         Invalidate(true);
         return;
     }
     CWQDDoc* pDoc = GetDocument();
     CopyFormToDocument(*pDoc);
-    pDoc->m_nPoints = RunPointCount();
-    pDoc->m_nMode = m_nMode;
 
     if (!pDoc->m_bAdcSampleLock && static_cast<double>(pDoc->m_nProbeDuration) < pDoc->m_dAdcTime) {
         AfxMessageBox(kMsgAdcAfterReset);
     }
-
-    AfxHost().BeginWaitCursor();
-    CUsbPort port;
-    if (!OpenInstrumentLink(port)) {
-        AfxHost().EndWaitCursor();
+    auto port = std::make_unique<CUsbPort>();
+    if (!OpenInstrumentLink(*port)) {
         AfxMessageBox(CantConnectText());
         return;
     }
-    pDoc->SetModifiedFlag(true);
-    // The first average replaces every point the run keeps, also the scope
-    // points beyond the pulse count (0 x an old infinite value would not).
-    std::fill_n(pDoc->m_dAverage, std::max(m_nPulses, pDoc->m_nPoints), 0.0);
+    RunPlan plan;
+    plan.settings = SequenceSettingsFor(m_nActinicAmplitude);
+    plan.settings.scopePoints = RunPointCount();
+    plan.averages = m_nAverages;
+    plan.repetitionS = m_nRepetition;
+    plan.pulses = m_nPulses;
+    plan.backgroundCompensation = m_nMode == ModeBackground;
+    m_lastRun = RunRecord{RunPointCount(), m_nMode, m_nAverages, m_nPulses};
 
-    const int result = TakeAverages(port, *pDoc);
+    RunReports reports = PostedReports();
+    reports.averageDone = [this](const MeasuredAverage& average) {
+        m_run.Post([this, average] { StoreAverage(average); });
+    };
+    reports.measuring = [this](int index) {
+        m_run.Post([this, index] { ShowRunProgress(MeasuringText(index, m_lastRun.averages)); });
+    };
+    reports.waiting = [this](int done, unsigned secondsLeft) {
+        m_run.Post([this, done, secondsLeft] {
+            ShowRunProgress(WaitingText(done, m_lastRun.averages, secondsLeft));
+        });
+    };
+    m_run.Start(
+        std::move(port),
+        [this, plan, reports](CUsbPort& link, std::stop_token stop) {
+            const int result = AcquireAverages(link, plan, stop, reports);
+            m_run.Post([this, result] { m_lastRun.result = result; });
+        },
+        [this] { FinishRun(); });
+    ShowRunProgress(MeasuringText(0, m_lastRun.averages));
+    UpdateRunControls();
+}
 
-    port.Close();
-    AfxHost().EndWaitCursor();
-    if (result != kSequenceOk) {
-        KeepCompletedAverages(*pDoc);
-        AfxMessageBox(StoppedRunText(result, pDoc->m_nAveragesDone, m_nAverages));
+RunReports CWQDView::PostedReports() {
+    RunReports reports;
+    reports.sequenceDone = [this](const SequenceOutcome& outcome) {
+        const int revision = outcome.deviceRevision;
+        const int separationMin = outcome.plan.separationMin;
+        m_run.Post([this, revision, separationMin] {
+            m_nDeviceRevision = revision;
+            m_nSeparationMin = separationMin;
+        });
+    };
+    return reports;
+}
+
+void CWQDView::StoreAverage(const MeasuredAverage& average) {
+    CWQDDoc& doc = *GetDocument();
+    const int k = average.index;
+    if (k == 0) {
+        // The first average replaces the document's data: its point count and
+        // mode, and every point the run keeps, also the scope points beyond
+        // the pulse count (0 x an old infinite value would not).
+        doc.m_nPoints = m_lastRun.points;
+        doc.m_nMode = m_lastRun.mode;
+        std::fill_n(doc.m_dAverage, std::max(m_lastRun.pulses, doc.m_nPoints), 0.0);
+        doc.SetModifiedFlag(true);
+    }
+    std::copy(average.time.begin(), average.time.end(), doc.m_dTime);
+    std::copy(average.row.begin(), average.row.end(), doc.m_dCurve[k]);
+    doc.m_dSignalMin = average.signal.minimum;
+    doc.m_dSignalMax = average.signal.maximum;
+    if (average.background) {
+        doc.m_dBackgroundMin = average.background->minimum;
+        doc.m_dBackgroundMax = average.background->maximum;
+    }
+    for (int i = 0; i < doc.m_nPoints; ++i) {
+        doc.m_dAverage[i] = (k * doc.m_dAverage[i] + doc.m_dCurve[k][i]) / (k + 1);
+    }
+    doc.m_nAveragesDone = k + 1;
+    m_lastRun.averagesStored = k + 1;
+    Invalidate(true);
+    UpdateWindow();
+    if (m_averageStored) {
+        m_averageStored(doc);
+    }
+}
+
+void CWQDView::FinishRun() {
+    ShowRunProgress("");
+    UpdateRunControls();
+    CWQDDoc* pDoc = GetDocument();
+    if (m_run.StopWasRequested()) {
+        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
+                                    StoppedText(m_lastRun.averagesStored, m_lastRun.averages));
+    } else if (m_lastRun.result != kSequenceOk) {
+        AfxMessageBox(
+            FailedRunText(m_lastRun.result, m_lastRun.averagesStored, m_lastRun.averages));
     }
     pDoc->UpdateAllViews(this, 0);
     Invalidate(true);
 }
 
-int CWQDView::TakeAverages(CUsbPort& port, CWQDDoc& doc) {
-    double pauseMs = 0.0;
-    for (doc.m_nAveragesDone = 0; doc.m_nAveragesDone < m_nAverages;) {
-        const int k = doc.m_nAveragesDone;
-        if (pauseMs > 0) {
-            AfxClock().SleepMs(static_cast<unsigned>(pauseMs));
-        }
-        const std::uint64_t start = AfxClock().NowMs();
-
-        if (const int result = MeasureAverage(port, doc, k); result != kSequenceOk) {
-            return result;
-        }
-        for (int i = 0; i < doc.m_nPoints; ++i) {
-            doc.m_dAverage[i] = (k * doc.m_dAverage[i] + doc.m_dCurve[k][i]) / (k + 1);
-        }
-        // The drawing sees m_nAveragesDone == k: the rows before this one and
-        // the average that already includes it.
-        Invalidate(true);
-        UpdateWindow();
-
-        // The repetition period counts from the start of this average's
-        // sequences; what they and the repaint took is not waited again.
-        const double elapsedS = static_cast<double>(AfxClock().NowMs() - start) / 1000.0;
-        pauseMs = (m_nRepetition - elapsedS) * 1000.0;
-        doc.m_nAveragesDone = k + 1;
-    }
-    return kSequenceOk;
+void CWQDView::OnStop() {
+    m_run.RequestStop();
 }
 
-int CWQDView::MeasureAverage(CUsbPort& port, CWQDDoc& doc, int k) {
-    double* row = doc.m_dCurve[k];
-    if (m_nMode != ModeBackground) {
-        return RunSequence(port, m_nActinicAmplitude, row, &doc.m_dSignalMin, &doc.m_dSignalMax);
-    }
-    // Background compensation: the same sequence without actinic flash first;
-    // the measured curve is divided by it (its range is that of the undivided
-    // curve). A zero background sample gives an infinite or undefined ratio.
-    double background[kMaxPoints] = {};
-    int result = RunSequence(port, 0, background, &doc.m_dBackgroundMin, &doc.m_dBackgroundMax);
-    if (result == kSequenceOk) {
-        result = RunSequence(port, m_nActinicAmplitude, row, &doc.m_dSignalMin, &doc.m_dSignalMax);
-    }
-    if (result != kSequenceOk) {
-        return result;
-    }
-    for (int i = 0; i < m_nPulses; ++i) {
-        row[i] /= background[i];
-    }
-    return kSequenceOk;
+void CWQDView::OnUpdateStop(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_run.State() == RunState::Running);
+}
+
+void CWQDView::WaitForRun() {
+    m_run.Wait();
+}
+
+void CWQDView::ShowRunProgress(const std::string& text) {
+    AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, m_lastRun.averagesStored,
+                                    m_lastRun.averages);
 }

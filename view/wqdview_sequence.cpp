@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "device/sequence_exchange.h"
+#include "view/run_acquisition.h"
 #include "view/wqdview.h"
 
 SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
@@ -39,11 +40,6 @@ SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
 void CWQDView::TakeSequenceTraces(const SequenceOutcome& outcome) {
     m_nDeviceRevision = outcome.deviceRevision;
     m_nSeparationMin = outcome.plan.separationMin;
-}
-
-void WriteTimeAxis(const SequencePlan& plan, double* time) {
-    const std::size_t count = std::min(plan.timeAxis.size(), static_cast<std::size_t>(kMaxPoints));
-    std::copy_n(plan.timeAxis.begin(), count, time);
 }
 
 int CWQDView::RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,

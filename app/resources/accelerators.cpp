@@ -21,6 +21,7 @@ const AcceleratorTable* FindAccelerators(int id) {
                                                  {FCONTROL, 'P', ID_FILE_PRINT},
                                                  {FCONTROL | FSHIFT, 'C', ID_EDIT_COPY_PICTURE},
                                                  {0, VK_HOME, ID_VIEW_RESET_ZOOM},
+                                                 {0, VK_ESCAPE, ID_MEASUREMENT_STOP},
                                              }};
     return id == kMainFrame.id ? &kMainFrame : nullptr;
 }

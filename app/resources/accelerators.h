@@ -14,6 +14,7 @@ constexpr unsigned FALT = 0x10;
 
 // Keys that are not letters.
 constexpr int VK_BACK = 0x08;
+constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_HOME = 0x24;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;

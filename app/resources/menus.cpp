@@ -97,6 +97,7 @@ MenuResource DocumentMenu() {
                      {"Pulse height measurement mode", ID_PULSE_HEIGHT},
                      Separator(),
                      {"Calibrate offset", ID_CALIBRATE_OFFSET},
+                     {"Stop\tEsc", ID_MEASUREMENT_STOP},
                      Separator(),
                      {"External trigger", ID_EXT_TRIGGER},
                      {"Rising edge triggering", ID_TRIGGER_RISING},

@@ -30,6 +30,7 @@ const ToolbarResource* FindToolbar(int id) {
                                                 {ID_PULSE_HEIGHT, "pulse_height"},
                                                 kSeparator,
                                                 {ID_CALIBRATE_OFFSET, "calibrate_offset"},
+                                                {ID_MEASUREMENT_STOP, "stop"},
                                                 kSeparator,
                                                 {ID_EXT_TRIGGER, "ext_trigger"},
                                                 {ID_TRIGGER_RISING, "rising_edge"},

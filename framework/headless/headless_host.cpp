@@ -61,3 +61,8 @@ void HeadlessHost::EndWaitCursor() {
         --m_waitCursorDepth;
     }
 }
+
+void HeadlessHost::SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
+                                         int maximum) {
+    m_progressPanes[paneId] = PaneProgress{text, value, maximum};
+}

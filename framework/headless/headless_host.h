@@ -13,6 +13,7 @@
 
 #include "framework/headless/headless_window.h"
 #include "framework/headless/memory_profile.h"
+#include "framework/headless/task_queue.h"
 #include "framework/host.h"
 
 class HeadlessHost : public IHost {
@@ -39,6 +40,12 @@ public:
     void SetStatusPaneText(UINT paneId, const std::string& text) override {
         m_statusPanes[paneId] = text;
     }
+    void SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
+                               int maximum) override;
+    void PostToUserInterface(std::function<void()> task) override {
+        m_posted.Post(std::move(task));
+    }
+    void ProcessUntil(const std::function<bool()>& done) override { m_posted.RunUntil(done); }
     IProfileStore& Profile() override { return m_profile; }
 
     // Scripts. Without a queued answer a message box answers IDOK (IDCANCEL when
@@ -67,6 +74,17 @@ public:
         return it == m_statusPanes.end() ? std::string() : it->second;
     }
 
+    struct PaneProgress {
+        std::string text;
+        int value = 0;
+        int maximum = 0;
+    };
+    // The last progress shown in a status bar pane (empty text when none was).
+    PaneProgress StatusPaneProgress(UINT paneId) const {
+        auto it = m_progressPanes.find(paneId);
+        return it == m_progressPanes.end() ? PaneProgress{} : it->second;
+    }
+
     void SetDecimalSeparator(std::string separator) { m_decimalSeparator = std::move(separator); }
     void SetClipboardFails(bool fails) { m_clipboardFails = fails; }
     MemoryProfileStore& MemoryProfile() { return m_profile; }
@@ -85,6 +103,8 @@ private:
     int m_waitCursorDepth = 0;
     int m_waitCursorBegins = 0;
     std::map<UINT, std::string> m_statusPanes;
+    std::map<UINT, PaneProgress> m_progressPanes;
+    TaskQueue m_posted;
     MemoryProfileStore m_profile;
     ScopedHost m_installed{*this};  // last: installed once everything else is there
 };

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 #include "framework/default_extension.h"
@@ -16,7 +19,6 @@
 #include "framework/dialog_template.h"
 #include "framework/qt/file_dialog_filter.h"
 #include "framework/qt/modal_dialog_peer.h"
-#include "framework/qt/responsive_clock.h"
 
 namespace {
 
@@ -78,7 +80,6 @@ QWidget* QtHost::DialogParent() const {
 }
 
 int QtHost::MessageBox(const std::string& text, UINT type) {
-    DiscardHeldUserInput();
     if (m_messageBoxHook) {
         return m_messageBoxHook(text, type);
     }
@@ -112,7 +113,6 @@ int QtHost::MessageBox(const std::string& text, UINT type) {
 }
 
 std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& request) {
-    DiscardHeldUserInput();
     std::optional<std::string> chosen;
     if (m_fileDialogHook) {
         chosen = m_fileDialogHook(request);
@@ -148,7 +148,6 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
 }
 
 int QtHost::RunModalDialog(CDialog& dialog) {
-    DiscardHeldUserInput();
     const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.GetTemplateId());
     if (!dialogTemplate) {
         std::fprintf(stderr, "WQD: no dialog template %d\n", dialog.GetTemplateId());
@@ -197,4 +196,46 @@ void QtHost::SetStatusPaneText(UINT paneId, const std::string& text) {
             pane->setText(shown);
         }
     }
+}
+
+void QtHost::SetStatusPaneProgress(UINT paneId, const std::string& text, int value, int maximum) {
+    if (!m_mainWindow) {
+        return;
+    }
+    auto* pane = m_mainWindow->findChild<QWidget*>(StatusPaneObjectName(paneId));
+    if (!pane) {
+        return;
+    }
+    if (auto* label = pane->findChild<QLabel*>()) {
+        label->setText(QString::fromStdString(text));
+    }
+    if (auto* bar = pane->findChild<QProgressBar*>()) {
+        bar->setRange(0, maximum);
+        bar->setValue(value);
+    }
+    pane->setVisible(!text.empty());
+}
+
+void QtHost::PostToUserInterface(std::function<void()> task) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    }
+}
+
+void QtHost::ProcessUntil(const std::function<bool()>& done) {
+    if (done()) {
+        return;
+    }
+    // Posted tasks and window events run in this loop; the timer asks done()
+    // again for conditions that change without an event.
+    QEventLoop loop;
+    QTimer ask;
+    ask.setInterval(kAskAgainMs);
+    QObject::connect(&ask, &QTimer::timeout, &loop, [&loop, &done] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    ask.start();
+    loop.exec();
 }

@@ -45,12 +45,21 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void SetStatusPaneText(UINT paneId, const std::string& text) override;
+    // The pane is a widget named by StatusPaneObjectName holding a QLabel
+    // and a QProgressBar.
+    void SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
+                               int maximum) override;
+    void PostToUserInterface(std::function<void()> task) override;
+    void ProcessUntil(const std::function<bool()>& done) override;
     IProfileStore& Profile() override { return m_profile; }
 
     void SetMessageBoxHook(MessageBoxHook hook) { m_messageBoxHook = std::move(hook); }
     void SetFileDialogHook(FileDialogHook hook) { m_fileDialogHook = std::move(hook); }
 
 private:
+    // How often ProcessUntil asks its condition when no event comes.
+    static constexpr int kAskAgainMs = 5;
+
     QWidget* DialogParent() const;
 
     IProfileStore& m_profile;

@@ -11,13 +11,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
 #include "framework/dialog_template.h"
 #include "framework/headless/headless_host.h"
 #include "framework/headless/memory_profile.h"
 #include "framework/qt/dialog_units.h"
 #include "framework/qt/file_dialog_filter.h"
 #include "framework/qt/qt_host.h"
-#include "framework/qt/responsive_clock.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -154,27 +155,25 @@ private slots:
                  QLocale::system().decimalPoint());
     }
 
-    void sleepKeepsProcessingEvents() {
-        ResponsiveClock clock;
-        bool fired = false;
-        QTimer::singleShot(20, [&] { fired = true; });
-        QElapsedTimer elapsed;
-        elapsed.start();
-        clock.SleepMs(120);
-        QVERIFY(elapsed.elapsed() >= 119);
-        QVERIFY(fired);
-        QVERIFY(IsUserInputHeld());
-        DiscardHeldUserInput();
-        QVERIFY(!IsUserInputHeld());
-
-        // Polling the time processes events too, now and then.
-        fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        std::uint64_t start = clock.NowMs();
-        while (clock.NowMs() - start < 50) {
-        }
-        QVERIFY(fired);
-        DiscardHeldUserInput();
+    void tasksPostedFromAnotherThreadRunOnThisOneInOrder() {
+        MemoryProfileStore profile;
+        QtHost host(profile, "WQD");
+        std::vector<int> ran;
+        std::vector<bool> onThisThread;
+        const auto self = std::this_thread::get_id();
+        std::thread worker([&] {
+            for (int i = 0; i < 3; ++i) {
+                host.PostToUserInterface([&, i] {
+                    ran.push_back(i);
+                    onThisThread.push_back(std::this_thread::get_id() == self);
+                });
+            }
+        });
+        worker.join();
+        QVERIFY(ran.empty());
+        host.ProcessUntil([&] { return ran.size() == 3; });
+        QCOMPARE(ran, (std::vector<int>{0, 1, 2}));
+        QCOMPARE(onThisThread, (std::vector<bool>{true, true, true}));
     }
 };
 

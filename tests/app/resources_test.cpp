@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -76,6 +77,7 @@ const std::vector<Popup> kMenu129 = {
       {"Pulse height measurement mode", 32800},
       kSep,
       {"Calibrate offset", 32785},
+      {"Stop\tEsc", 32801},
       kSep,
       {"External trigger", 32794},
       {"Rising edge triggering", 32795},
@@ -102,7 +104,7 @@ const std::vector<Popup> kMenu129 = {
 // 0 stands for a separator.
 const std::vector<UINT> kToolbar = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     57607,
                                     57664, 0,     32772, 32780, 32779, 0,     32775, 32776, 32777,
-                                    32778, 32800, 0,     32785, 0,     32794, 32795, 32796};
+                                    32778, 32800, 0,     32785, 32801, 0,     32794, 32795, 32796};
 
 void CompareMenus(const std::vector<QMenu*>& menus, const std::vector<Popup>& expected) {
     QCOMPARE(menus.size(), expected.size());
@@ -210,14 +212,14 @@ private slots:
             {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Shift+Del", 57635},
             {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637},     {"F6", 57680},
             {"Shift+F6", 57681}, {"Ctrl+P", 57607},        {"Ctrl+Shift+C", 32821},
-            {"Home", 32823},
+            {"Home", 32823},     {"Esc", 32801},
         };
         std::map<QString, UINT> found;
         for (const Accelerator& accelerator : FindAccelerators(128)->entries) {
             found[KeySequenceOf(accelerator).toString()] = accelerator.id;
         }
         QCOMPARE(found, expected);
-        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(16));
+        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(17));
 
         // Ctrl+N through the window opens a second document.
         fixture.Main().activateWindow();
@@ -236,7 +238,11 @@ private slots:
         for (QLabel* label : labels) {
             texts << (label->objectName().isEmpty() ? label->text() : label->objectName());
         }
-        QVERIFY2(texts.contains("Ready"), qPrintable(texts.join(',')));
+        QCOMPARE(bar->findChild<QLabel*>("indicator0")->text(), QString("Ready"));
+        // The progress pane of a run: hidden while none goes on.
+        auto* progress = bar->findChild<QWidget*>("indicator32802");
+        QVERIFY(progress && progress->findChild<QProgressBar*>());
+        QVERIFY(progress->isHidden());
         for (const char* pane :
              {"indicator32825", "indicator59137", "indicator59138", "indicator59139"}) {
             QVERIFY2(texts.contains(pane), pane);

@@ -227,56 +227,6 @@ private slots:
         fixture.ActiveView()->ResizeParentToFit(true);
         QCOMPARE(form->size(), QSize(formSize.width(), formSize.height() / 2));
     }
-
-    void runKeepsRepaintingAndTakesNoOtherCommand() {
-        AppFixture fixture;
-        QVERIFY(fixture.Start());
-        CWQDView* view = fixture.ActiveView();
-        auto* averages = qobject_cast<QLineEdit*>(fixture.Control(1007));
-        averages->setText("2");
-        qobject_cast<QLineEdit*>(fixture.Control(1009))->setText("3");  // three seconds apart
-
-        QWidget* canvas = fixture.ActiveFrame()->Peer()->Canvas();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 exposedAt = -1;
-        qint64 repaintedAt = -1;
-        struct PaintCounter : QObject {
-            std::function<void()> onPaint;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint) {
-                    onPaint();
-                }
-                return false;
-            }
-        } counter;
-        counter.onPaint = [&] {
-            if (exposedAt >= 0 && repaintedAt < 0 && fixture.Main().IsCommandRunning()) {
-                repaintedAt = clock.elapsed();
-            }
-        };
-        canvas->installEventFilter(&counter);
-        bool ranDuringRun = false;
-        QTimer::singleShot(400, [&] {
-            ranDuringRun = fixture.Main().IsCommandRunning();
-            // The window system asks for a repaint; the user picks another mode.
-            exposedAt = clock.elapsed();
-            canvas->update();
-            fixture.Command(ID_MODE_BACKGROUND);
-        });
-        QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(1002)), Qt::LeftButton);
-
-        QVERIFY(ranDuringRun);
-        // Painted while the run waits for its second average, which starts
-        // three seconds after the first: not only when the run forces it.
-        QVERIFY(repaintedAt >= 0);
-        QVERIFY2(repaintedAt < 2500, qPrintable(QString("repainted at %1 ms").arg(repaintedAt)));
-        QCOMPARE(view->m_nMode, int(ModeNormal));
-        QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 2);
-        QVERIFY(fixture.messages.empty());
-        QVERIFY(fixture.Action(ID_EDIT_COPY)->isEnabled());
-        canvas->removeEventFilter(&counter);
-    }
 };
 
 QTEST_MAIN(ShellTest)

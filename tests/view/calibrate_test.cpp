@@ -12,7 +12,10 @@ using ::testing::IsEmpty;
 
 class CalibrateTest : public ViewTest {
 protected:
-    void Calibrate() { view.OnCmdMsg(ID_CALIBRATE_OFFSET, nullptr); }
+    void Calibrate() {
+        view.OnCmdMsg(ID_CALIBRATE_OFFSET, nullptr);
+        view.WaitForRun();
+    }
 };
 
 TEST_F(CalibrateTest, StoresTheMeanLevelWithoutFlashesAndKeepsTheScale) {

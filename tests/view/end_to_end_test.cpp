@@ -52,7 +52,8 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
     ASSERT_EQ(
         Tool("measure --settings '" + (m_dir / "two.wqs") + "' -o '" + Out() + "'", simulator), 0)
         << m_errors;
-    EXPECT_EQ(m_errors, "average 1 of 2\naverage 2 of 2\n");
+    // Standard error is not a terminal here: no progress line.
+    EXPECT_EQ(m_errors, "");
     EXPECT_EQ(fs::file_size(Out()), kDocumentFileLength);
     EXPECT_EQ(kDocumentFileLength, 24653u);
     auto doc = OpenDocumentFile(Out());

@@ -37,6 +37,7 @@ TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
     const StoppedRun& c = GetParam();
     Attach(c.config);
     Type(IDC_AVERAGES, 3);
+    const int pointsBefore = doc.m_nPoints;
     const std::uint64_t pressed = clock.NowMs();
     Start();
 
@@ -45,7 +46,8 @@ TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
                                             std::to_string(c.averagesKept) + " of 3 averages."));
     EXPECT_EQ(Instrument().ProtocolError(), "");
     EXPECT_EQ(doc.m_nAveragesDone, c.averagesKept);
-    EXPECT_EQ(doc.m_nPoints, c.averagesKept > 0 ? 10 : 0);
+    // A run that completed no average leaves the document's data as they were.
+    EXPECT_EQ(doc.m_nPoints, c.averagesKept > 0 ? 10 : pointsBefore);
     const auto readouts = ReadoutsOnWire(Instrument());
     ASSERT_GE(readouts.size(), static_cast<std::size_t>(c.averagesKept));
     for (int i = 0; i < 10 && c.averagesKept > 0; ++i) {
@@ -56,7 +58,7 @@ TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
         }
         EXPECT_NEAR(doc.m_dAverage[i], sum / c.averagesKept, 1e-12);
     }
-    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.IsModified(), c.averagesKept > 0);
     EXPECT_EQ(host.WaitCursorDepth(), 0);
     EXPECT_TRUE(window.IsInvalid());
 }
@@ -96,6 +98,7 @@ TEST_F(ViewTest, FailedCalibrationKeepsTheOffset) {
         const std::size_t shown = host.Messages().size();
         const std::uint64_t pressed = clock.NowMs();
         view.OnCmdMsg(ID_CALIBRATE_OFFSET, nullptr);
+        view.WaitForRun();
         EXPECT_LT(clock.NowMs() - pressed, 5000u);
         ASSERT_EQ(host.Messages().size(), shown + 1);
         const std::string& text = host.Messages().back().text;

@@ -52,12 +52,12 @@ TEST_F(RunTest, AveragesTheSequencesAndRepaintsAfterEach) {
     const auto [minimum, maximum] = Range(readouts[2], 10);
     EXPECT_DOUBLE_EQ(doc.m_dSignalMin, minimum);
     EXPECT_DOUBLE_EQ(doc.m_dSignalMax, maximum);
-    // One repaint per average, drawn while m_nAveragesDone names the curve
-    // just measured.
-    EXPECT_THAT(view.averagesDoneAtDraw, ElementsAre(0, 1, 2));
+    // One repaint per average, drawn with the average just stored.
+    EXPECT_THAT(view.averagesDoneAtDraw, ElementsAre(1, 2, 3));
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(host.WaitCursorBegins(), 1);
-    EXPECT_EQ(host.WaitCursorDepth(), 0);
+    // The window stays usable: no wait cursor; the progress pane is hidden again.
+    EXPECT_EQ(host.WaitCursorBegins(), 0);
+    EXPECT_EQ(host.StatusPaneProgress(ID_INDICATOR_PROGRESS).text, "");
     EXPECT_TRUE(window.IsInvalid());  // invalidated again at the end
     EXPECT_FALSE(bridge->backend.IsOpen());
 }
@@ -140,19 +140,15 @@ TEST_F(RunTest, WaitsOutTheRepetitionPeriodBetweenAverages) {
     Start();
     ASSERT_EQ(doc.m_nAveragesDone, 3);
 
-    // The link's own waits are short; the pauses are the long sleeps, one
-    // between two averages, none after the last.
-    const auto pauses = clock.SleepsOfAtLeast(1000);
-    ASSERT_EQ(pauses.size(), 2u);
-    // Each average starts 5 s after the previous one started (the pause is
-    // truncated to whole milliseconds).
-    const std::uint64_t secondStart = pauses[0].atMs + pauses[0].ms;
-    EXPECT_GT(pauses[0].atMs, pressed);
-    EXPECT_LE(pauses[0].ms, 5000u);
-    const std::uint64_t busy = pauses[1].atMs - secondStart;
-    EXPECT_GT(busy, 0u);
-    EXPECT_GE(pauses[1].ms + busy, 4999u);
-    EXPECT_LE(pauses[1].ms + busy, 5000u);
+    // The third average starts 10 s after the first; a 10-pulse sequence
+    // takes far less than a second.
+    const std::uint64_t elapsed = clock.NowMs() - pressed;
+    EXPECT_GE(elapsed, 10000u);
+    EXPECT_LT(elapsed, 11000u);
+    // The pauses sleep in slices of at most a second, so that the progress
+    // counts down and a stop ends them at once.
+    EXPECT_GE(clock.SleepsOfAtLeast(900).size(), 8u);
+    EXPECT_THAT(clock.SleepsOfAtLeast(1001), IsEmpty());
 }
 
 TEST_F(RunTest, RepetitionShorterThanTheSequenceStartsTheNextAtOnce) {

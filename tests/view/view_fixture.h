@@ -82,9 +82,13 @@ protected:
     }
     CSimInstrument& Instrument() { return bridge->backend.Instrument(); }
 
-    // Types a number into an edit of the form, and presses Start.
+    // Types a number into an edit of the form, and presses Start and waits
+    // for the run it began.
     void Type(int id, int value) { window.Type(id, std::to_string(value)); }
-    void Start() { window.Click(IDC_START); }
+    void Start() {
+        window.Click(IDC_START);
+        view.WaitForRun();
+    }
 
     // Runs one sequence on a fresh link, as the run does.
     int Sequence(int actinicAmplitude, double* values, double* minimum, double* maximum) {

@@ -23,7 +23,12 @@ namespace wqdtool {
 const char* const kMeasureOptionsUsage =
     "[--device ftdi[:SERIAL]|tty:PATH|sim] [--settings FILE] "
     "[--mode normal|background|scope-preamp|scope-integrator] [--pulse-height] "
-    "[--ext-trigger] [--falling-edge] [--rate 0-3] -o OUT.wqd";
+    "[--ext-trigger] [--falling-edge] [--rate 0-3] [--quiet] -o OUT.wqd";
+
+const char* const kStopSignalsHelp =
+    "On a terminal the run's progress is shown on one line of standard error (--quiet\n"
+    "silences it). SIGINT or SIGTERM stops the run as Stop does: a one-line message\n"
+    "is printed and the exit status is 130 for SIGINT, 143 for SIGTERM.";
 
 namespace {
 
@@ -62,8 +67,9 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
         std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
         return kExitUsage;
     }
-    const auto parsed = ParseArguments(args, {"--settings", "-o", "--mode", "--rate"},
-                                       {"--pulse-height", "--ext-trigger", "--falling-edge"});
+    const auto parsed =
+        ParseArguments(args, {"--settings", "-o", "--mode", "--rate"},
+                       {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
     if (!parsed || !parsed->operands.empty() || !parsed->Has("-o")) {
         return UsageError(command);
     }
@@ -71,6 +77,7 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
     options.pulseHeight = parsed->Has("--pulse-height");
     options.extTrigger = parsed->Has("--ext-trigger");
     options.fallingEdge = parsed->Has("--falling-edge");
+    options.quiet = parsed->Has("--quiet");
     options.outputPath = values.at("-o");
     if (parsed->Has("--settings")) {
         options.settingsPath = values.at("--settings");
@@ -95,29 +102,10 @@ int RunInMeasurementWindow(const Command& command, std::vector<std::string> args
     return window.IsOpen() ? work(window) : kExitFailure;
 }
 
-// The view's window: controls from the form's template; after each average
-// of a run (the only time the view paints at once) it tells how far the run is.
-class MeasurementWindow::ProgressWindow : public HeadlessWindow {
-public:
-    explicit ProgressWindow(CWQDView& view)
-        : HeadlessWindow(view, FindDialogTemplate(IDD_WQD_FORM)), m_view(view) {}
-
-    void UpdateWindow() override {
-        HeadlessWindow::UpdateWindow();
-        // While the run repaints, m_nAveragesDone is the index of the average
-        // just taken.
-        std::fprintf(stderr, "average %d of %d\n", m_view.GetDocument()->m_nAveragesDone + 1,
-                     m_view.m_nAverages);
-    }
-
-private:
-    CWQDView& m_view;
-};
-
 MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
     : m_outputPath(options.outputPath),
       m_profile(std::make_unique<SettingsProfileStore>()),
-      m_host(m_profile.get()),
+      m_host(m_profile.get(), options.quiet),
       m_template(
           std::make_unique<CDocTemplate>(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr)) {
     SetDialogTemplates(&WqdDialogTemplates());
@@ -127,7 +115,7 @@ MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
     if (!m_doc) {
         return;
     }
-    m_window = std::make_unique<ProgressWindow>(m_view);
+    m_window = std::make_unique<HeadlessWindow>(m_view, FindDialogTemplate(IDD_WQD_FORM));
     m_doc->AddView(&m_view);
     m_view.OnInitialUpdate();
     if (options.modeCommand != 0) {
@@ -158,6 +146,7 @@ MeasurementWindow::~MeasurementWindow() {
 bool MeasurementWindow::SendCommand(UINT id) {
     const std::size_t shown = m_host.Messages().size();
     m_view.OnCmdMsg(id, nullptr);
+    m_view.WaitForRun();
     return m_host.Messages().size() != shown;
 }
 

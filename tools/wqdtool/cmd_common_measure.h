@@ -12,15 +12,19 @@
 #include "record/wqddoc.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
+#include "tools/wqdtool/progress_host.h"
 #include "view/wqdview.h"
 
 class CDocTemplate;
+class HeadlessWindow;
 class IProfileStore;
 
 namespace wqdtool {
 
 // Usage text of the options, --device included.
 extern const char* const kMeasureOptionsUsage;
+// What --help adds about the progress line and the stop signals.
+extern const char* const kStopSignalsHelp;
 
 struct MeasureOptions {
     std::string settingsPath;  // empty: the settings of the user's profile
@@ -29,6 +33,7 @@ struct MeasureOptions {
     bool extTrigger = false;
     bool fallingEdge = false;
     int rateIndex = 0;
+    bool quiet = false;  // no progress line
     std::string outputPath;
 };
 
@@ -36,7 +41,7 @@ struct MeasureOptions {
 // profile, or on the document or settings file that --settings names. Its
 // form is filled as in a new window and its options are set by the view's
 // commands. Messages go to standard error, and so does the progress of a run
-// ("average k of N" at each repaint the run forces).
+// on a terminal (ProgressHost).
 class MeasurementWindow {
 public:
     explicit MeasurementWindow(const MeasureOptions& options);
@@ -49,23 +54,21 @@ public:
     CWQDDoc& Document() { return *m_doc; }
     CWQDView& View() { return m_view; }
 
-    // Sends the view a command as its button or menu item would; true when
-    // the command showed a message.
+    // Sends the view a command as its button or menu item would and waits
+    // for the run it started; true when the command showed a message.
     bool SendCommand(UINT id);
     // Saves the document to the -o path through the document's own save;
     // kExitOk or kExitFailure.
     int Save();
 
 private:
-    class ProgressWindow;
-
     std::string m_outputPath;
     std::unique_ptr<IProfileStore> m_profile;
-    DocToolHost m_host;
+    ProgressHost m_host;
     std::unique_ptr<CDocTemplate> m_template;
     std::unique_ptr<CWQDDoc> m_doc;
     CWQDView m_view;
-    std::unique_ptr<ProgressWindow> m_window;
+    std::unique_ptr<HeadlessWindow> m_window;
 };
 
 // Takes --device (selecting the bridge it names) and the other options from

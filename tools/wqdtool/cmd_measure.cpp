@@ -6,30 +6,37 @@
 #include "app/resources/resource_ids.h"
 #include "tools/wqdtool/cmd_common_measure.h"
 #include "tools/wqdtool/command.h"
+#include "tools/wqdtool/stop_signals.h"
 
 namespace {
 
+// The document is saved to OUT after each average, so that a kill leaves
+// the completed averages on disk.
 int Measure(wqdtool::MeasurementWindow& window) {
     CWQDDoc& doc = window.Document();
-    // The run marks the document modified once the link to the instrument is
-    // open; before that, nothing was measured.
-    doc.SetModifiedFlag(false);
+    int stored = 0;
+    int savedStatus = wqdtool::kExitFailure;
+    window.View().SetAverageStoredHook([&](CWQDDoc&) {
+        ++stored;
+        savedStatus = window.Save();
+    });
+    const wqdtool::StopSignals signals([&window] { window.View().OnStop(); });
     window.SendCommand(IDC_START);
-    if (!doc.IsModified() || doc.m_nAveragesDone == 0) {
-        return wqdtool::kExitFailure;
+    if (signals.Received() != 0) {
+        return wqdtool::StopSignals::ExitStatusOf(signals.Received());
     }
     // A run that the instrument stopped keeps its completed averages: they
     // are saved, and the command still fails.
-    const int saved = window.Save();
-    const bool complete = doc.m_nAveragesDone == window.View().m_nAverages;
-    return complete ? saved : wqdtool::kExitFailure;
+    const bool complete = stored > 0 && doc.m_nAveragesDone == window.View().m_nAverages;
+    return complete ? savedStatus : wqdtool::kExitFailure;
 }
 
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kMeasure{
     "measure", std::string("measure ") + wqdtool::kMeasureOptionsUsage,
-    "take a measurement run as the Start button does and save the document to OUT", Run};
+    "take a measurement run as the Start button does and save the document to OUT", Run,
+    std::string("OUT is rewritten after each average.\n") + wqdtool::kStopSignalsHelp};
 const wqdtool::CommandRegistration registration(kMeasure);
 
 int Run(const std::vector<std::string>& args) {

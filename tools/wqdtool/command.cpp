@@ -22,7 +22,11 @@ int UsageError(const Command& command) {
 }
 
 std::string HelpText(const Command& command) {
-    return "usage: wqdtool " + command.usage + "\n\n" + command.summary + "\n";
+    std::string text = "usage: wqdtool " + command.usage + "\n\n" + command.summary + "\n";
+    if (!command.details.empty()) {
+        text += "\n" + command.details + "\n";
+    }
+    return text;
 }
 
 namespace {

@@ -20,6 +20,7 @@ struct Command {
     std::string usage;    // one line: "info FILE"
     std::string summary;  // one line: what it does
     std::function<int(const std::vector<std::string>& args)> run;
+    std::string details = {};  // more paragraphs for --help; may be empty
 };
 
 std::vector<Command>& Commands();

@@ -1,0 +1,75 @@
+#include "view/measurement_run.h"
+
+#include <utility>
+
+#include "device/usbport.h"
+#include "framework/host.h"
+
+namespace {
+
+// Runs not idle, counted on the user-interface thread.
+int g_activeRuns = 0;
+
+}  // namespace
+
+bool AnyRunInProgress() {
+    return g_activeRuns > 0;
+}
+
+CMeasurementRun::CMeasurementRun() : m_alive(std::make_shared<Alive>()), m_aliveForTasks(m_alive) {}
+
+CMeasurementRun::~CMeasurementRun() {
+    m_alive.reset();
+    if (m_worker.joinable()) {
+        m_worker.request_stop();
+        m_worker.join();
+    }
+    if (IsActive()) {
+        --g_activeRuns;
+    }
+}
+
+void CMeasurementRun::Start(std::unique_ptr<CUsbPort> port,
+                            std::function<void(CUsbPort&, std::stop_token)> work,
+                            std::function<void()> finished) {
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_state = RunState::Running;
+    m_stopRequested = false;
+    ++g_activeRuns;
+    m_worker = std::jthread([this, port = std::move(port), work = std::move(work),
+                             finished = std::move(finished)](std::stop_token stop) mutable {
+        port->SetStopToken(stop);
+        work(*port, stop);
+        if (stop.stop_requested()) {
+            port->Purge();
+        }
+        port->Close();
+        Post([this, finished = std::move(finished)] {
+            m_state = RunState::Idle;
+            --g_activeRuns;
+            finished();
+        });
+    });
+}
+
+void CMeasurementRun::RequestStop() {
+    if (m_state == RunState::Running) {
+        m_state = RunState::Stopping;
+        m_stopRequested = true;
+        m_worker.request_stop();
+    }
+}
+
+void CMeasurementRun::Post(std::function<void()> task) {
+    AfxHost().PostToUserInterface([alive = m_aliveForTasks, task = std::move(task)] {
+        if (alive.lock()) {
+            task();
+        }
+    });
+}
+
+void CMeasurementRun::Wait() {
+    AfxHost().ProcessUntil([this] { return !IsActive(); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A run of the instrument on a worker thread: a measurement or an offset
+// calibration. The worker owns the open link for the run's duration and hands
+// everything it measured to the user-interface thread (Post), which alone
+// writes the document. A stop request reaches the link's waits at once.
+//
+// States: idle, running, stopping. They change on the user-interface thread
+// only: Start makes the run running, RequestStop stopping, and the run is idle
+// again when the task that reports its end has run, after every task the work
+// posted. There is one instrument: while any run is not idle, no other may
+// start (AnyRunInProgress).
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <thread>
+
+class CUsbPort;
+
+enum class RunState { Idle, Running, Stopping };
+
+class CMeasurementRun {
+public:
+    CMeasurementRun();
+    // A run still going is stopped and waited for; what it posts afterwards is dropped.
+    ~CMeasurementRun();
+    CMeasurementRun(const CMeasurementRun&) = delete;
+    CMeasurementRun& operator=(const CMeasurementRun&) = delete;
+
+    RunState State() const { return m_state; }
+    bool IsActive() const { return m_state != RunState::Idle; }
+    bool StopWasRequested() const { return m_stopRequested; }
+
+    // Starts work(port, stop) on a worker thread with the open link. When the
+    // work returns, the link is purged if the run was stopped and closed, and
+    // finished runs on the user-interface thread after all the work posted.
+    void Start(std::unique_ptr<CUsbPort> port, std::function<void(CUsbPort&, std::stop_token)> work,
+               std::function<void()> finished);
+    // Asks a running run to stop; harmless otherwise.
+    void RequestStop();
+    // From the worker: runs task on the user-interface thread, unless this
+    // run object is gone by then.
+    void Post(std::function<void()> task);
+    // On the user-interface thread: handles posted tasks until the run is idle.
+    void Wait();
+
+private:
+    // Shared with the tasks in flight, so that a task that comes after the
+    // run object went does nothing.
+    struct Alive {};
+
+    RunState m_state = RunState::Idle;
+    bool m_stopRequested = false;
+    std::shared_ptr<Alive> m_alive;
+    // The worker's view of m_alive; never changed, so it may read it while
+    // the user-interface thread lets m_alive go.
+    const std::weak_ptr<Alive> m_aliveForTasks;
+    std::jthread m_worker;
+};
+
+// Whether a run or calibration is in progress in any window.
+bool AnyRunInProgress();

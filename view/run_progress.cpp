@@ -1,0 +1,16 @@
+#include "view/run_progress.h"
+
+std::string MeasuringText(int index, int averages) {
+    return "Measuring average " + std::to_string(index + 1) + " of " + std::to_string(averages) +
+           "…";
+}
+
+std::string WaitingText(int averagesDone, int averages, unsigned secondsLeft) {
+    return "Average " + std::to_string(averagesDone) + " of " + std::to_string(averages) +
+           " · next in " + std::to_string(secondsLeft) + " s";
+}
+
+std::string StoppedText(int averagesDone, int averages) {
+    return "Stopped after " + std::to_string(averagesDone) + " of " + std::to_string(averages) +
+           " averages.";
+}
