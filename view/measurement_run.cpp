@@ -56,9 +56,10 @@ void CMeasurementRun::Start(std::unique_ptr<CUsbPort> port,
 
 void CMeasurementRun::RequestStop() {
     if (m_state == RunState::Running) {
-        m_state = RunState::Stopping;
-        m_stopRequested = true;
+        // The token first: whoever sees the state change finds the stop asked.
         m_worker.request_stop();
+        m_stopRequested = true;
+        m_state = RunState::Stopping;
     }
 }
 

@@ -10,6 +10,7 @@
 // posted. There is one instrument: while any run is not idle, no other may
 // start (AnyRunInProgress).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -27,9 +28,10 @@ public:
     CMeasurementRun(const CMeasurementRun&) = delete;
     CMeasurementRun& operator=(const CMeasurementRun&) = delete;
 
-    RunState State() const { return m_state; }
-    bool IsActive() const { return m_state != RunState::Idle; }
-    bool StopWasRequested() const { return m_stopRequested; }
+    // Readable from any thread (a test's alarm waits for a stop to be taken).
+    RunState State() const { return m_state.load(); }
+    bool IsActive() const { return State() != RunState::Idle; }
+    bool StopWasRequested() const { return m_stopRequested.load(); }
 
     // Starts work(port, stop) on a worker thread with the open link. When the
     // work returns, the link is purged if the run was stopped and closed, and
@@ -49,8 +51,8 @@ private:
     // run object went does nothing.
     struct Alive {};
 
-    RunState m_state = RunState::Idle;
-    bool m_stopRequested = false;
+    std::atomic<RunState> m_state{RunState::Idle};
+    std::atomic<bool> m_stopRequested{false};
     std::shared_ptr<Alive> m_alive;
     // The worker's view of m_alive; never changed, so it may read it while
     // the user-interface thread lets m_alive go.

@@ -12,6 +12,9 @@ namespace {
 std::atomic<std::uint64_t> g_trainEndsMs{0};
 
 constexpr unsigned kMsPerSecond = 1000;
+// How much later than planned a train may end before the instrument counts
+// as not finishing it.
+constexpr std::uint64_t kTrainEndSlackMs = 2000;
 
 // Copies a successful outcome's values and range.
 void TakeReadout(const SequenceOutcome& outcome, double* values, ValueRange& range) {
@@ -82,13 +85,20 @@ void WriteTimeAxis(const SequencePlan& plan, double* time) {
 
 bool WaitForInstrument(CUsbPort& port, const std::stop_token& stop) {
     const std::uint64_t trainEnds = g_trainEndsMs.load();
-    const std::uint64_t now = AfxClock().NowMs();
     if (trainEnds == 0) {
         return true;
     }
+    const std::uint64_t now = AfxClock().NowMs();
     if (now < trainEnds &&
         !AfxClock().SleepUnlessStopped(static_cast<unsigned>(trainEnds - now), stop)) {
         return false;
+    }
+    // The instrument's own timing of the train may run a little longer than
+    // the plan's: its end byte tells, within the slack a sequence allows.
+    while (port.GetQueueStatus() == 0 && AfxClock().NowMs() < trainEnds + kTrainEndSlackMs) {
+        if (!AfxClock().SleepUnlessStopped(1, stop)) {
+            return false;
+        }
     }
     port.Purge();
     g_trainEndsMs.store(0);

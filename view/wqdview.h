@@ -58,6 +58,7 @@ public:
     // Handles the run's posted results until it is over (tests and wqdtool).
     void WaitForRun();
     bool IsRunActive() const { return m_run.IsActive(); }
+    RunState RunStateNow() const { return m_run.State(); }
     // Called after each average the run stored in the document.
     void SetAverageStoredHook(std::function<void(CWQDDoc&)> hook) {
         m_averageStored = std::move(hook);

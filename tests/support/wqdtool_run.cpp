@@ -1,5 +1,6 @@
 #include "tests/support/wqdtool_run.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,6 +20,14 @@ std::string Quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
+// The command line of wqdtool with its environment and the test's own
+// configuration folder, for env.
+std::string WqdtoolCommandLine(const std::string& arguments, const std::filesystem::path& folder,
+                               const std::string& environment) {
+    return environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") + " '" WQDTOOL_PATH "' " +
+           arguments;
+}
+
 }  // namespace
 
 WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
@@ -35,7 +44,20 @@ WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::
 
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
                          const std::string& environment, const std::string& stdoutPath) {
-    return RunCommand(environment + " XDG_CONFIG_HOME=" + Quoted(folder / "config") +
-                          " timeout 60 '" WQDTOOL_PATH "' " + arguments,
+    return RunCommand("timeout 60 env " + WqdtoolCommandLine(arguments, folder, environment),
                       folder, stdoutPath);
+}
+
+pid_t StartWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                   const std::string& environment) {
+    // The shell replaces itself with wqdtool, so that the child is wqdtool.
+    const std::string command = "cd " + Quoted(folder) + " && exec env " +
+                                WqdtoolCommandLine(arguments, folder, environment) + " >" +
+                                Quoted(folder / "wqdtool.out") + " 2>" +
+                                Quoted(folder / "wqdtool.err");
+    std::string shell = "sh";
+    std::string option = "-c";
+    char* argv[] = {shell.data(), option.data(), const_cast<char*>(command.c_str()), nullptr};
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }

@@ -5,6 +5,8 @@
 // and handed back. A run that hangs is stopped after a minute (status 124).
 // The tool's path comes from the build.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -24,3 +26,10 @@ WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::pa
 // pdfinfo), without the time limit and the configuration folder.
 WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
                          const std::string& stdoutPath = "");
+
+// wqdtool started the same way (environment, configuration folder, standard
+// output and error into the folder's wqdtool.out and wqdtool.err) without
+// waiting for it: its process id, which the caller signals and waits for
+// (waitpid); -1 when it could not start.
+pid_t StartWqdtool(const std::string& arguments, const std::filesystem::path& folder,
+                   const std::string& environment = "");

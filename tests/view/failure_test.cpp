@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
 
@@ -108,6 +112,57 @@ TEST_F(ViewTest, FailedCalibrationKeepsTheOffset) {
         EXPECT_EQ(doc.m_dScale, 2.5);
         EXPECT_EQ(view.m_nProbeAmplitude, 100);
     }
+}
+
+// A Start or calibration that measures nothing leaves the data shown as they
+// were: point count, mode, time axis and values, so that they are drawn and
+// exported as measured.
+TEST_F(ViewTest, StartOrCalibrationThatMeasuresNothingLeavesTheDataAlone) {
+    Attach();
+    Start();
+    ASSERT_EQ(doc.m_nPoints, 10);
+    doc.SetModifiedFlag(false);
+    const int averagesDone = doc.m_nAveragesDone;
+    const std::vector<double> time(std::begin(doc.m_dTime), std::end(doc.m_dTime));
+    const std::vector<double> average(std::begin(doc.m_dAverage), std::end(doc.m_dAverage));
+    view.OnCmdMsg(ID_MODE_SCOPE_INTEGRATOR, nullptr);
+
+    struct Attempt {
+        const char* name;
+        SimConfig config;
+        UINT command;
+    };
+    for (const Attempt& attempt :
+         {Attempt{"no bridge", {.vanishAfter = 0}, UINT(IDC_START)},
+          Attempt{"silent", {.silent = true}, UINT(IDC_START)},
+          Attempt{"no bridge", {.vanishAfter = 0}, ID_CALIBRATE_OFFSET},
+          Attempt{"never finishes", {.neverFinish = true}, ID_CALIBRATE_OFFSET}}) {
+        SCOPED_TRACE(attempt.name);
+        Attach(attempt.config);
+        view.OnCmdMsg(attempt.command, nullptr);
+        view.WaitForRun();
+        EXPECT_EQ(doc.m_nPoints, 10);
+        EXPECT_EQ(doc.m_nMode, ModeNormal);
+        EXPECT_EQ(doc.m_nAveragesDone, averagesDone);
+        EXPECT_TRUE(std::equal(time.begin(), time.end(), std::begin(doc.m_dTime)));
+        EXPECT_TRUE(std::equal(average.begin(), average.end(), std::begin(doc.m_dAverage)));
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+// The calibration's sequence has a time axis of its own (here one of 250
+// scope points): the document's, under its curves, stays.
+TEST_F(ViewTest, CalibrationKeepsTheDocumentsTimeAxis) {
+    Attach();
+    Start();
+    const std::vector<double> time(std::begin(doc.m_dTime), std::end(doc.m_dTime));
+    view.OnCmdMsg(ID_MODE_SCOPE_PREAMP, nullptr);
+    Attach();
+    view.OnCmdMsg(ID_CALIBRATE_OFFSET, nullptr);
+    view.WaitForRun();
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+    EXPECT_NE(doc.m_dOffset, 0.0);
+    EXPECT_TRUE(std::equal(time.begin(), time.end(), std::begin(doc.m_dTime)));
 }
 
 }  // namespace
