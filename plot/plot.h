@@ -187,6 +187,9 @@ public:
 
     // 1 when drawn; 0 without curves or when the layout found too little room.
     int Draw();
+    // Creates font as the font of the tick labels at the scale of the last
+    // Draw, for text that goes with the chart (a legend); returns &font.
+    CFont* CreateLabelFont(CFont& font) const;
     // Lays out and draws frame, ticks, labels and titles and sets the mapping;
     // 0 when the data area would be under 10 units wide or high.
     int DrawAxes();

@@ -76,14 +76,17 @@ int Gap(int extent, int divisor) {
 
 }  // namespace
 
+CFont* CPlot::CreateLabelFont(CFont& font) const {
+    return CreateAxisFont(font, TruncToDevice(kLabelHeight * m_dDrawScale + 0.5), 0);
+}
+
 int CPlot::DrawAxes() {
     CDC* dc = m_pDC;
     const int titleHeight = TruncToDevice(kTitleHeight * m_dDrawScale + 0.5);
     CRect work = m_rect;
     {
         CFont labelFont;
-        ScopedSelection<CFont> selected(
-            dc, *CreateAxisFont(labelFont, TruncToDevice(kLabelHeight * m_dDrawScale + 0.5), 0));
+        ScopedSelection<CFont> selected(dc, *CreateLabelFont(labelFont));
 
         WidenEmptyRange(m_dXMin, m_dXMax);
         WidenEmptyRange(m_dYMin, m_dYMax);

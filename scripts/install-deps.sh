@@ -13,6 +13,7 @@ packages=(
   libqcustomplot-dev
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
   libspdlog-dev
+  python3-numpy python3-pandas
   dpkg-dev help2man desktop-file-utils appstream
 )
 

@@ -10,6 +10,7 @@
 #include "plot/plot.h"
 #include "plot/plot_number.h"
 #include "record/wqddoc.h"
+#include "view/chart_points.h"
 #include "view/chart_time_labels.h"
 
 namespace {
@@ -64,14 +65,7 @@ public:
         if (valid == 0) {
             return;
         }
-        std::vector<double>& pairs = m_pairs.emplace_back();
-        pairs.reserve(2 * static_cast<size_t>(valid));
-        for (int i = 0; i < m_n; ++i) {
-            if (finite(i)) {
-                pairs.push_back(m_x[i]);
-                pairs.push_back(y[i]);
-            }
-        }
+        const std::vector<double>& pairs = m_pairs.emplace_back(FinitePointPairs(m_x, y, m_n));
         m_plot.AddCurve(valid, pairs.data(), pairs.data() + 1, style, colour, PVT_DOUBLE,
                         PVT_DOUBLE, 2, 2, nullptr, nullptr);
     }

@@ -11,6 +11,7 @@
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
+#include "view/comparison_chart.h"
 #include "view/result_presentation.h"
 
 namespace {
@@ -108,6 +109,58 @@ TEST_F(WqdtoolPlot, RefusesBadArgumentsAndFiles) {
     EXPECT_EQ(Run(Quoted("missing.wqd") + " --ops"), 1);
     EXPECT_EQ(Run(file + " -o " + Quoted("chart.bmp")), 1);
     EXPECT_EQ(Run(file + " -o " + Quoted("no/such/dir/chart.png")), 1);
+}
+
+TEST_F(WqdtoolPlot, SeveralDocumentsAreOverlaidWithTheirNames) {
+    CWQDDoc other;
+    other.m_nPoints = 3;
+    other.m_nAveragesDone = 1;
+    for (int i = 0; i < 3; ++i) {
+        other.m_dTime[i] = std::pow(10.0, i + 0.5);
+        other.m_dAverage[i] = other.m_dCurve[0][i] = 3.0 - i;
+    }
+    ASSERT_TRUE(other.OnSaveDocument(dir / "other.wqd"));
+    const std::string files = Quoted("data.wqd") + " " + Quoted("other.wqd");
+    const auto expected = [&](std::vector<const CWQDDoc*> docs, std::vector<std::string> names,
+                              Normalization normalization) {
+        std::vector<ComparisonCurve> curves;
+        for (std::size_t k = 0; k < docs.size(); ++k) {
+            const auto points = static_cast<std::size_t>(docs[k]->m_nPoints);
+            curves.push_back({names[k], {docs[k]->m_dTime, points}, {docs[k]->m_dAverage, points}});
+        }
+        CRecordingDC dc(CSize{640, 480});
+        DrawComparison(&dc, CRect{0, 0, 640, 480}, curves, normalization);
+        return dc.LogText();
+    };
+
+    std::string out;
+    ASSERT_EQ(Run(files + " --ops --size 640x480", &out), 0);
+    EXPECT_EQ(out, expected({&doc, &other}, {"data.wqd", "other.wqd"}, Normalization::None));
+    EXPECT_NE(out.find("\"other.wqd\""), std::string::npos);
+    ASSERT_EQ(Run(files + " --ops --size 640x480 --normalize first", &out), 0);
+    EXPECT_EQ(out, expected({&doc, &other}, {"data.wqd", "other.wqd"}, Normalization::First));
+    // One document with --normalize is an overlay of one.
+    ASSERT_EQ(Run(Quoted("other.wqd") + " --ops --size 640x480 --normalize max", &out), 0);
+    EXPECT_EQ(out, expected({&other}, {"other.wqd"}, Normalization::Max));
+
+    ASSERT_EQ(Run(files + " -o " + Quoted("cmp.svg") + " --normalize max"), 0);
+    const Bytes svg = ReadBytes(dir / "cmp.svg");
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find(">data.wqd</text>"), std::string::npos);
+    EXPECT_NE(text.find(">other.wqd</text>"), std::string::npos);
+}
+
+TEST_F(WqdtoolPlot, RefusesABadNormalisationAndTooManyDocuments) {
+    const std::string file = Quoted("data.wqd");
+    std::string eleven;
+    for (int k = 0; k < 11; ++k) {
+        eleven += file + " ";
+    }
+    for (const std::string& usage :
+         {file + " --ops --normalize", file + " --ops --normalize Max", eleven + "--ops"}) {
+        EXPECT_EQ(Run(usage), 2) << usage;
+    }
+    EXPECT_EQ(Run(file + " " + Quoted("missing.wqd") + " --ops"), 1);
 }
 
 }  // namespace

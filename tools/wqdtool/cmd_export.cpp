@@ -1,8 +1,17 @@
 // wqdtool export FILE [-o OUT]: the text that Export data writes.
+// wqdtool export FILE... --format csv|json [-o OUT | -d OUTDIR]: the data as
+// CSV or JSON for scripts, one output per input.
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "framework/atomic_file.h"
 #include "record/document_io.h"
+#include "record/export_formats.h"
 #include "record/export_text.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
@@ -13,30 +22,122 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kExport{
-    "export", "export FILE [-o OUT]",
-    "write the data of a document as Export data does (to standard output without -o)", Run};
+    "export", "export FILE... [--format csv|json] [-o OUT | -d OUTDIR]",
+    "write the data of a document as Export data does (to standard output without -o); with "
+    "--format, as CSV (a header line, 17 significant digits) or JSON (the settings, the times, "
+    "the averages and their mean) for scripts, several documents into the existing folder "
+    "OUTDIR, each to its name with .csv or .json for its extension",
+    Run};
 const wqdtool::CommandRegistration registration(kExport);
 
-int Run(const std::vector<std::string>& args) {
-    const auto parsed = wqdtool::ParseArguments(args, {"-o"});
-    if (!parsed || parsed->operands.size() != 1) {
+enum class DataFormat { Csv, Json };
+
+// The document of file when it holds data; nothing (after saying why) otherwise.
+std::unique_ptr<CWQDDoc> OpenWithData(const std::string& file) {
+    auto doc = OpenDocumentOrSettings(file);
+    if (doc && doc->m_nPoints == 0) {
+        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
+        return nullptr;
+    }
+    return doc;
+}
+
+int ExportText(const wqdtool::Arguments& parsed) {
+    if (parsed.operands.size() != 1 || parsed.Has("-d")) {
         return wqdtool::UsageError(kExport);
     }
-    const std::string& file = parsed->operands[0];
     wqdtool::DocToolHost host;
-    auto doc = OpenDocumentOrSettings(file);
+    auto doc = OpenWithData(parsed.operands[0]);
     if (!doc) {
         return wqdtool::kExitFailure;
     }
-    if (doc->m_nPoints == 0) {
-        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
-        return wqdtool::kExitFailure;
-    }
-    if (!parsed->Has("-o")) {
+    if (!parsed.Has("-o")) {
         wqdtool::WriteOut(BuildExportText(*doc));
         return wqdtool::kExitOk;
     }
-    return wqdtool::RunSaveHandler(host, parsed->options.at("-o"), [&doc] { doc->OnExportData(); });
+    return wqdtool::RunSaveHandler(host, parsed.options.at("-o"), [&doc] { doc->OnExportData(); });
+}
+
+std::string FormattedData(const CWQDDoc& doc, DataFormat format) {
+    return format == DataFormat::Csv ? BuildCsvExport(doc) : BuildJsonExport(doc).dump() + "\n";
+}
+
+// The output of each input: OUTDIR/STEM.EXT. Nothing when two inputs would
+// write the same file (after saying which).
+std::optional<std::map<std::string, std::string>> OutputsInFolder(
+    const std::vector<std::string>& files, const std::string& folder, DataFormat format) {
+    const char* extension = format == DataFormat::Csv ? ".csv" : ".json";
+    std::map<std::string, std::string> inputOf;  // by output
+    std::map<std::string, std::string> outputOf;
+    for (const std::string& file : files) {
+        const std::filesystem::path stem = std::filesystem::path(file).stem();
+        const std::string output = (std::filesystem::path(folder) / stem).string() + extension;
+        if (const auto [taken, added] = inputOf.emplace(output, file); !added) {
+            std::fprintf(stderr, "wqdtool export: %s and %s would both be written to %s\n",
+                         taken->second.c_str(), file.c_str(), output.c_str());
+            return std::nullopt;
+        }
+        outputOf[file] = output;
+    }
+    return outputOf;
+}
+
+int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
+    const std::vector<std::string>& files = parsed.operands;
+    if (files.empty() || (parsed.Has("-o") && parsed.Has("-d")) ||
+        (files.size() > 1 && !parsed.Has("-d"))) {
+        return wqdtool::UsageError(kExport);
+    }
+    std::map<std::string, std::string> outputOf;
+    if (parsed.Has("-d")) {
+        const std::string& folder = parsed.options.at("-d");
+        const auto outputs = OutputsInFolder(files, folder, format);
+        if (!outputs) {
+            return wqdtool::UsageError(kExport);
+        }
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::fprintf(stderr, "wqdtool export: %s is not a folder\n", folder.c_str());
+            return wqdtool::kExitFailure;
+        }
+        outputOf = *outputs;
+    } else if (parsed.Has("-o")) {
+        outputOf[files[0]] = parsed.options.at("-o");
+    }
+    wqdtool::DocToolHost host;
+    int status = wqdtool::kExitOk;
+    for (const std::string& file : files) {
+        const auto doc = OpenWithData(file);
+        if (!doc) {
+            status = wqdtool::kExitFailure;
+            continue;
+        }
+        const std::string data = FormattedData(*doc, format);
+        if (outputOf.empty()) {
+            wqdtool::WriteOut(data);
+        } else if (const std::string error = ReplaceFileAtomically(outputOf.at(file), data);
+                   !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            status = wqdtool::kExitFailure;
+        }
+    }
+    return status;
+}
+
+int Run(const std::vector<std::string>& args) {
+    const auto parsed = wqdtool::ParseArguments(args, {"-o", "-d", "--format"});
+    if (!parsed) {
+        return wqdtool::UsageError(kExport);
+    }
+    if (!parsed->Has("--format")) {
+        return ExportText(*parsed);
+    }
+    const std::string& format = parsed->options.at("--format");
+    if (format != "csv" && format != "json") {
+        std::fprintf(stderr, "wqdtool export: --format takes csv or json: '%s'\n", format.c_str());
+        return wqdtool::UsageError(kExport);
+    }
+    return ExportFormatted(*parsed, format == "csv" ? DataFormat::Csv : DataFormat::Json);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The measured data in forms that scripts read directly (wqdtool export
+// --format): CSV and JSON. Both hold every valid point, each completed
+// average and the running average, at full precision; neither depends on the
+// process's locale.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+class CWQDDoc;
+
+// A header line "time_us,average_1,...,average_N,mean" (N the completed
+// averages, m_nAveragesDone), then one line per valid point. Numbers have 17
+// significant digits, so that they read back bit for bit, and a point as the
+// decimal separator; infinities are written "inf" and "-inf", every
+// not-a-number value "nan". Lines end with a line feed.
+std::string BuildCsvExport(const CWQDDoc& doc);
+
+// {"settings": {field name of the settings block: value, ...},
+//  "time_us": [...], "averages": [[...] for each completed average],
+//  "mean": [...]}, the arrays over the valid points. The settings fields keep
+// the record's names, types (m_bAdcSampleLock is true or false) and file
+// order. A value that is not a finite number is null.
+nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc);
