@@ -4,6 +4,7 @@
 
 #include "device/usbport.h"
 #include "framework/host.h"
+#include "view/instrument_link.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ CMeasurementRun::~CMeasurementRun() {
     }
 }
 
-void CMeasurementRun::Start(std::unique_ptr<CUsbPort> port,
-                            std::function<void(CUsbPort&, std::stop_token)> work,
+void CMeasurementRun::Start(std::function<void(CUsbPort&, std::stop_token)> work,
                             std::function<void()> finished) {
     if (m_worker.joinable()) {
         m_worker.join();
@@ -38,14 +38,19 @@ void CMeasurementRun::Start(std::unique_ptr<CUsbPort> port,
     m_state = RunState::Running;
     m_stopRequested = false;
     ++g_activeRuns;
-    m_worker = std::jthread([this, port = std::move(port), work = std::move(work),
+    m_worker = std::jthread([this, work = std::move(work),
                              finished = std::move(finished)](std::stop_token stop) mutable {
-        port->SetStopToken(stop);
-        work(*port, stop);
-        if (stop.stop_requested()) {
-            port->Purge();
+        CUsbPort port;
+        port.SetStopToken(stop);
+        if (OpenInstrumentLink(port)) {
+            work(port, stop);
+            if (stop.stop_requested()) {
+                port.Purge();
+            }
+            port.Close();
+        } else {
+            Post([text = CantConnectText()] { AfxMessageBox(text); });
         }
-        port->Close();
         Post([this, finished = std::move(finished)] {
             m_state = RunState::Idle;
             --g_activeRuns;

@@ -1,6 +1,7 @@
 #pragma once
 // A run of the instrument on a worker thread: a measurement or an offset
-// calibration. The worker owns the open link for the run's duration and hands
+// calibration. The worker opens the link (which takes a moment to settle),
+// owns it for the run's duration and hands
 // everything it measured to the user-interface thread (Post), which alone
 // writes the document. A stop request reaches the link's waits at once.
 //
@@ -33,10 +34,13 @@ public:
     bool IsActive() const { return State() != RunState::Idle; }
     bool StopWasRequested() const { return m_stopRequested.load(); }
 
-    // Starts work(port, stop) on a worker thread with the open link. When the
-    // work returns, the link is purged if the run was stopped and closed, and
-    // finished runs on the user-interface thread after all the work posted.
-    void Start(std::unique_ptr<CUsbPort> port, std::function<void(CUsbPort&, std::stop_token)> work,
+    // Opens the instrument's link on a worker thread and runs work(port,
+    // stop) there. A link that cannot be opened gets "Can't connect to
+    // device" (with the cause) on the user-interface thread, and the work
+    // does not run. When the work returns, the link is purged if the run was
+    // stopped and closed. finished runs on the user-interface thread after
+    // all the work posted, in every case.
+    void Start(std::function<void(CUsbPort&, std::stop_token)> work,
                std::function<void()> finished);
     // Asks a running run to stop; harmless otherwise.
     void RequestStop();

@@ -3,12 +3,10 @@
 // It runs on the worker thread like a measurement and can be stopped; its
 // time axis goes to a scratch buffer, never to the document's.
 
-#include <memory>
 #include <span>
 
 #include "framework/host.h"
 #include "view/form_ids.h"
-#include "view/instrument_link.h"
 #include "view/run_progress.h"
 #include "view/wqdview.h"
 
@@ -34,11 +32,6 @@ void CWQDView::OnCalibrateOffset() {
     if (AnyRunInProgress() || !FormValuesWithinLimits()) {
         return;
     }
-    auto port = std::make_unique<CUsbPort>();
-    if (!OpenInstrumentLink(*port)) {
-        AfxMessageBox(CantConnectText());
-        return;
-    }
     SequenceSettings settings = SequenceSettingsFor(0);
     settings.probeAmplitude = 0;
     settings.offset = 0.0;
@@ -48,7 +41,6 @@ void CWQDView::OnCalibrateOffset() {
     RunReports reports = PostedReports();
     m_lastRun = RunRecord{};
     m_run.Start(
-        std::move(port),
         [this, settings, reports, scopePreamp, pulses](CUsbPort& link, std::stop_token stop) {
             int result = kSequenceStopped;
             if (WaitForInstrument(link, stop)) {

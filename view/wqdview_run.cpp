@@ -6,12 +6,10 @@
 // completed averages, as a failed run does.
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "framework/host.h"
 #include "view/form_ids.h"
-#include "view/instrument_link.h"
 #include "view/run_progress.h"
 #include "view/wqdview.h"
 
@@ -47,11 +45,6 @@ void CWQDView::OnStart() {
     if (!pDoc->m_bAdcSampleLock && static_cast<double>(pDoc->m_nProbeDuration) < pDoc->m_dAdcTime) {
         AfxMessageBox(kMsgAdcAfterReset);
     }
-    auto port = std::make_unique<CUsbPort>();
-    if (!OpenInstrumentLink(*port)) {
-        AfxMessageBox(CantConnectText());
-        return;
-    }
     RunPlan plan;
     plan.settings = SequenceSettingsFor(m_nActinicAmplitude);
     plan.settings.scopePoints = RunPointCount();
@@ -74,7 +67,6 @@ void CWQDView::OnStart() {
         });
     };
     m_run.Start(
-        std::move(port),
         [this, plan, reports](CUsbPort& link, std::stop_token stop) {
             const int result = AcquireAverages(link, plan, stop, reports);
             m_run.Post([this, result] { m_lastRun.result = result; });
@@ -107,8 +99,9 @@ void CWQDView::StoreAverage(const MeasuredAverage& average) {
         doc.m_nPoints = m_lastRun.points;
         doc.m_nMode = m_lastRun.mode;
         std::fill_n(doc.m_dAverage, std::max(m_lastRun.pulses, doc.m_nPoints), 0.0);
-        doc.SetModifiedFlag(true);
     }
+    // Every average, so that a save during the run does not hide the later ones.
+    doc.SetModifiedFlag(true);
     std::copy(average.time.begin(), average.time.end(), doc.m_dTime);
     std::copy(average.row.begin(), average.row.end(), doc.m_dCurve[k]);
     doc.m_dSignalMin = average.signal.minimum;
@@ -140,8 +133,10 @@ void CWQDView::FinishRun() {
         AfxMessageBox(
             FailedRunText(m_lastRun.result, m_lastRun.averagesStored, m_lastRun.averages));
     }
-    pDoc->UpdateAllViews(this, 0);
-    Invalidate(true);
+    if (m_lastRun.averagesStored > 0) {
+        pDoc->UpdateAllViews(this, 0);
+        Invalidate(true);
+    }
 }
 
 void CWQDView::OnStop() {

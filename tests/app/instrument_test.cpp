@@ -13,6 +13,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/fake_ftdi.h"
 #include "view/form_ids.h"
+#include "view/wqdview.h"
 
 class InstrumentTest : public QObject {
     Q_OBJECT
@@ -42,6 +43,7 @@ private slots:
 
             QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)),
                               Qt::LeftButton);
+            fixture.ActiveView()->WaitForRun();
             QCOMPARE(fixture.messages.size(), std::size_t(1));
             QCOMPARE(fixture.messages[0].text, std::string("Can't connect to device\n") + c.cause);
             QCOMPARE(fixture.messages[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));

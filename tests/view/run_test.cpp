@@ -210,4 +210,20 @@ TEST_F(RunTest, InvalidFormStartsNothing) {
     EXPECT_EQ(host.WaitCursorBegins(), 0);
 }
 
+// A save between two averages (here where the hook runs) leaves the document
+// unmodified; the next average marks it again, so that closing asks.
+TEST_F(RunTest, EachAverageMarksTheDocumentModified) {
+    Attach();
+    Type(IDC_AVERAGES, 2);
+    int stored = 0;
+    view.SetAverageStoredHook([&](CWQDDoc& stored_doc) {
+        if (++stored == 1) {
+            stored_doc.SetModifiedFlag(false);
+        }
+    });
+    Start();
+    EXPECT_EQ(stored, 2);
+    EXPECT_TRUE(doc.IsModified());
+}
+
 }  // namespace
