@@ -16,8 +16,7 @@ std::string RestoreOfferText(const CWQDDoc& doc, std::time_t written);
 
 // Makes a new untitled document in a window of its own and calls fill on it
 // before the window shows it; the document, or null when none could be made.
-using OpenFilledDocument =
-    std::function<CDocument*(const std::function<void(CDocument&)>& fill)>;
+using OpenFilledDocument = std::function<CDocument*(const std::function<void(CDocument&)>& fill)>;
 
 // For each left-over file of store, oldest first:
 // - one that cannot be read as a whole document is reported once and moved

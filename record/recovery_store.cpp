@@ -46,8 +46,8 @@ std::string RecoveryFileName(long pid, unsigned number, std::time_t firstWritten
     ::gmtime_r(&firstWritten, &utc);
     char stamp[kTimeDigits + 1] = {};
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
-    return std::string(kPrefix) + std::to_string(pid) + "-" + std::to_string(number) + "-" +
-           stamp + std::string(kSuffix);
+    return std::string(kPrefix) + std::to_string(pid) + "-" + std::to_string(number) + "-" + stamp +
+           std::string(kSuffix);
 }
 
 std::optional<long> RecoveryFileOwner(std::string_view name) {
@@ -60,7 +60,8 @@ std::optional<long> RecoveryFileOwner(std::string_view name) {
     auto pid = TakeNumber(name);
     auto number = TakeNumber(name);
     auto stamp = TakeNumber(name);
-    if (!pid || !number || !stamp || !name.empty() || stampText.size() != kTimeDigits || *pid == 0) {
+    if (!pid || !number || !stamp || !name.empty() || stampText.size() != kTimeDigits ||
+        *pid == 0) {
         return std::nullopt;
     }
     return static_cast<long>(*pid);

@@ -21,7 +21,7 @@ TEST(StateFolder, AnAbsoluteXdgStateHomeElseHomesLocalState) {
     const Case cases[] = {
         {"/data/state", "/home/ann", "/data/state"},
         {nullptr, "/home/ann", "/home/ann/.local/state"},
-        {"", "/home/ann", "/home/ann/.local/state"},               // empty: ignored
+        {"", "/home/ann", "/home/ann/.local/state"},                 // empty: ignored
         {"relative/state", "/home/ann/", "/home/ann/.local/state"},  // relative: ignored
         {nullptr, "relative", ""},
         {nullptr, nullptr, ""},

@@ -83,8 +83,8 @@ TEST(RecoveryStore, NamesItsFilesByProcessNumberAndTime) {
     for (const char* other :
          {"unsaved-4242-7-20261216104100.wqd.bad", "unsaved-4242-7-2026121610410.wqd",
           "unsaved-4242-20261216104100.wqd", "unsaved-x-7-20261216104100.wqd",
-          "unsaved-0-7-20261216104100.wqd", "unsaved--7-20261216104100.wqd",
-          "unsaved-4242.lock", ".unsaved-4242-7-20261216104100.wqd.4242-1.tmp", "run.wqd",
+          "unsaved-0-7-20261216104100.wqd", "unsaved--7-20261216104100.wqd", "unsaved-4242.lock",
+          ".unsaved-4242-7-20261216104100.wqd.4242-1.tmp", "run.wqd",
           "unsaved-+42-7-20261216104100.wqd"}) {
         EXPECT_FALSE(RecoveryFileOwner(other)) << other;
     }
@@ -130,8 +130,8 @@ TEST(RecoveryStore, WritesTheSavedBytesPrivatelyAndRemovesThemOnDiscard) {
     store.Discard(second);
     store.Flush();
     // Only the lock of this process stays while the store lives.
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"unsaved-" +
-                                                        std::to_string(::getpid()) + ".lock"});
+    EXPECT_EQ(NamesIn(folder),
+              std::vector<std::string>{"unsaved-" + std::to_string(::getpid()) + ".lock"});
     EXPECT_TRUE(host.Messages().empty());
 }
 
@@ -173,8 +173,8 @@ TEST(RecoveryStore, LeftoversAreTheFilesOfProgramsThatEnded) {
     const Bytes some{1, 2, 3};
     const std::string runningFile = folder + "/" + RecoveryFileName(running, 1, 0);
     const std::string endedFile = folder + "/" + RecoveryFileName(ended, 1, 0);
-    for (const std::string& file : {runningFile, endedFile, folder + "/notes.wqd",
-                                    endedFile + ".bad"}) {
+    for (const std::string& file :
+         {runningFile, endedFile, folder + "/notes.wqd", endedFile + ".bad"}) {
         WriteBytes(file, some);
     }
     fs::create_directory(folder + "/" + RecoveryFileName(ended, 2, 0));
@@ -221,7 +221,9 @@ protected:
         return path;
     }
     static void SetWritten(const std::string& path, std::time_t time) {
-        struct utimbuf times {time, time};
+        struct utimbuf times {
+            time, time
+        };
         EXPECT_EQ(::utime(path.c_str(), &times), 0);
     }
     // Opens a restored document as the program would, in a list of its own.
@@ -308,14 +310,12 @@ TEST_F(RecoveryOffer, NoRemovesTheFileAndUnreadableOnesAreMovedAsideOnce) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_TRUE(fs::exists(path + ".bad"));
+        const std::string report =
+            "A measurement that was not saved was found but cannot be restored. The file " + path +
+            " is not a whole measurement document. It was moved to " + path + ".bad.";
         const bool reported =
-            std::any_of(m_host.Messages().begin(), m_host.Messages().end(), [&](const auto& m) {
-                return m.text == "A measurement that was not saved was found but cannot be "
-                                 "restored. The file " +
-                                     path + " is not a whole measurement document. It was moved "
-                                            "to " +
-                                     path + ".bad.";
-            });
+            std::any_of(m_host.Messages().begin(), m_host.Messages().end(),
+                        [&report](const auto& message) { return message.text == report; });
         EXPECT_TRUE(reported);
     }
 
