@@ -30,19 +30,42 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs averages one second apart in the active window until they are done.
-void Measure(AppFixture& fixture, int averages) {
-    qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->setText(QString::number(averages));
-    qobject_cast<QLineEdit*>(fixture.Control(IDC_REPETITION))->setText("1");
-    QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.ActiveView()->IsRunActive(), 10000);
-    QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, averages);
-}
-
 // The recovery file of the active document, once every write is done.
 std::string ActiveRecoveryFile(AppFixture& fixture) {
     fixture.App().Recovery().Flush();
     return fixture.App().Recovery().PathOf(*fixture.ActiveDoc());
+}
+
+// Runs averages one second apart in the active window until they are done;
+// the recovery file is there from the first average on.
+void Measure(AppFixture& fixture, int averages) {
+    qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->setText(QString::number(averages));
+    qobject_cast<QLineEdit*>(fixture.Control(IDC_REPETITION))->setText("1");
+    QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.ActiveDoc()->m_nAveragesDone, 1, 5000);
+    QVERIFY(fs::exists(ActiveRecoveryFile(fixture)));
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.ActiveView()->IsRunActive(), 10000);
+    QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, averages);
+}
+
+// Measures, then ends the program as a crash would: its recovery file, which
+// holds what Save would write, stays behind. (Ending the program normally
+// closes the document, which removes the file; the test puts it back.)
+void MeasureThenCrash(AppFixture& fixture, int averages, std::string& path, std::string& bytes) {
+    Measure(fixture, averages);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    path = ActiveRecoveryFile(fixture);
+    QCOMPARE(fs::path(path).parent_path().string(), fixture.RecoveryFolder());
+    std::string saved;
+    QVERIFY(fixture.ActiveDoc()->StoreToMemory(saved));
+    bytes = ReadFile(path);
+    QVERIFY(bytes == saved);
+    fixture.Stop();
+    QVERIFY(!fs::exists(path));
+    WriteFile(path, bytes);
+    fixture.messages.clear();
 }
 
 }  // namespace
@@ -55,22 +78,13 @@ private slots:
         AppFixture fixture;
         QVERIFY(fixture.Start());
         QVERIFY(ActiveRecoveryFile(fixture).empty());
-        Measure(fixture, 2);
-        const std::string path = ActiveRecoveryFile(fixture);
-        QVERIFY(fs::exists(path));
-        QCOMPARE(fs::path(path).parent_path().string(), fixture.RecoveryFolder());
-        std::string saved;
-        QVERIFY(fixture.ActiveDoc()->StoreToMemory(saved));
-        const std::string written = ReadFile(path);
-        QVERIFY(written == saved);
+        std::string path;
+        std::string written;
+        MeasureThenCrash(fixture, 2, path, written);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
-        // Ending the program closes the document, which removes its file; a
-        // crash would have left it.
-        fixture.Stop();
-        QVERIFY(!fs::exists(path));
-        WriteFile(path, written);
-
-        fixture.messages.clear();
         fixture.messageAnswers = {IDYES};
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.messages.size(), std::size_t(1));
@@ -106,13 +120,13 @@ private slots:
     void noRemovesTheLeftFile() {
         AppFixture fixture;
         QVERIFY(fixture.Start());
-        Measure(fixture, 1);
-        const std::string path = ActiveRecoveryFile(fixture);
-        const std::string written = ReadFile(path);
-        fixture.Stop();
-        WriteFile(path, written);
+        std::string path;
+        std::string written;
+        MeasureThenCrash(fixture, 1, path, written);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
 
-        fixture.messages.clear();
         fixture.messageAnswers = {IDNO};
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.messages.size(), std::size_t(1));
@@ -125,6 +139,9 @@ private slots:
         AppFixture fixture;
         QVERIFY(fixture.Start());
         Measure(fixture, 1);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const std::string path = ActiveRecoveryFile(fixture);
         QVERIFY(fs::exists(path));
         fixture.fileAnswers = {fixture.TempPath("run.wqd")};
