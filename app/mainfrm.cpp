@@ -213,7 +213,7 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
     auto documentsBefore = m_app.SnapshotDocuments();
     command();
     m_bCommandRunning = false;
-    m_app.AddSavedToRecentFiles(documentsBefore);
+    m_app.NoteSavedDocuments(documentsBefore);
     UpdateCommandUI();
 }
 

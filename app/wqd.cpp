@@ -20,6 +20,8 @@
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
 #include "framework/qt/template_window_peer.h"
+#include "record/recovery_offer.h"
+#include "record/recovery_store.h"
 #include "record/wqddoc.h"
 #include "view/wqdview.h"
 
@@ -54,6 +56,7 @@ CWQDApp::CWQDApp()
     // The profile: "Local AppWizard-Generated Applications", subkey "WQD".
     : m_profile(std::make_unique<SettingsProfileStore>()),
       m_host(std::make_unique<QtHost>(*m_profile, LoadResString(AFX_IDS_APP_TITLE))),
+      m_recovery(std::make_unique<CRecoveryStore>(DefaultRecoveryFolder())),
       m_recentFiles(kRecentFileCount) {
     InitShellResources();
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -102,6 +105,9 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     }
     m_mainFrame->showMaximized();
     m_mainFrame->UpdateCommandUI();
+    OfferLeftoverMeasurements(*m_recovery, [this](const std::function<void(CDocument&)>& fill) {
+        return OpenNewDocument(fill);
+    });
     return true;
 }
 
@@ -114,16 +120,23 @@ std::vector<CDocument*> CWQDApp::Documents() const {
 }
 
 CChildFrame* CWQDApp::CreateFrame(CDocument& doc) {
-    return m_mainFrame->CreateChildFrame(doc, m_docTemplate->CreateView());
+    std::unique_ptr<CView> view = m_docTemplate->CreateView();
+    if (auto* measurement = dynamic_cast<CWQDView*>(view.get())) {
+        measurement->SetAverageStoredHook([this](CWQDDoc& stored) { m_recovery->Write(stored); });
+    }
+    return m_mainFrame->CreateChildFrame(doc, std::move(view));
 }
 
-CDocument* CWQDApp::OpenNewDocument() {
+CDocument* CWQDApp::OpenNewDocument(const std::function<void(CDocument&)>& fill) {
     std::unique_ptr<CDocument> doc = m_docTemplate->CreateNewDocument();
     doc->SetTitle(m_docTemplate->NextUntitledTitle());
     CChildFrame* frame = CreateFrame(*doc);
     if (!doc->OnNewDocument()) {
         frame->Dispose();
         return nullptr;
+    }
+    if (fill) {
+        fill(*doc);
     }
     m_documents.push_back(std::move(doc));
     frame->InitialUpdate();
@@ -181,9 +194,14 @@ bool CWQDApp::SaveModified(CDocument& doc) {
         return false;
     }
     if (wasModified && !doc.IsModified()) {
-        AddToRecentFileList(doc.GetPathName());
+        DocumentSaved(doc);
     }
     return true;
+}
+
+void CWQDApp::DocumentSaved(const CDocument& doc) {
+    AddToRecentFileList(doc.GetPathName());
+    m_recovery->Discard(doc);
 }
 
 bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
@@ -224,6 +242,7 @@ void CWQDApp::CloseDocument(CDocument& doc) {
             frame->Dispose();
         }
     }
+    m_recovery->Discard(doc);
     // The document writes its settings to the profile as it goes.
     std::erase_if(m_documents, [&doc](const auto& open) { return open.get() == &doc; });
     if (m_mainFrame) {
@@ -311,7 +330,7 @@ std::vector<CWQDApp::DocumentState> CWQDApp::SnapshotDocuments() const {
     return states;
 }
 
-void CWQDApp::AddSavedToRecentFiles(const std::vector<DocumentState>& before) {
+void CWQDApp::NoteSavedDocuments(const std::vector<DocumentState>& before) {
     for (const DocumentState& state : before) {
         auto open = std::find_if(m_documents.begin(), m_documents.end(),
                                  [&state](const auto& doc) { return doc.get() == state.doc; });
@@ -321,7 +340,7 @@ void CWQDApp::AddSavedToRecentFiles(const std::vector<DocumentState>& before) {
         const CDocument& doc = **open;
         bool saved = doc.GetPathName() != state.path || (state.modified && !doc.IsModified());
         if (saved) {
-            AddToRecentFileList(doc.GetPathName());
+            DocumentSaved(doc);
         }
     }
 }

@@ -4,6 +4,7 @@
 // the application's commands New, Open, the recent files, About and Exit.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class CChildFrame;
 class CDocTemplate;
 class CDocument;
 class CMainFrame;
+class CRecoveryStore;
 class IProfileStore;
 class QtHost;
 
@@ -29,7 +31,8 @@ public:
     // The start-up: the profile, the device, the template, the main window,
     // then a new document or the file named by the first argument after the
     // program's name (OpenCommandLineFile), and the maximised main window. False when the
-    // program must end (a message said why).
+    // program must end (a message said why). Then the offer to restore the
+    // measurements a program that ended left unsaved (recovery files).
     bool InitInstance(const QStringList& arguments);
 
     QtHost& Host() const { return *m_host; }
@@ -37,11 +40,15 @@ public:
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CDocTemplate& DocTemplate() const { return *m_docTemplate; }
     const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    // The recovery files of the documents: each is written after every
+    // average and removed when its document is saved or closed.
+    CRecoveryStore& Recovery() const { return *m_recovery; }
     // The open documents, oldest first.
     std::vector<CDocument*> Documents() const;
 
-    // A new document in a new window; null when it could not be created.
-    CDocument* OpenNewDocument();
+    // A new document in a new window, filled by fill (when given) before the
+    // window shows it; null when it could not be created.
+    CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {});
     // The document of path in a new window, or the window of the document
     // when it is open already; null (after the framework's message) when the
     // file cannot be opened.
@@ -71,14 +78,15 @@ public:
     void OnFileClose(CDocument& doc);
 
     // Documents as a command found them, so that those it saved (the
-    // document's own Save and Save As) join the recent-file list.
+    // document's own Save and Save As) join the recent-file list and lose
+    // their recovery file.
     struct DocumentState {
         const CDocument* doc;
         std::string path;
         bool modified;
     };
     std::vector<DocumentState> SnapshotDocuments() const;
-    void AddSavedToRecentFiles(const std::vector<DocumentState>& before);
+    void NoteSavedDocuments(const std::vector<DocumentState>& before);
 
 private:
     // Asks "A measurement is in progress. Stop it and close?" when one of
@@ -88,13 +96,16 @@ private:
     // A window for doc, hidden until CChildFrame::InitialUpdate.
     CChildFrame* CreateFrame(CDocument& doc);
     void CloseDocument(CDocument& doc);
-    // SaveModified that notes a document saved under its name in the recent files.
+    // SaveModified that notes a document it saved (DocumentSaved).
     bool SaveModified(CDocument& doc);
+    // doc was saved: its file joins the recent files, its recovery file goes.
+    void DocumentSaved(const CDocument& doc);
     void AddToRecentFileList(const std::string& path);
     void OnUpdateRecentFile(CCmdUI* pCmdUI);
 
     std::unique_ptr<IProfileStore> m_profile;
     std::unique_ptr<QtHost> m_host;
+    std::unique_ptr<CRecoveryStore> m_recovery;
     std::unique_ptr<CDocTemplate> m_docTemplate;
     std::vector<std::unique_ptr<CDocument>> m_documents;
     CRecentFileList m_recentFiles;

@@ -210,14 +210,14 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 // Creates a temporary file of its own next to target; the descriptor, or -1
 // with errno set.
-int CreateTemporary(const Target& target, std::string& tempPath) {
+int CreateTemporary(const Target& target, mode_t newFileMode, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(target.path);
     const std::string base = NameOf(target.path).substr(0, kMaxBaseLength);
     // An existing file's bits are given to the temporary file before it is
-    // renamed; until then nobody else may read it. A new file gets the usual
-    // bits less the user's mask.
-    const mode_t mode = target.exists ? 0600 : 0666;
+    // renamed; until then nobody else may read it. A new file gets the bits
+    // asked for less the user's mask.
+    const mode_t mode = target.exists ? 0600 : newFileMode;
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "/." + base + "." + std::to_string(::getpid()) + "-" +
                    std::to_string(++counter) + ".tmp";
@@ -264,9 +264,10 @@ void SyncFolder(const std::string& folder) {
 
 // The normal way: a temporary file renamed over the target. Errno on failure,
 // after the temporary file was removed.
-bool ReplaceByRename(const Target& target, std::string_view content, bool& noRoomForTemporary) {
+bool ReplaceByRename(const Target& target, std::string_view content, mode_t newFileMode,
+                     bool& noRoomForTemporary) {
     std::string tempPath;
-    int fd = CreateTemporary(target, tempPath);
+    int fd = CreateTemporary(target, newFileMode, tempPath);
     if (fd < 0) {
         noRoomForTemporary = errno == EACCES || errno == EPERM || errno == EROFS;
         return false;
@@ -350,7 +351,8 @@ bool ReplaceInPlace(const Target& target, std::string_view content) {
 
 }  // namespace
 
-std::string ReplaceFileAtomically(const std::string& path, std::string_view content) {
+std::string ReplaceFileAtomically(const std::string& path, std::string_view content,
+                                  unsigned newFileMode) {
     if (path.empty()) {
         return FileErrorText("save", path, ENOENT);
     }
@@ -376,7 +378,7 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view cont
         return {};
     }
     bool noRoomForTemporary = false;
-    if (ReplaceByRename(target, content, noRoomForTemporary)) {
+    if (ReplaceByRename(target, content, static_cast<mode_t>(newFileMode), noRoomForTemporary)) {
         return {};
     }
     int error = errno;

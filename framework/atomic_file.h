@@ -15,7 +15,7 @@
 // - A symbolic link is followed: the link stays and the file it names gets
 //   the content (a dangling link gets its file created).
 // - The file keeps its permission bits and, where the system permits, its
-//   owner and group.
+//   owner and group. A new file gets newFileMode less the user's mask.
 // - Only a regular file is replaced: a folder, a device, a FIFO or a socket is
 //   refused with "Cannot save file P: not a regular file.".
 // - A file with more than one hard link is written in place, so that every
@@ -32,7 +32,8 @@
 // after the rename: the file then holds the new content; that is noted). On failure the old file is
 // unchanged, no temporary file is left, and the result is the user's message naming path and the
 // cause: "Cannot save file /data/a.wqs: No space left on device.".
-std::string ReplaceFileAtomically(const std::string& path, std::string_view content);
+std::string ReplaceFileAtomically(const std::string& path, std::string_view content,
+                                  unsigned newFileMode = 0666);
 
 // Test hooks: interrupt a save at any of its steps.
 enum class FileStep {

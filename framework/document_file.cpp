@@ -76,20 +76,29 @@ bool CDocument::OpenFromFile(CFile& file) {
     return true;
 }
 
+bool CDocument::StoreToMemory(std::string& bytes) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    Serialize(ar);
+    if (!ar.Close()) {
+        return false;
+    }
+    bytes = file.Data();
+    return true;
+}
+
 bool CDocument::OnSaveDocument(const std::string& path) {
     if (path.empty()) {
         AfxMessageBox(kMsgInvalidFilename);
         return false;
     }
     // The whole document is made in memory first; the file then gets it at once.
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    Serialize(ar);
-    if (!ar.Close()) {
+    std::string bytes;
+    if (!StoreToMemory(bytes)) {
         AfxMessageBox(kMsgFailedToSave);
         return false;
     }
-    if (std::string error = ReplaceFileAtomically(path, file.Data()); !error.empty()) {
+    if (std::string error = ReplaceFileAtomically(path, bytes); !error.empty()) {
         AfxMessageBox(error);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <clocale>
+#include <filesystem>
 
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
@@ -14,6 +15,7 @@
 #include "framework/qt/form_view_peer.h"
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
+#include "record/recovery_store.h"
 #include "view/wqdview.h"
 
 AppFixture::AppFixture() {
@@ -25,6 +27,11 @@ AppFixture::AppFixture() {
     }();
     Q_ASSERT(configured);
     QFile::remove(SettingsProfileStore().FileName());
+    // The recovery files too: a state folder of the test process, emptied
+    // for each test.
+    static TempDir stateDir;
+    qputenv("XDG_STATE_HOME", QByteArray(stateDir.Path().c_str()));
+    std::filesystem::remove_all(RecoveryFolder());
     qputenv("WQD_DEVICE", "sim");
     std::setlocale(LC_NUMERIC, "C");
 }
@@ -89,6 +96,10 @@ QAction* AppFixture::Action(UINT id) {
 
 void AppFixture::Command(UINT id) {
     Main().Dispatch(id);
+}
+
+std::string AppFixture::RecoveryFolder() const {
+    return DefaultRecoveryFolder();
 }
 
 std::string AppFixture::TempPath(const std::string& name) const {

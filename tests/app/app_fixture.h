@@ -1,6 +1,7 @@
 #pragma once
 // The program with windows started for a test: an empty profile in a
-// configuration folder of the test process, the simulated instrument, and
+// configuration folder of the test process, no recovery files in a state
+// folder of the test process, the simulated instrument, and
 // message boxes and file dialogs answered by the test.
 
 #include <QDialog>
@@ -50,6 +51,8 @@ public:
     // Chooses a command as from a menu.
     void Command(UINT id);
 
+    // The folder of the recovery files, in a state folder of the test process.
+    std::string RecoveryFolder() const;
     // A path in a folder of this test.
     std::string TempPath(const std::string& name) const;
 
