@@ -102,6 +102,7 @@ MenuResource DocumentMenu() {
                      {"Rising edge triggering", ID_TRIGGER_RISING},
                      {"Falling edge triggering", ID_TRIGGER_FALLING},
                  }},
+                {"&Analysis", 0, false, {{"&Fit exponentials...", ID_ANALYSIS_FIT}}},
                 {"&Edit",
                  0,
                  false,
@@ -123,6 +124,8 @@ MenuResource DocumentMenu() {
                      {"&Cascade", ID_WINDOW_CASCADE},
                      {"&Tile", ID_WINDOW_TILE_HORZ},
                      {"&Arrange Icons", ID_WINDOW_ARRANGE},
+                     Separator(),
+                     {"Com&pare...", ID_WINDOW_COMPARE},
                  }},
                 HelpPopup(),
             }};
