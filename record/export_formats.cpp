@@ -21,12 +21,12 @@ int AverageCount(const CWQDDoc& doc) {
     return std::clamp(doc.m_nAveragesDone, 0, kMaxCurves);
 }
 
-nlohmann::json JsonNumber(double value) {
-    return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
+nlohmann::ordered_json JsonNumber(double value) {
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
 }
 
-nlohmann::json JsonArray(const double* values, int count) {
-    nlohmann::json array = nlohmann::json::array();
+nlohmann::ordered_json JsonArray(const double* values, int count) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (int i = 0; i < count; ++i) {
         array.push_back(JsonNumber(values[i]));
     }
@@ -53,8 +53,8 @@ std::string BuildCsvExport(const CWQDDoc& doc) {
     return text;
 }
 
-nlohmann::json BuildJsonExport(const CWQDDoc& doc) {
-    nlohmann::json settings = nlohmann::json::object();
+nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc) {
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
     ForEachSettingsField(
         [&settings](const char* name, const auto& field) {
             if constexpr (std::is_same_v<std::decay_t<decltype(field)>, double>) {
@@ -65,7 +65,7 @@ nlohmann::json BuildJsonExport(const CWQDDoc& doc) {
         },
         doc);
     const int points = PointCount(doc);
-    nlohmann::json averages = nlohmann::json::array();
+    nlohmann::ordered_json averages = nlohmann::ordered_json::array();
     for (int row = 0; row < AverageCount(doc); ++row) {
         averages.push_back(JsonArray(doc.m_dCurve[row], points));
     }

@@ -19,6 +19,6 @@ std::string BuildCsvExport(const CWQDDoc& doc);
 // {"settings": {field name of the settings block: value, ...},
 //  "time_us": [...], "averages": [[...] for each completed average],
 //  "mean": [...]}, the arrays over the valid points. The settings fields keep
-// the record's names and types (m_bAdcSampleLock is true or false). A value
-// that is not a finite number is null.
-nlohmann::json BuildJsonExport(const CWQDDoc& doc);
+// the record's names, types (m_bAdcSampleLock is true or false) and file
+// order. A value that is not a finite number is null.
+nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc);

@@ -22,7 +22,7 @@ import numpy as np
 
 
 def main():
-    wqdtool, project = sys.argv[1], sys.argv[2]
+    wqdtool, project = (os.path.abspath(argument) for argument in sys.argv[1:3])
     page = open(os.path.join(project, "docs", "scripting.md"), encoding="utf-8").read()
     blocks = re.findall(r"```python\n(.*?)```", page, re.S)
     commands = re.findall(r"^    (wqdtool export example\.wqd .*)$", page, re.M)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -85,9 +86,11 @@ TEST_F(ExportFormats, JsonHoldsTheSettingsBlockThePointsAndTheCurves) {
     doc.m_dCurve[1][1] = kInf;
 
     // Through text and back, as a script sees it.
-    const nlohmann::json json = nlohmann::json::parse(BuildJsonExport(doc).dump());
-    const nlohmann::json& settings = json.at("settings");
-    EXPECT_EQ(settings.size(), 16u);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(BuildJsonExport(doc).dump());
+    const nlohmann::ordered_json& settings = json.at("settings");
+    ASSERT_EQ(settings.size(), 16u);
+    EXPECT_EQ(settings.begin().key(), "m_nActinicAmplitude");  // in file order
+    EXPECT_EQ(std::prev(settings.end()).key(), "m_bAdcSampleLock");
     EXPECT_EQ(settings.at("m_nActinicAmplitude"), 1251);
     EXPECT_EQ(settings.at("m_nSeparationMin"), -7);
     EXPECT_EQ(settings.at("m_dScale").get<double>(), 0.1);
@@ -95,11 +98,11 @@ TEST_F(ExportFormats, JsonHoldsTheSettingsBlockThePointsAndTheCurves) {
     EXPECT_EQ(settings.at("m_dAdcTime"), 7.75);
     EXPECT_EQ(settings.at("m_bAdcSampleLock"), false);
 
-    EXPECT_EQ(json.at("time_us"), nlohmann::json({10, 100.5, 1e6}));
-    EXPECT_EQ(json.at("mean"), nlohmann::json({0, 0.125, 0.25}));
+    EXPECT_EQ(json.at("time_us"), nlohmann::ordered_json({10, 100.5, 1e6}));
+    EXPECT_EQ(json.at("mean"), nlohmann::ordered_json({0, 0.125, 0.25}));
     ASSERT_EQ(json.at("averages").size(), 2u);
-    EXPECT_EQ(json.at("averages")[0], nlohmann::json({0, 0.5, 1}));
-    EXPECT_EQ(json.at("averages")[1], nlohmann::json({-0.0, nullptr, -0.5}));
+    EXPECT_EQ(json.at("averages")[0], nlohmann::ordered_json({0, 0.5, 1}));
+    EXPECT_EQ(json.at("averages")[1], nlohmann::ordered_json({-0.0, nullptr, -0.5}));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(WqdtoolExport, OneDocumentToStandardOutputOrAFile) {
     const WqdtoolResult json = Export(Quoted("a.wqd") + " --format json -o " + Quoted("a.json"));
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out, "");
-    EXPECT_EQ(nlohmann::json::parse(ReadText(dir / "a.json")), BuildJsonExport(a));
+    EXPECT_EQ(nlohmann::ordered_json::parse(ReadText(dir / "a.json")), BuildJsonExport(a));
 }
 
 TEST_F(WqdtoolExport, SeveralDocumentsGoIntoTheFolderEachByItsName) {
@@ -89,7 +89,7 @@ TEST_F(WqdtoolExport, SeveralDocumentsGoIntoTheFolderEachByItsName) {
     EXPECT_EQ(partly.err,
               "wqdtool: " + (dir / "empty.wqd") + " holds no data; nothing to export\n");
     EXPECT_EQ(Outputs(), (std::set<std::string>{"a.json", "b.json"}));
-    EXPECT_EQ(nlohmann::json::parse(ReadText(dir / "out/b.json")), BuildJsonExport(b));
+    EXPECT_EQ(nlohmann::ordered_json::parse(ReadText(dir / "out/b.json")), BuildJsonExport(b));
 }
 
 TEST_F(WqdtoolExport, RefusesWhatWouldGoWrongBeforeWritingAnything) {

@@ -107,8 +107,8 @@ TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
 }
 
 TEST_F(Wqdtool, EveryCommandAnswersHelpAndNoOptionIsAFileName) {
-    for (const char* name :
-         {"calibrate-offset", "export", "info", "measure", "new", "plot", "settings", "simulate"}) {
+    for (const char* name : {"calibrate-offset", "export", "fit", "info", "measure", "new", "plot",
+                             "settings", "simulate"}) {
         for (const char* help : {"--help", "-h"}) {
             WqdtoolResult answer = Run(std::string(name) + " " + help);
             EXPECT_EQ(answer.status, 0) << name << answer.err;

@@ -63,7 +63,7 @@ TEST(ComparisonChart, EachCurveInItsOwnColourNamedInTheLegend) {
     CRecordingDC dc(CSize{640, 480});
     ASSERT_TRUE(DrawComparison(&dc, kRect, curves, Normalization::None));
 
-    // The pen before each curve: width 2, a colour no other curve has.
+    // The pen before each curve: solid, 2 wide, a colour no other curve has.
     std::set<std::string> pens;
     const auto& log = dc.Log();
     for (std::size_t i = 1; i < log.size(); ++i) {
@@ -74,7 +74,7 @@ TEST(ComparisonChart, EachCurveInItsOwnColourNamedInTheLegend) {
     EXPECT_EQ(LinesStartingWith(dc, "Polyline").size(), std::size_t(kMaxComparisonCurves));
     EXPECT_EQ(pens.size(), std::size_t(kMaxComparisonCurves));
     for (const std::string& pen : pens) {
-        EXPECT_NE(pen.find(" width 2 "), std::string::npos) << pen;
+        EXPECT_NE(pen.find(" solid 2 "), std::string::npos) << pen;
     }
     const std::vector<std::string> texts = LinesStartingWith(dc, "TextOut");
     EXPECT_TRUE(AnyLineContains(texts, "\"doc0\""));
