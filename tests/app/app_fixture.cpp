@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <clocale>
@@ -14,6 +16,7 @@
 #include "framework/qt/form_view_peer.h"
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
+#include "view/form_ids.h"
 #include "view/wqdview.h"
 
 AppFixture::AppFixture() {
@@ -89,6 +92,13 @@ QAction* AppFixture::Action(UINT id) {
 
 void AppFixture::Command(UINT id) {
     Main().Dispatch(id);
+}
+
+void AppFixture::Measure(const std::vector<std::pair<int, const char*>>& fields) {
+    for (const auto& [id, text] : fields) {
+        qobject_cast<QLineEdit*>(Control(id))->setText(QString::fromUtf8(text));
+    }
+    QTest::mouseClick(qobject_cast<QPushButton*>(Control(IDC_START)), Qt::LeftButton);
 }
 
 std::string AppFixture::TempPath(const std::string& name) const {

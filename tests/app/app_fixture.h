@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/types.h"
@@ -49,6 +50,8 @@ public:
     QAction* Action(UINT id);
     // Chooses a command as from a menu.
     void Command(UINT id);
+    // Types the texts into the active window's form fields and presses Start.
+    void Measure(const std::vector<std::pair<int, const char*>>& fields);
 
     // A path in a folder of this test.
     std::string TempPath(const std::string& name) const;
