@@ -22,6 +22,7 @@ constexpr COLORREF kZeroLineColour = 0x808080;
 // Room between the chart's axis title and the strip.
 constexpr int kStripGap = 4;
 constexpr int kResidualDigits = 3;
+constexpr int kDotHalfSize = 2;  // a dot is 5 units square at the plot's plain scale
 
 // The chart's device x of data x, as the plot maps it.
 int DeviceX(const PlotMapping& mapping, double x) {
@@ -57,8 +58,8 @@ void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector
 void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CWQDDoc& doc,
                        const ExpFit& fit) {
     const PlotMapping mapping = plot.Mapping();
-    const CRect chartArea = mapping.DataArea();
-    const CRect area{chartArea.left, strip.top + kStripGap, chartArea.right, strip.bottom};
+    // The chart's frame left and right, its data area's scale.
+    const CRect area{mapping.frame.left, strip.top + kStripGap, mapping.frame.right, strip.bottom};
     if (area.Height() < 2 * kStripGap) {
         return;
     }
@@ -96,7 +97,7 @@ void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CW
         CBrush brush(kFitColour);
         CPen* previousPen = pDC->SelectObject(&pen);
         CBrush* previousBrush = pDC->SelectObject(&brush);
-        const int half = std::max(plot.m_nMarkUnit, 1);
+        const int half = kDotHalfSize * std::max(plot.m_nMarkUnit, 1);
         for (const Dot& dot : dots) {
             const int y = middle - static_cast<int>(std::lround(dot.residual * scale));
             pDC->Rectangle(dot.x - half, y - half, dot.x + half + 1, y + half + 1);
