@@ -4,6 +4,7 @@
 #include <QLayout>
 
 #include "app/chart_pictures.h"
+#include "app/fit_panel.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
@@ -29,10 +30,16 @@ CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
     // Close ends the document's windows, which the document does not own.
     MapCommand(ID_FILE_CLOSE, [this] { m_app.OnFileClose(*m_pDocument); });
     MapChartPictureCommands();
+    MapFitCommand();
 }
 
 CWQDView* CChildFrame::ChartView() const {
     return dynamic_cast<CWQDView*>(m_view.get());
+}
+
+void CChildFrame::OnUpdateChartCommand(CCmdUI* pCmdUI) const {
+    const CWQDView* view = ChartView();
+    pCmdUI->Enable(view && view->HasChart());
 }
 
 void CChildFrame::MapChartPictureCommands() {
@@ -47,14 +54,25 @@ void CChildFrame::MapChartPictureCommands() {
     // Only a window whose document has points has a chart to take.
     for (UINT id :
          {ID_FILE_EXPORT_PICTURE, ID_EDIT_COPY_PICTURE, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
-        MapUpdate(id, [this](CCmdUI* pCmdUI) {
-            const CWQDView* view = ChartView();
-            pCmdUI->Enable(view && view->HasChart());
-        });
+        MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateChartCommand(pCmdUI); });
     }
 }
 
+void CChildFrame::MapFitCommand() {
+    MapCommand(ID_ANALYSIS_FIT, [this] {
+        if (!m_fitPanel) {
+            m_fitPanel = new FitPanel(*ChartView(), this);
+            m_fitPanel->UpdateTitle(windowTitle());
+        }
+        m_fitPanel->show();
+        m_fitPanel->raise();
+        m_fitPanel->activateWindow();
+    });
+    MapUpdate(ID_ANALYSIS_FIT, [this](CCmdUI* pCmdUI) { OnUpdateChartCommand(pCmdUI); });
+}
+
 CChildFrame::~CChildFrame() {
+    delete m_fitPanel;
     if (m_peer) {
         m_peer->DetachOwner();
     }
@@ -83,6 +101,7 @@ void CChildFrame::Dispose() {
     }
     m_bDisposed = true;
     m_peer->DetachOwner();
+    delete m_fitPanel;
     m_view.reset();
     hide();
     deleteLater();
@@ -96,6 +115,9 @@ void CChildFrame::UpdateTitle(int windowNumber) {
     }
     if (windowTitle() != title) {
         setWindowTitle(title);
+        if (m_fitPanel) {
+            m_fitPanel->UpdateTitle(title);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // save it); closing another one only closes that view.
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <memory>
 
 #include "framework/cmdtarget.h"
@@ -15,6 +16,7 @@ class CMainFrame;
 class CView;
 class CWQDApp;
 class CWQDView;
+class FitPanel;
 class FormViewPeer;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
@@ -58,13 +60,18 @@ private:
     void MakeRoomForForm();
     // The measurement view of this window, or null (none, or gone).
     CWQDView* ChartView() const;
+    // Enabled while the view's document has points: a chart to take or fit.
+    void OnUpdateChartCommand(CCmdUI* pCmdUI) const;
     // Export picture, Copy picture, Print and Print Preview of the view's chart.
     void MapChartPictureCommands();
+    // Analysis > Fit exponentials: shows the window's fit panel.
+    void MapFitCommand();
 
     CWQDApp& m_app;
     CMainFrame& m_mainFrame;
     CDocument* m_pDocument;
     std::unique_ptr<CView> m_view;
     FormViewPeer* m_peer = nullptr;
+    QPointer<FitPanel> m_fitPanel;  // made when first asked for; goes before the view
     bool m_bDisposed = false;
 };

@@ -17,6 +17,7 @@
 
 #include "app/childfrm.h"
 #include "app/command_actions.h"
+#include "app/compare_window.h"
 #include "app/lock_indicators.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
@@ -25,6 +26,7 @@
 #include "framework/document.h"
 #include "framework/qt/qt_host.h"
 #include "framework/view.h"
+#include "record/wqddoc.h"
 
 CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
@@ -41,6 +43,7 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     MapCommand(ID_WINDOW_ARRANGE, [this] { OnWindowArrange(); });
     MapCommand(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    MapCommand(ID_WINDOW_COMPARE, [this] { OnWindowCompare(); });
     for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
     }
@@ -348,6 +351,25 @@ void CMainFrame::OnWindowCascade() {
     if (active) {
         ActivateFrame(*active);
     }
+}
+
+void CMainFrame::OnWindowCompare() {
+    if (!m_compare) {
+        m_compare = new CompareWindow(
+            [this] {
+                std::vector<const CWQDDoc*> documents;
+                for (CDocument* doc : m_app.Documents()) {
+                    if (const auto* measurement = dynamic_cast<const CWQDDoc*>(doc)) {
+                        documents.push_back(measurement);
+                    }
+                }
+                return documents;
+            },
+            this);
+    }
+    m_compare->show();
+    m_compare->raise();
+    m_compare->activateWindow();
 }
 
 void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {

@@ -7,6 +7,7 @@
 // the program is idle.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ class CDocument;
 class CView;
 class CWQDApp;
 class CommandActions;
+class CompareWindow;
 class LockIndicators;
 class QAction;
 class QLabel;
@@ -97,6 +99,7 @@ private:
     void OnWindowNew();
     void OnWindowArrange();
     void OnWindowCascade();
+    void OnWindowCompare();
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
     CWQDApp& m_app;
@@ -108,5 +111,6 @@ private:
     QLabel* m_idleMessage = nullptr;
     LockIndicators* m_lockIndicators = nullptr;
     QTimer* m_idleTimer = nullptr;
+    QPointer<CompareWindow> m_compare;
     bool m_bCommandRunning = false;
 };

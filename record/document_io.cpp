@@ -53,6 +53,14 @@ std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path, CDocTemplate*
     return doc;
 }
 
+std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path) {
+    auto doc = OpenDocumentFile(path);
+    if (doc) {
+        doc->KeepSettingsOutOfProfile();
+    }
+    return doc;
+}
+
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate) {
     auto doc = CreateDocument(pTemplate);
     if (!doc->OpenFromFile(file)) {

@@ -27,6 +27,11 @@ std::unique_ptr<CWQDDoc> NewDocument(CDocTemplate* pTemplate = nullptr);
 std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path,
                                           CDocTemplate* pTemplate = nullptr);
 
+// A document file read only to be looked at (compared with others): read as
+// File › Open reads it, with its messages, but its settings do not go to the
+// profile when it goes.
+std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path);
+
 // The same for a file already open, an in-memory one as well (the fuzzers).
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate = nullptr);
 

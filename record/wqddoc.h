@@ -58,6 +58,10 @@ public:
     bool LoadSettingsFile(const std::string& path);
     bool LoadSettingsFrom(CFile& file);
 
+    // Keeps this document's settings out of the profile when it goes: for a
+    // document read only to be looked at, not opened to work on.
+    void KeepSettingsOutOfProfile() { m_bSettingsDefined = false; }
+
     // The record, in declaration order. Every field has a defined value from
     // construction on.
     int m_nActinicAmplitude = 0;      // mA

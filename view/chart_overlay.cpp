@@ -10,6 +10,8 @@ constexpr int kHighlightPenWidth = 2;
 constexpr int kHighlightHalfSize = 5;  // beyond the average's squares
 constexpr COLORREF kRubberBandColour = 0x000000;
 
+}  // namespace
+
 void DrawOutline(CDC* pDC, const CRect& rect, int penStyle, int penWidth, COLORREF colour) {
     CPen pen(penStyle, penWidth, colour);
     CPen* previous = pDC->SelectObject(&pen);
@@ -21,8 +23,6 @@ void DrawOutline(CDC* pDC, const CRect& rect, int penStyle, int penWidth, COLORR
     pDC->Polyline(corners, 5);
     pDC->SelectObject(previous);
 }
-
-}  // namespace
 
 void DrawPointHighlight(CDC* pDC, CPoint point) {
     const int h = kHighlightHalfSize;

@@ -12,6 +12,7 @@
 #include "record/wqddoc.h"
 #include "view/chart_points.h"
 #include "view/chart_time_labels.h"
+#include "view/fit_overlay.h"
 
 namespace {
 
@@ -84,7 +85,15 @@ bool IsLogTimeAxis(const CWQDDoc& doc) {
 }
 
 double ChartX(const CWQDDoc& doc, int i) {
-    return IsLogTimeAxis(doc) ? std::log10(doc.m_dTime[i]) : doc.m_dTime[i];
+    return ChartXOfTime(doc, doc.m_dTime[i]);
+}
+
+double ChartXOfTime(const CWQDDoc& doc, double timeUs) {
+    return IsLogTimeAxis(doc) ? std::log10(timeUs) : timeUs;
+}
+
+double TimeOfChartX(const CWQDDoc& doc, double x) {
+    return IsLogTimeAxis(doc) ? std::pow(10.0, x) : x;
 }
 
 int ChartPointCount(const CWQDDoc& doc) {
@@ -110,13 +119,25 @@ std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const 
         x[i] = ChartX(doc, i);
     }
 
-    CPlot plot(pDC, PlotRect(clientRect, textHeight, options.plotLeft));
+    CRect plotRect = PlotRect(clientRect, textHeight, options.plotLeft);
+    std::optional<CRect> residualStrip;
+    if (options.fit && options.residuals && plotRect.Height() >= kMinChartHeightWithStrip) {
+        residualStrip = plotRect;
+        plotRect.bottom -= static_cast<int>(plotRect.Height() * kResidualStripShare);
+        residualStrip->top = plotRect.bottom;
+    }
+
+    CPlot plot(pDC, plotRect);
     CurveAdder curves(plot, x, points);
     const int averages = std::clamp(doc.m_nAveragesDone, 0, kMaxCurves);
     for (int k = 0; k < averages; ++k) {
         curves.Add(doc.m_dCurve[k], PLS_LINES, kCurveColour);
     }
     curves.Add(doc.m_dAverage, PLS_SQUARE, kAverageColour);
+    std::vector<double> fitSamples;  // read by the plot while it draws
+    if (options.fit) {
+        AddFitCurve(plot, doc, *options.fit, fitSamples);
+    }
     const bool logTime = IsLogTimeAxis(doc);
     const bool timeLabels = options.timeLabels && logTime;
     if (timeLabels) {
@@ -133,6 +154,9 @@ std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const 
     }
     if (plot.Draw() == 0) {
         return std::nullopt;
+    }
+    if (residualStrip) {
+        DrawResidualStrip(pDC, *residualStrip, plot, doc, *options.fit);
     }
     return plot.Mapping();
 }

@@ -12,9 +12,10 @@
 // point is not drawn. Point and curve counts beyond the record's arrays are
 // held to the arrays.
 //
-// A window can show its chart zoomed, with time labels on the log axis, and
-// further right where its form is wider than the form was designed for
-// (ResultChartOptions); the default options draw the plain chart.
+// A window can show its chart zoomed, with time labels on the log axis,
+// further right where its form is wider than the form was designed for, and
+// with an exponential fit over it (ResultChartOptions); the default options
+// draw the plain chart.
 
 #include <optional>
 
@@ -23,6 +24,7 @@
 
 class CDC;
 class CWQDDoc;
+struct ExpFit;
 
 // Left edge of the chart in the plain drawing: right of the form's controls.
 constexpr int kResultPlotLeft = 110;
@@ -47,6 +49,12 @@ struct ResultChartOptions {
     // The log time axis on whole decades, labelled as times ("10 µs", "1 ms"),
     // with the title "time". No effect on the linear scope axes.
     bool timeLabels = false;
+    // A fit of the document's running average, drawn over the data as a red
+    // line (view/fit_overlay.h); null for none. With residuals, the chart
+    // leaves the bottom of its rectangle to the residual strip, when it is
+    // tall enough for one.
+    const ExpFit* fit = nullptr;
+    bool residuals = false;
 };
 
 // Draws the results; returns the mapping of the chart drawn, nothing when no
@@ -58,6 +66,9 @@ std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const 
 bool IsLogTimeAxis(const CWQDDoc& doc);
 // The x of point i of the document as the chart draws it.
 double ChartX(const CWQDDoc& doc, int i);
+// The x at which the chart draws a time in µs, and the time at an x.
+double ChartXOfTime(const CWQDDoc& doc, double timeUs);
+double TimeOfChartX(const CWQDDoc& doc, double x);
 // The number of points the chart draws (the record's count held to its arrays).
 int ChartPointCount(const CWQDDoc& doc);
 // The y title: "Ratio" in background compensation, else "Amplitude".

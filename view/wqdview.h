@@ -17,6 +17,7 @@
 #include "view/measurement_run.h"
 #include "view/result_presentation.h"
 #include "view/run_acquisition.h"
+#include "view/window_fit.h"
 
 class CCmdUI;
 class CUsbPort;
@@ -33,8 +34,9 @@ public:
     // The nine edits and their limits, in the form's exchange order.
     void DoDataExchange(CDataExchange* pDX) override;
     // The signal range line and the chart of the document's curves, with
-    // this window's zoom and time labels, the readout's highlight and the
-    // rubber band of a zoom being dragged.
+    // this window's zoom, time labels and fit, the readout's highlight and the
+    // rubber band of a zoom being dragged. A fit of data that have changed
+    // since is forgotten first.
     void OnDraw(CDC* pDC) override;
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
@@ -138,6 +140,9 @@ public:
     // time labels on the log axis, remembered in the profile for new windows.
     std::optional<ChartRange> m_zoom;
     bool m_bTimeLabels = false;
+    // The exponential fit shown over the chart (Analysis > Fit exponentials),
+    // forgotten when the document's data change.
+    WindowFit m_fit;
 
     // A drag shorter than this in both directions is a click.
     static constexpr int kClickLimit = 5;

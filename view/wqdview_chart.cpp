@@ -1,6 +1,6 @@
 // The chart of a measurement window under the user's hands: the readout in
 // the status bar, zoom by a dragged rectangle or the wheel, reset, the time
-// labels, and the chart drawn as a picture.
+// labels, the fit over it, and the chart drawn as a picture.
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +37,14 @@ ResultChartOptions CWQDView::ChartOptions() const {
     options.plotLeft = std::max(kResultPlotLeft, GetControlsRect().right + kFormChartGap);
     options.zoom = m_zoom;
     options.timeLabels = m_bTimeLabels;
+    options.fit = m_fit.ShownFor(*GetDocument());
+    options.residuals = m_fit.m_bShowResiduals;
     return options;
 }
 
 void CWQDView::OnDraw(CDC* pDC) {
     const CWQDDoc& doc = *GetDocument();
+    m_fit.ForgetIfDataChanged(doc);
     const std::optional<PlotMapping> mapping =
         DrawResults(pDC, GetClientRect(), doc, ChartOptions());
     m_chart.reset();

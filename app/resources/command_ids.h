@@ -32,6 +32,9 @@ constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
 
+// Analysis: the exponential fit of the active window's running average.
+constexpr UINT ID_ANALYSIS_FIT = 32830;
+
 // Window
 constexpr UINT ID_WINDOW_NEW = 57648;
 constexpr UINT ID_WINDOW_ARRANGE = 57649;
@@ -39,6 +42,8 @@ constexpr UINT ID_WINDOW_CASCADE = 57650;
 constexpr UINT ID_WINDOW_TILE_HORZ = 57651;
 constexpr UINT ID_WINDOW_TILE_VERT = 57652;
 constexpr UINT ID_WINDOW_SPLIT = 57653;
+// The overlay of several documents' running averages.
+constexpr UINT ID_WINDOW_COMPARE = 32831;
 
 // Application
 constexpr UINT ID_APP_ABOUT = 57664;

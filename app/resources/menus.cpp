@@ -103,6 +103,7 @@ MenuResource DocumentMenu() {
                      {"Rising edge triggering", ID_TRIGGER_RISING},
                      {"Falling edge triggering", ID_TRIGGER_FALLING},
                  }},
+                {"&Analysis", 0, false, {{"&Fit exponentials...", ID_ANALYSIS_FIT}}},
                 {"&Edit",
                  0,
                  false,
@@ -124,6 +125,8 @@ MenuResource DocumentMenu() {
                      {"&Cascade", ID_WINDOW_CASCADE},
                      {"&Tile", ID_WINDOW_TILE_HORZ},
                      {"&Arrange Icons", ID_WINDOW_ARRANGE},
+                     Separator(),
+                     {"Com&pare...", ID_WINDOW_COMPARE},
                  }},
                 HelpPopup(),
             }};

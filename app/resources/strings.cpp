@@ -48,6 +48,10 @@ std::map<UINT, std::string> BuildTable() {
         {ID_EDIT_COPY_PICTURE, "Copy the chart to the Clipboard as a picture\nCopy picture"},
         {ID_VIEW_RESET_ZOOM, "Show the whole data again\nReset zoom"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
+        {ID_ANALYSIS_FIT,
+         "Fit a sum of exponentials to the running average of the active window\nFit "
+         "exponentials"},
+        {ID_WINDOW_COMPARE, "Overlay the running averages of several documents\nCompare documents"},
         {ID_VIEW_TIME_LABELS, "Label the log time axis with times on whole decades\nTime labels"},
 
         {ID_INDICATOR_EXT, "EXT"},

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <clocale>
@@ -16,6 +18,7 @@
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
 #include "record/recovery_store.h"
+#include "view/form_ids.h"
 #include "view/wqdview.h"
 
 AppFixture::AppFixture() {
@@ -100,6 +103,14 @@ void AppFixture::Command(UINT id) {
 
 std::string AppFixture::RecoveryFolder() const {
     return DefaultRecoveryFolder();
+}
+
+void AppFixture::Measure(const std::vector<std::pair<int, const char*>>& fields) {
+    for (const auto& [id, text] : fields) {
+        qobject_cast<QLineEdit*>(Control(id))->setText(QString::fromUtf8(text));
+    }
+    QTest::mouseClick(qobject_cast<QPushButton*>(Control(IDC_START)), Qt::LeftButton);
+    ActiveView()->WaitForRun();
 }
 
 std::string AppFixture::TempPath(const std::string& name) const {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/types.h"
@@ -50,6 +51,8 @@ public:
     QAction* Action(UINT id);
     // Chooses a command as from a menu.
     void Command(UINT id);
+    // Types the texts into the active window's form fields and presses Start.
+    void Measure(const std::vector<std::pair<int, const char*>>& fields);
 
     // The folder of the recovery files, in a state folder of the test process.
     std::string RecoveryFolder() const;

@@ -82,6 +82,7 @@ const std::vector<Popup> kMenu129 = {
       {"External trigger", 32794},
       {"Rising edge triggering", 32795},
       {"Falling edge triggering", 32796}}},
+    {"&Analysis", {{"&Fit exponentials...", 32830}}},
     {"&Edit",
      {{"&Undo\tCtrl+Z", 57643},
       kSep,
@@ -97,7 +98,12 @@ const std::vector<Popup> kMenu129 = {
       {"&Reset zoom\tHome", 32823},
       {"Time &labels", 32824}}},
     {"&Window",
-     {{"&New Window", 57648}, {"&Cascade", 57650}, {"&Tile", 57651}, {"&Arrange Icons", 57649}}},
+     {{"&New Window", 57648},
+      {"&Cascade", 57650},
+      {"&Tile", 57651},
+      {"&Arrange Icons", 57649},
+      kSep,
+      {"Com&pare...", 32831}}},
     {"&Help", {{"&About WQD...", 57664}}},
 };
 
@@ -181,6 +187,8 @@ private slots:
             // The program's own commands have no prompt; their buttons show the menu text.
             {32776, "", "Background compensation"},
             {57607, "Print the chart of the active window", "Print"},
+            {32830, "Fit a sum of exponentials to the running average of the active window",
+             "Fit exponentials"},
         };
         for (const Case& c : cases) {
             QAction* action = fixture.Action(c.id);

@@ -216,6 +216,13 @@ TEST_F(Profile, OpenedDocumentWritesTheFilesSettingsAndGainZero) {
     }
     EXPECT_EQ(Store().GetProfileInt("Settings", "Actinic pulse amplitude", -1), -1);
 
+    // A document read only to be compared leaves the profile alone.
+    auto read = ReadDocumentFile(dir / "a.wqd");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_nActinicAmplitude, 1251);
+    read.reset();
+    EXPECT_EQ(Store().Values().size(), 1u);
+
     OpenDocumentFile(dir / "a.wqd").reset();
     EXPECT_EQ(Store().GetProfileInt("Settings", "Actinic pulse amplitude", -1), 1251);
     EXPECT_EQ(Store().GetProfileInt("Settings", "Preamplifier gain", -1), 0);

@@ -1,0 +1,146 @@
+// Window > Compare in the program with windows: the open documents and files
+// read for the comparison in a checklist, each checked one drawn in its own
+// colour, the overlay following a run and the documents that open and close.
+
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/compare_window.h"
+#include "app/mainfrm.h"
+#include "app/resources/command_ids.h"
+#include "app/wqd.h"
+#include "framework/host.h"
+#include "tests/app/app_fixture.h"
+#include "view/form_ids.h"
+
+namespace {
+
+constexpr const char* kExample = WQD_SOURCE_DIR "/docs/example.wqd";
+// The first two colours of the overlay.
+const QRgb kFirstColour = qRgb(0x1F, 0x77, 0xB4);
+const QRgb kSecondColour = qRgb(0xFF, 0x7F, 0x0E);
+
+CompareWindow* Comparison(AppFixture& fixture) {
+    return fixture.Main().findChild<CompareWindow*>(QStringLiteral("compareWindow"));
+}
+
+QStringList ListedNames(CompareWindow& window) {
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("compareList"));
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) {
+        names << list->item(i)->text();
+    }
+    return names;
+}
+
+// Pixels of the overlay's chart in colour, as drawn now.
+int PixelsOf(CompareWindow& window, QRgb colour) {
+    const QImage image = window.findChild<QWidget*>(QStringLiteral("compareChart"))
+                             ->grab()
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            count += (line[x] & 0xFFFFFF) == (colour & 0xFFFFFF);
+        }
+    }
+    return count;
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+class CompareTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void overlaysTheOpenDocumentsAndFollowsThem() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"wqd", kExample}));
+        fixture.Command(ID_WINDOW_COMPARE);
+        CompareWindow* window = Comparison(fixture);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(ListedNames(*window), QStringList{"example.wqd"});
+        QVERIFY(PixelsOf(*window, kFirstColour) > 100);
+
+        // A new document joins, without data until its run.
+        fixture.Command(ID_FILE_NEW);
+        window->Refresh();
+        QCOMPARE(ListedNames(*window), (QStringList{"example.wqd", "WQD1"}));
+        const int legendOnly = PixelsOf(*window, kSecondColour);  // its swatch in the legend
+        fixture.Measure({{IDC_PULSES, "60"}, {IDC_SEPARATION_MAX, "100000"}, {IDC_AVERAGES, "1"}});
+        QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 1);
+        QVERIFY(PixelsOf(*window, kSecondColour) > legendOnly + 100);
+
+        // The window looks at the documents by itself and draws again only
+        // when their data changed.
+        QTest::qWait(CompareWindow::kPollMs + 100);  // it took the run's data
+        PaintCounter paints(window->findChild<QWidget*>("compareChart"));
+        QTest::qWait(2 * CompareWindow::kPollMs + 100);
+        QCOMPARE(paints.count, 0);
+        fixture.ActiveDoc()->m_dAverage[10] *= 2;
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2 * CompareWindow::kPollMs);
+
+        // Normalised to the maximum, the curves move.
+        const QImage plain = window->findChild<QWidget*>("compareChart")->grab().toImage();
+        auto* normalization = window->findChild<QComboBox*>(QStringLiteral("compareNormalization"));
+        normalization->setCurrentIndex(normalization->findText(QStringLiteral("To the maximum")));
+        QCOMPARE(window->Documents().m_normalization, Normalization::Max);
+        QVERIFY(window->findChild<QWidget*>("compareChart")->grab().toImage() != plain);
+
+        // Unchecked, a document leaves the overlay.
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("compareList"));
+        list->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(window->Documents().Curves().size(), std::size_t(1));
+        QCOMPARE(window->Documents().Curves()[0].name, std::string("WQD1"));
+        QCOMPARE(PixelsOf(*window, kSecondColour), 0);  // the colours go by the checked order
+
+        // A closed document leaves the list.
+        fixture.messageAnswers.push_back(IDNO);  // do not save WQD1
+        fixture.Command(ID_FILE_CLOSE);
+        window->Refresh();
+        QCOMPARE(ListedNames(*window), QStringList{"example.wqd"});
+    }
+
+    void addFileReadsADocumentForTheComparisonAlone() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.Command(ID_WINDOW_COMPARE);
+        CompareWindow* window = Comparison(fixture);
+        QVERIFY(window);
+        auto* addFile = window->findChild<QPushButton*>(QStringLiteral("compareAddFile"));
+        fixture.fileAnswers.push_back(std::string(kExample));
+        QTest::mouseClick(addFile, Qt::LeftButton);
+        QCOMPARE(ListedNames(*window), (QStringList{"WQD1", "example.wqd"}));
+        QVERIFY(PixelsOf(*window, kSecondColour) > 100);
+        QCOMPARE(fixture.App().Documents().size(), std::size_t(1));  // not opened as a document
+
+        // A file that is not a document: the open's message, nothing added.
+        const std::string notADocument = fixture.TempPath("notes.wqd");
+        QFile file(QString::fromStdString(notADocument));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+        file.close();
+        fixture.fileAnswers.push_back(notADocument);
+        QTest::mouseClick(addFile, Qt::LeftButton);
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
+        QCOMPARE(ListedNames(*window).size(), 2);
+    }
+};
+
+QTEST_MAIN(CompareTest)
+#include "compare_test.moc"

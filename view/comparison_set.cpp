@@ -1,0 +1,86 @@
+#include "view/comparison_set.h"
+
+#include <algorithm>
+
+#include "record/wqddoc.h"
+#include "view/result_presentation.h"
+
+ComparisonSet::ComparisonSet() = default;
+ComparisonSet::~ComparisonSet() = default;
+
+std::size_t ComparisonSet::OpenCount() const {
+    return static_cast<std::size_t>(std::count_if(m_sources.begin(), m_sources.end(),
+                                                  [](const Source& s) { return !s.owned; }));
+}
+
+bool ComparisonSet::SyncOpenDocuments(const std::vector<const CWQDDoc*>& open) {
+    bool changed = false;
+    // Closed documents leave.
+    for (std::size_t i = m_sources.size(); i-- > 0;) {
+        const Source& source = m_sources[i];
+        if (!source.owned && std::find(open.begin(), open.end(), source.doc) == open.end()) {
+            m_sources.erase(m_sources.begin() + static_cast<std::ptrdiff_t>(i));
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+        }
+    }
+    // New ones join after the open ones already listed, before the files.
+    for (const CWQDDoc* doc : open) {
+        const auto listed = std::find_if(m_sources.begin(), m_sources.end(),
+                                         [doc](const Source& s) { return s.doc == doc; });
+        if (listed == m_sources.end()) {
+            const auto at = static_cast<std::ptrdiff_t>(OpenCount());
+            m_sources.insert(m_sources.begin() + at, Source{doc, nullptr, std::nullopt});
+            m_entries.insert(m_entries.begin() + at, Entry{doc->GetTitle(), true});
+            changed = true;
+        }
+    }
+    // Titles follow the documents (Save As renames one).
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        if (m_entries[i].name != m_sources[i].doc->GetTitle()) {
+            m_entries[i].name = m_sources[i].doc->GetTitle();
+            changed = true;
+        }
+    }
+    m_bListChanged |= changed;
+    return changed;
+}
+
+void ComparisonSet::AddFile(std::unique_ptr<CWQDDoc> doc) {
+    m_entries.push_back({doc->GetTitle(), true});
+    const CWQDDoc* read = doc.get();
+    m_sources.push_back(Source{read, std::move(doc), std::nullopt});
+    m_bListChanged = true;
+}
+
+void ComparisonSet::SetChecked(std::size_t index, bool checked) {
+    if (index < m_entries.size() && m_entries[index].checked != checked) {
+        m_entries[index].checked = checked;
+        m_bListChanged = true;
+    }
+}
+
+bool ComparisonSet::TakeChanges() {
+    bool changed = m_bListChanged;
+    m_bListChanged = false;
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        Source& source = m_sources[i];
+        if (!source.seen || !source.seen->Matches(*source.doc)) {
+            changed |= m_entries[i].checked;
+            source.seen.emplace(*source.doc);
+        }
+    }
+    return changed;
+}
+
+std::vector<ComparisonCurve> ComparisonSet::Curves() const {
+    std::vector<ComparisonCurve> curves;
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        if (m_entries[i].checked) {
+            const CWQDDoc& doc = *m_sources[i].doc;
+            const auto n = static_cast<std::size_t>(std::max(ChartPointCount(doc), 0));
+            curves.push_back({m_entries[i].name, {doc.m_dTime, n}, {doc.m_dAverage, n}});
+        }
+    }
+    return curves;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The documents a comparison window overlays: the open documents, which join
+// as they open and leave as they close, and documents read from files for
+// the comparison alone, which the set keeps. Each can be checked or not; the
+// checked ones give the curves of the overlay (their running averages). The
+// set tells when its list or the data of a checked document changed, so that
+// the window follows the documents as runs fill them.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "view/comparison_chart.h"
+#include "view/document_data_snapshot.h"
+
+class CWQDDoc;
+
+class ComparisonSet {
+public:
+    struct Entry {
+        std::string name;
+        bool checked = true;
+    };
+
+    ComparisonSet();
+    ~ComparisonSet();
+
+    // Takes the documents open now, oldest first: new ones join, checked,
+    // before the files; closed ones leave; names follow the documents'
+    // titles. True when the list changed.
+    bool SyncOpenDocuments(const std::vector<const CWQDDoc*>& open);
+    // Adds a document read from a file, checked, named by its title.
+    void AddFile(std::unique_ptr<CWQDDoc> doc);
+
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    void SetChecked(std::size_t index, bool checked);
+
+    // True when a checked document's data changed since the last call, or
+    // the list or the checks changed since; takes note of the data as they are.
+    bool TakeChanges();
+
+    // The running averages of the checked documents, in the list's order,
+    // read in place: valid until the set or the documents change.
+    std::vector<ComparisonCurve> Curves() const;
+
+    Normalization m_normalization = Normalization::None;
+
+private:
+    struct Source {
+        const CWQDDoc* doc;
+        std::unique_ptr<CWQDDoc> owned;  // set for a document read from a file
+        std::optional<DocumentDataSnapshot> seen;
+    };
+    std::size_t OpenCount() const;
+
+    std::vector<Entry> m_entries;
+    std::vector<Source> m_sources;  // in step with m_entries
+    bool m_bListChanged = false;
+};

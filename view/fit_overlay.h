@@ -1,0 +1,33 @@
+#pragma once
+// A window's exponential fit on its chart: the fitted curve as a red line
+// over the data, and the residuals of the fitted points (data minus fit) as
+// red dots in a strip of their own below the chart, on the chart's time axis
+// with a dotted line at zero and the strip's half height written in its
+// corner ("residuals ±0.0123"). Both draw only through the surface and leave
+// its pen, brush and font as they found them.
+
+#include <vector>
+
+#include "framework/types.h"
+
+class CDC;
+class CPlot;
+class CWQDDoc;
+struct ExpFit;
+
+// The share of a chart's height that the residual strip takes, and the
+// smallest chart that leaves room for one.
+constexpr double kResidualStripShare = 0.25;
+constexpr int kMinChartHeightWithStrip = 160;
+
+// Adds the fitted curve to plot before it draws: kFitCurveSamples points
+// evenly spaced along the chart's time axis over the fitted times, kept in
+// samples while the plot reads them. Adds nothing when those times have no
+// place on the axis.
+constexpr int kFitCurveSamples = 200;
+void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector<double>& samples);
+
+// Draws the residual strip in strip, under plot (which has drawn), with the
+// x extent of its data area.
+void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CWQDDoc& doc,
+                       const ExpFit& fit);
