@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/file.h"
-#include "framework/note.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -201,8 +201,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
             continue;
         }
         if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
-            WriteNote("removed " + folder + "/" + entry->d_name +
-                      ", left by a save that did not finish");
+            LogNote("removed " + folder + "/" + entry->d_name +
+                    ", left by a save that did not finish");
         }
     }
     ::closedir(dir);
@@ -256,7 +256,7 @@ void SyncFolder(const std::string& folder) {
         ::close(fd);
         return;
     }
-    WriteNote("could not force the folder " + folder + " to the disk: " + std::strerror(errno));
+    LogNote("could not force the folder " + folder + " to the disk: " + std::strerror(errno));
     if (fd >= 0) {
         ::close(fd);
     }
@@ -337,8 +337,8 @@ bool ReplaceInPlace(const Target& target, std::string_view content) {
     }
     if (!written) {
         if (!WriteAllAt(fd, old, 0) || ::ftruncate(fd, st.st_size) != 0 || !SyncFile(fd)) {
-            WriteNote("could not put back the old content of " + target.path +
-                      " after a failed save");
+            LogNote("could not put back the old content of " + target.path +
+                    " after a failed save");
         }
     }
     if (::close(fd) != 0 && written) {
@@ -374,7 +374,7 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view cont
         if (!ReplaceInPlace(target, content)) {
             return FileErrorText("save", path, errno);
         }
-        WriteNote("saved " + path + " in place: the file has other names (hard links)");
+        LogNote("saved " + path + " in place: the file has other names (hard links)");
         return {};
     }
     bool noRoomForTemporary = false;
@@ -388,7 +388,7 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view cont
     if (!ReplaceInPlace(target, content)) {
         return FileErrorText("save", path, errno);
     }
-    WriteNote("saved " + path + " in place: its folder cannot be written");
+    LogNote("saved " + path + " in place: its folder cannot be written");
     return {};
 }
 

@@ -23,7 +23,7 @@
 //   folder that may not (no temporary file can be made there). The old
 //   content is kept in memory meanwhile: space is reserved first, and a
 //   failed write puts the old bytes back. The written bytes are read back and
-//   compared. Both cases are noted (WriteNote).
+//   compared. Both cases are noted (LogNote).
 // - Temporary files of earlier saves that never finished (this helper's
 //   name pattern ".NAME.PID-N.tmp", owned by the user, older than a minute)
 //   are removed from the folder before the save.

@@ -24,16 +24,18 @@ spdlog::level::level_enum SpdlogLevel(LogLevel level) {
         case LogLevel::Errors:
             break;
     }
-    return spdlog::level::err;
+    // Notes are written at every level.
+    return spdlog::level::warn;
 }
 
-// The level of a line in the program's words: "error", "debug", "wire".
+// The level of a line in the program's words: "error", "note", "debug", "wire".
 class LevelName : public spdlog::custom_flag_formatter {
 public:
     void format(const spdlog::details::log_msg& msg, const std::tm&,
                 spdlog::memory_buf_t& dest) override {
         const std::string_view name = msg.level == spdlog::level::trace   ? "wire"
                                       : msg.level == spdlog::level::debug ? "debug"
+                                      : msg.level == spdlog::level::warn  ? "note"
                                                                           : "error";
         dest.append(name.data(), name.data() + name.size());
     }
@@ -95,6 +97,10 @@ std::string SetLogLevelFromEnvironment() {
 
 void LogError(const std::string& text) {
     Logger()->error(text);
+}
+
+void LogNote(const std::string& text) {
+    Logger()->warn(text);
 }
 
 void LogDebug(const std::string& text) {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's log on standard error, each line with a time stamp to the
 // microsecond. Failures of the libraries and system calls below the program
-// (with their own text) are always logged; at "debug" also what the device
+// (with their own text) and notes are always logged; at "debug" also what the device
 // layer does (opening, configuring, closing a link); at "wire" also every
 // byte that goes to and comes from the instrument. Safe from any thread.
 //
@@ -28,6 +28,10 @@ bool IsLogging(LogLevel level);
 std::string SetLogLevelFromEnvironment();
 
 void LogError(const std::string& text);
+// Something worth knowing for whoever looks after the program that is not a
+// failure the user has to act on (a save that had to take another way, a
+// profile that could not be used); written at every level.
+void LogNote(const std::string& text);
 void LogDebug(const std::string& text);
 // One line per transfer at "wire": direction ("tx" or "rx") and the bytes in
 // hexadecimal; a read that got fewer bytes than asked says how many it asked.

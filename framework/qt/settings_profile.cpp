@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "framework/note.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ SettingsProfileStore::~SettingsProfileStore() = default;
 void SettingsProfileStore::GiveUp(const QString& why) {
     if (!m_bGivenUp) {
         m_bGivenUp = true;
-        WriteNote(
+        LogNote(
             QStringLiteral("going on without the profile %1: %2").arg(m_path, why).toStdString());
     }
 }

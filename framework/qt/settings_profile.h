@@ -11,7 +11,7 @@
 //   and a lock older than a few seconds counts as left by a killed process;
 // - when the profile cannot be used, the program goes on without it: reads
 //   give the defaults (or what was read before), writes are dropped, and one
-//   note says why (WriteNote).
+//   note says why (LogNote).
 
 #include <QString>
 #include <QVariant>

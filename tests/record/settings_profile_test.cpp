@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/archive.h"
@@ -136,6 +137,8 @@ std::optional<std::string> WriteWithin(std::chrono::seconds limit, const std::st
         bool written = store.WriteProfileInt("Settings", "Number of pulses", 25);
         NewDocument().reset();
         std::string note = ::testing::internal::GetCapturedStderr();
+        // The log line without its time stamp: "[note] ...".
+        note.erase(0, std::min(note.find('['), note.size()));
         return std::string(written ? "written" : "dropped") +
                (store.IsUsable() ? "" : " unusable") + "|" + note;
     });
@@ -162,7 +165,7 @@ TEST(SettingsProfile, AStaleLockIsClearedAndAHeldOneDoesNotStall) {
     WriteBytes(lock, Bytes{'x'});
     auto held = WriteWithin(std::chrono::seconds(5), path);
     ASSERT_TRUE(held) << "the write stalled";
-    EXPECT_EQ(*held, "dropped unusable|wqd: going on without the profile " + path +
+    EXPECT_EQ(*held, "dropped unusable|[note] going on without the profile " + path +
                          ": its lock file " + lock + " is held\n");
 }
 
@@ -176,7 +179,7 @@ TEST(SettingsProfile, AProfileThatIsNoRegularFileIsNeitherReadNorReplaced) {
         std::string path = dir / name;
         auto result = WriteWithin(std::chrono::seconds(10), path);
         ASSERT_TRUE(result) << name << " stalled";
-        EXPECT_TRUE(result->starts_with("dropped unusable|wqd: going on without the profile " +
+        EXPECT_TRUE(result->starts_with("dropped unusable|[note] going on without the profile " +
                                         path + ": "))
             << *result;
     }
