@@ -84,6 +84,18 @@ private slots:
         QVERIFY(!fixture.Action(ID_MEASUREMENT_STOP)->isEnabled());
     }
 
+    void escInTheMeasurementWindowStops() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        CWQDView* view = fixture.ActiveView();
+        StartSlowRun(fixture);
+        fixture.Main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.Main()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->IsRunActive(), 2000);
+        QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 1);
+    }
+
     void otherWindowsStayUsableAndNothingFiresAfterTheRun() {
         AppFixture fixture;
         QVERIFY(fixture.Start());
