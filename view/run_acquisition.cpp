@@ -60,6 +60,19 @@ int MeasureAverage(CUsbPort& port, RunPlan& plan, const RunReports& reports,
     return kSequenceOk;
 }
 
+// An average whose answers fell out of step is discarded; after a purge of
+// the link its sequences run once more.
+int MeasureAverageInStep(CUsbPort& port, RunPlan& plan, const RunReports& reports,
+                         MeasuredAverage& average) {
+    const int result = MeasureAverage(port, plan, reports, average);
+    if (result != kSequenceOutOfStep) {
+        return result;
+    }
+    port.Purge();
+    average.background.reset();
+    return MeasureAverage(port, plan, reports, average);
+}
+
 // The pause before the next average, reported once a second; false when stopped.
 bool Pause(double pauseMs, int averagesDone, const std::stop_token& stop,
            const RunReports& reports) {
@@ -129,7 +142,7 @@ int AcquireAverages(CUsbPort& port, RunPlan plan, const std::stop_token& stop,
         const std::uint64_t start = AfxClock().NowMs();
         MeasuredAverage average;
         average.index = k;
-        if (const int result = MeasureAverage(port, plan, reports, average);
+        if (const int result = MeasureAverageInStep(port, plan, reports, average);
             result != kSequenceOk) {
             return result;
         }

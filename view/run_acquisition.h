@@ -51,6 +51,8 @@ struct RunReports {
 
 // Measures the plan's averages; kSequenceOk, or the result of the sequence
 // that failed or was stopped (kSequenceStopped also for a stop in a pause).
+// An average whose answers fell out of step is measured once more after a
+// purge of the link; out of step again, the run ends with it.
 int AcquireAverages(CUsbPort& port, RunPlan plan, const std::stop_token& stop,
                     const RunReports& reports);
 

@@ -70,6 +70,14 @@ void CSimInstrument::Answer(std::uint8_t byte) {
         (m_config.dropEvery > 0 && m_answers % static_cast<unsigned>(m_config.dropEvery) == 0)) {
         return;
     }
+    Send(byte);
+    const auto& stray = m_config.strayAfter;
+    if (std::find(stray.begin(), stray.end(), static_cast<long>(m_answers)) != stray.end()) {
+        Send(kSimStrayByte);
+    }
+}
+
+void CSimInstrument::Send(std::uint8_t byte) {
     m_output.push_back(byte);
     if (m_config.keepWireLog) {
         m_sent.push_back(byte);

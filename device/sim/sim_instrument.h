@@ -50,6 +50,8 @@
 
 // The byte that reports the end of the pulse train.
 constexpr std::uint8_t kSimEndByte = 0xEE;
+// The byte a stray answer carries.
+constexpr std::uint8_t kSimStrayByte = 0x5A;
 
 struct SimConfig {
     std::string serialNumber = kRevision1SerialNumber;  // "" = revision 0
@@ -59,7 +61,10 @@ struct SimConfig {
     bool neverFinish = false;  // never send the end byte
     int dropEvery = 0;         // above 0: every dropEvery-th answer byte is lost
     long vanishAfter = -1;     // 0 or more: gone once this many bytes were received
-    bool keepWireLog = true;   // false: Received(), Sent() and WireLog() stay empty
+    // One stray byte (kSimStrayByte), that no command asked for, after each of
+    // these answer counts: the host's answers fall out of step.
+    std::vector<long> strayAfter = {};
+    bool keepWireLog = true;  // false: Received(), Sent() and WireLog() stay empty
 };
 
 // One byte on the wire, in the order they passed.
@@ -120,7 +125,10 @@ public:
 private:
     enum class State { Command, CommandChar, Data, ReadoutKey };
 
+    // An answer to the host (unless dropped), and the stray byte due after it.
     void Answer(std::uint8_t byte);
+    // A byte out on the wire.
+    void Send(std::uint8_t byte);
     void Fail(const std::string& what, std::uint8_t byte);
     void BeginCommand(std::uint8_t command, std::uint64_t nowMs);
     void TakeData(std::uint8_t byte);

@@ -65,6 +65,17 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
     EXPECT_EQ(simulator.Stop(), 0) << "the strict simulator rejected a byte";
 }
 
+// A stray byte in the first read-out of the new document's run (10 pulses, 571
+// answers a sequence): the average is measured again and the run completes.
+TEST_F(EndToEndTest, StrayByteAverageIsMeasuredAgain) {
+    SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg", "--stray-after", "400"});
+    ASSERT_EQ(Tool("measure -o '" + Out() + "'", simulator), 0) << m_errors;
+    auto doc = OpenDocumentFile(Out());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_nAveragesDone, 1);
+    EXPECT_EQ(simulator.Stop(), 0) << "the strict simulator rejected a byte";
+}
+
 TEST_F(EndToEndTest, CalibrateOffsetSavesTheDarkLevel) {
     SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg"});
     ASSERT_EQ(Tool("calibrate-offset -o '" + Out() + "'", simulator), 0) << m_errors;

@@ -165,4 +165,39 @@ TEST_F(ViewTest, CalibrationKeepsTheDocumentsTimeAxis) {
     EXPECT_TRUE(std::equal(time.begin(), time.end(), std::begin(doc.m_dTime)));
 }
 
+// A stray byte puts an average's answers out of step: the average is
+// measured once more after a purge; out of step again, the run stops.
+TEST_F(ViewTest, OutOfStepAverageIsRepeatedOnce) {
+    struct Case {
+        std::vector<long> strayAfter;
+        int averagesDone;
+        int readouts;
+        const char* message;
+    };
+    const Case cases[] = {
+        // In the second average's read-out: it is repeated, the run completes.
+        {{kAnswersPerSequence + 400}, 3, 4, nullptr},
+        // In the second average and in its repetition.
+        {{kAnswersPerSequence + 400, 2 * kAnswersPerSequence + 400},
+         1,
+         3,
+         "The instrument's answers were out of step. The run was stopped after 1 of 3 averages."},
+    };
+    for (const Case& c : cases) {
+        Attach({.strayAfter = c.strayAfter});
+        const std::size_t shown = host.Messages().size();
+        Type(IDC_AVERAGES, 3);
+        Start();
+        EXPECT_EQ(doc.m_nAveragesDone, c.averagesDone);
+        EXPECT_EQ(ReadoutsOnWire(Instrument()).size(), static_cast<std::size_t>(c.readouts));
+        EXPECT_EQ(Instrument().ProtocolError(), "");
+        if (c.message) {
+            ASSERT_EQ(host.Messages().size(), shown + 1);
+            EXPECT_EQ(host.Messages().back().text, c.message);
+        } else {
+            EXPECT_EQ(host.Messages().size(), shown);
+        }
+    }
+}
+
 }  // namespace

@@ -32,6 +32,23 @@ bool ParseNumber(const std::string& text, Number min, Number& value) {
     return error == std::errc() && ptr == end && value >= min;
 }
 
+// Counts separated by commas ("571,1142"), each 1 or more.
+bool ParseCounts(const std::string& text, std::vector<long>& counts) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        long count = 0;
+        if (!ParseNumber(text.substr(start, comma - start), 1L, count)) {
+            return false;
+        }
+        counts.push_back(count);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
 // Fills config from the arguments; false on anything it does not know.
 bool ParseOptions(const std::vector<std::string>& args, SimConfig& config) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -55,6 +72,10 @@ bool ParseOptions(const std::vector<std::string>& args, SimConfig& config) {
             }
         } else if (option == "--vanish-after" && hasValue) {
             if (!ParseNumber(args[++i], 0L, config.vanishAfter)) {
+                return false;
+            }
+        } else if (option == "--stray-after" && hasValue) {
+            if (!ParseCounts(args[++i], config.strayAfter)) {
                 return false;
             }
         } else {
@@ -111,10 +132,13 @@ int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>&
 const wqdtool::Command kSimulate{
     "simulate",
     "simulate [--serial S] [--strict] [--seed N] [--silent] [--never-finish] "
-    "[--drop-every N] [--vanish-after N]",
+    "[--drop-every N] [--vanish-after N] [--stray-after N[,N...]]",
     "serve the simulated instrument on a pseudo-terminal; prints its path (serial number:\n"
     "      --serial, else WQD_TTY_SERIAL as the host reads it)",
-    [](const std::vector<std::string>& args) { return RunSimulate(kSimulate, args); }};
+    [](const std::vector<std::string>& args) { return RunSimulate(kSimulate, args); },
+    "--drop-every N loses every Nth answer byte, --vanish-after N makes the instrument go\n"
+    "once it has received N bytes, --stray-after N sends one stray byte after the Nth\n"
+    "answer (after each N of a list), which puts the host's answers out of step."};
 
 const wqdtool::CommandRegistration kRegistration{kSimulate};
 
