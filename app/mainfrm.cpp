@@ -119,6 +119,10 @@ void CMainFrame::CreateStatusBar() {
     readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(
         QStringLiteral("Point 256   t = 1.23457e+06 \u00B5s   Amplitude = -0.123457")));
     bar->addPermanentWidget(readout);
+    // The instrument the program talks to.
+    auto* instrument = new QLabel(bar);
+    instrument->setObjectName(StatusPaneObjectName(ID_INDICATOR_INSTRUMENT));
+    bar->addPermanentWidget(instrument);
     m_lockIndicators = new LockIndicators(*bar);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/childfrm.h"
+#include "app/instrument_dialog.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/dialog_templates.h"
@@ -28,6 +29,11 @@
 namespace {
 
 constexpr const char* kMsgRunInProgress = "A measurement is in progress. Stop it and close?";
+
+// Where the profile keeps the instrument chosen in Measurement › Instrument….
+constexpr const char* kInstrumentSection = "Instrument";
+constexpr const char* kInstrumentEntry = "Device";
+constexpr const char* kFirstBridge = "ftdi";
 
 QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/icons/wqd.svg"));
@@ -67,6 +73,8 @@ CWQDApp::CWQDApp()
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateRecentFile(pCmdUI); });
     }
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(ID_INSTRUMENT, [this] { OnInstrument(); });
+    MapUpdate(ID_INSTRUMENT, [](CCmdUI* pCmdUI) { pCmdUI->Enable(!AnyRunInProgress()); });
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
 }
 
@@ -84,8 +92,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
         LogError(error);
     }
-    if (std::string error = SelectBridgeFromEnvironment(); !error.empty()) {
-        AfxMessageBox(error);
+    if (!SelectStartInstrument()) {
         return false;
     }
     m_recentFiles.ReadList(*m_profile);
@@ -97,6 +104,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_mainFrame->LoadFrame();
     m_host->SetMainWindow(m_mainFrame.get());
+    ShowInstrument();
 
     CDocument* first =
         arguments.size() > 1 ? OpenCommandLineFile(arguments[1].toStdString()) : OpenNewDocument();
@@ -305,6 +313,46 @@ void CWQDApp::OnOpenRecentFile(UINT id) {
 
 void CWQDApp::OnUpdateRecentFile(CCmdUI* pCmdUI) {
     pCmdUI->Enable(static_cast<int>(pCmdUI->m_nID - ID_FILE_MRU_FILE1) < m_recentFiles.Count());
+}
+
+bool CWQDApp::SelectStartInstrument() {
+    // The environment wins, and a bad value there ends the start; the
+    // profile's choice, when bad, is reported and the first bridge used.
+    if (!DeviceFromEnvironment().empty()) {
+        const std::string error = SelectBridgeFromEnvironment();
+        if (!error.empty()) {
+            AfxMessageBox(error);
+        }
+        return error.empty();
+    }
+    const std::string chosen =
+        m_profile->GetProfileString(kInstrumentSection, kInstrumentEntry, "");
+    if (!chosen.empty()) {
+        if (const std::string error = SelectBridge(chosen); !error.empty()) {
+            AfxMessageBox(error);
+            SelectBridge(kFirstBridge);
+        }
+    }
+    return true;
+}
+
+void CWQDApp::ShowInstrument() {
+    AfxHost().SetStatusPaneText(ID_INDICATOR_INSTRUMENT,
+                                "Instrument: " + DescribeDeviceChoice(SelectedDevice()));
+}
+
+void CWQDApp::OnInstrument() {
+    const std::optional<std::string> chosen =
+        AskInstrument(m_mainFrame.get(), InstrumentOptions(), DeviceValue(SelectedDevice()));
+    if (!chosen) {
+        return;
+    }
+    if (const std::string error = SelectBridge(*chosen); !error.empty()) {
+        AfxMessageBox(error);
+        return;
+    }
+    m_profile->WriteProfileString(kInstrumentSection, kInstrumentEntry, *chosen);
+    ShowInstrument();
 }
 
 void CWQDApp::OnAppAbout() {

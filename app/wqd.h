@@ -74,6 +74,9 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(UINT id);
     void OnAppAbout();
+    // Measurement › Instrument…: the choice is taken at once, kept in the
+    // profile and named in the status bar.
+    void OnInstrument();
     void OnAppExit();
     void OnFileClose(CDocument& doc);
 
@@ -89,6 +92,10 @@ public:
     void NoteSavedDocuments(const std::vector<DocumentState>& before);
 
 private:
+    // The instrument at start: WQD_DEVICE when set (a bad value ends the
+    // start), else the profile's choice, else the first FTDI bridge.
+    bool SelectStartInstrument();
+    void ShowInstrument();
     // Asks "A measurement is in progress. Stop it and close?" when one of
     // the windows runs; Yes stops those runs and waits for them. False when
     // the user keeps them running.

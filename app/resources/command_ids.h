@@ -11,6 +11,11 @@
 
 constexpr UINT ID_SEPARATOR = 0;
 
+// Measurement › Instrument…: the instrument the program talks to, and the
+// status bar pane that names it.
+constexpr UINT ID_INSTRUMENT = 32810;
+constexpr UINT ID_INDICATOR_INSTRUMENT = 32811;
+
 // File (New to Save As come with the framework)
 constexpr UINT ID_FILE_PRINT = 57607;
 // The chart of the active window as a picture: a file, the clipboard, a preview of its printout.

@@ -82,6 +82,8 @@ MenuResource DocumentMenu() {
                  0,
                  false,
                  {
+                     {"Instrument...", ID_INSTRUMENT},
+                     Separator(),
                      {"Set calibration coefficients", ID_CALIBRATION_COEFFICIENTS},
                      {"Sample time and integrator gain settings", ID_TIMING_SETUP},
                      {"Set scope mode sample rate", ID_SCOPE_SAMPLE_RATE},

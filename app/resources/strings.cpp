@@ -47,6 +47,9 @@ std::map<UINT, std::string> BuildTable() {
         {ID_FILE_EXPORT_PICTURE, "Save the chart as a PNG, SVG or PDF picture\nExport picture"},
         {ID_EDIT_COPY_PICTURE, "Copy the chart to the Clipboard as a picture\nCopy picture"},
         {ID_VIEW_RESET_ZOOM, "Show the whole data again\nReset zoom"},
+        {ID_INSTRUMENT,
+         "Choose the instrument: an FTDI bridge, a serial device or the simulated "
+         "instrument\nInstrument"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
         {ID_ANALYSIS_FIT,
          "Fit a sum of exponentials to the running average of the active window\nFit "

@@ -3,12 +3,19 @@
 // bus behind the real FTDI backend.
 
 #include <libusb.h>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "app/mainfrm.h"
+#include "app/resources/command_ids.h"
 #include "app/wqd.h"
 #include "device/bridge_backend.h"
+#include "device/bridge_selection.h"
 #include "framework/host.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fake_ftdi.h"
@@ -48,6 +55,40 @@ private slots:
             QCOMPARE(fixture.messages[0].text, std::string("Can't connect to device\n") + c.cause);
             QCOMPARE(fixture.messages[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
         }
+    }
+
+    // Measurement › Instrument…: the choice takes effect at once, is named in
+    // the status bar and kept in the profile for the next start (when
+    // WQD_DEVICE is not set, which otherwise wins).
+    void instrumentChosenInTheDialogIsKept() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        auto instrumentPane = [&fixture] {
+            return fixture.Main().statusBar()->findChild<QLabel*>("indicator32811")->text();
+        };
+        QCOMPARE(instrumentPane(), QString("Instrument: simulated instrument"));
+
+        WhenModalShows([](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>("instrumentPathChoice")->setChecked(true);
+            dialog.findChild<QLineEdit*>("instrumentPath")->setText("/dev/ttyWQD");
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        fixture.Command(ID_INSTRUMENT);
+        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
+        QCOMPARE(instrumentPane(), QString("Instrument: serial tty /dev/ttyWQD"));
+        fixture.Stop();
+
+        const QByteArray device = qgetenv("WQD_DEVICE");
+        qunsetenv("WQD_DEVICE");
+        QVERIFY(fixture.Start());
+        qputenv("WQD_DEVICE", device);
+        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
+
+        // Cancel leaves the choice.
+        WhenModalShows([](QDialog& dialog) { dialog.reject(); });
+        fixture.Command(ID_INSTRUMENT);
+        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
+        SelectBridge("sim");
     }
 };
 

@@ -62,7 +62,9 @@ const std::vector<Popup> kMenu129 = {
       kSep,
       {"E&xit", 57665}}},
     {"Measurement",
-     {{"Set calibration coefficients", 32772},
+     {{"Instrument...", 32810},
+      kSep,
+      {"Set calibration coefficients", 32772},
       {"Sample time and integrator gain settings", 32780},
       {"Set scope mode sample rate", 32779},
       kSep,
@@ -251,8 +253,8 @@ private slots:
         auto* progress = bar->findChild<QWidget*>("indicator32802");
         QVERIFY(progress && progress->findChild<QProgressBar*>());
         QVERIFY(progress->isHidden());
-        for (const char* pane :
-             {"indicator32825", "indicator59137", "indicator59138", "indicator59139"}) {
+        for (const char* pane : {"indicator32825", "indicator32811", "indicator59137",
+                                 "indicator59138", "indicator59139"}) {
             QVERIFY2(texts.contains(pane), pane);
         }
     }

@@ -1,0 +1,98 @@
+#include "app/instrument_dialog.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "device/attached_devices.h"
+#include "device/bridge_backend.h"
+#include "device/bridge_selection.h"
+
+namespace {
+
+constexpr const char* kTtyPrefix = "tty:";
+
+}  // namespace
+
+std::vector<InstrumentOption> InstrumentOptions() {
+    std::vector<InstrumentOption> options{{"First FTDI bridge (device index 0)", "ftdi"}};
+    std::string error;
+    if (std::unique_ptr<IBridgeBackend> libftdi = MakeBridgeBackend("ftdi", error)) {
+        for (const AttachedBridge& bridge : ListAttachedBridges(*libftdi)) {
+            if (!bridge.info.serialNumber.empty()) {
+                options.push_back({DescribeAttachedBridge(bridge),
+                                   "ftdi:" + std::string(bridge.info.serialNumber)});
+            }
+        }
+    }
+    for (const UsbSerialTty& tty : ListUsbSerialTtys()) {
+        options.push_back({DescribeUsbSerialTty(tty), kTtyPrefix + tty.path});
+    }
+    options.push_back({"Simulated instrument", "sim"});
+    return options;
+}
+
+std::optional<std::string> AskInstrument(QWidget* parent,
+                                         const std::vector<InstrumentOption>& options,
+                                         const std::string& current) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("instrumentDialog"));
+    dialog.setWindowTitle(QStringLiteral("Instrument"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* group = new QButtonGroup(&dialog);
+    bool checked = false;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        auto* button = new QRadioButton(QString::fromStdString(options[i].text), &dialog);
+        button->setObjectName(QStringLiteral("instrument%1").arg(i));
+        button->setChecked(options[i].device == current);
+        checked = checked || button->isChecked();
+        group->addButton(button, static_cast<int>(i));
+        layout->addWidget(button);
+    }
+    // A serial device by its path: a tty the list does not show.
+    auto* pathRow = new QHBoxLayout;
+    auto* pathButton = new QRadioButton(QStringLiteral("Serial device:"), &dialog);
+    pathButton->setObjectName(QStringLiteral("instrumentPathChoice"));
+    auto* path = new QLineEdit(&dialog);
+    path->setObjectName(QStringLiteral("instrumentPath"));
+    path->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    if (!checked && current.starts_with(kTtyPrefix)) {
+        path->setText(QString::fromStdString(current.substr(std::string(kTtyPrefix).size())));
+        pathButton->setChecked(true);
+    } else if (!checked) {
+        group->button(0)->setChecked(true);
+    }
+    QObject::connect(path, &QLineEdit::textEdited, pathButton,
+                     [pathButton] { pathButton->setChecked(true); });
+    group->addButton(pathButton, static_cast<int>(options.size()));
+    pathRow->addWidget(pathButton);
+    pathRow->addWidget(path, 1);
+    layout->addLayout(pathRow);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // A path choice needs a path.
+    auto updateOk = [buttons, pathButton, path] {
+        buttons->button(QDialogButtonBox::Ok)
+            ->setEnabled(!pathButton->isChecked() || !path->text().trimmed().isEmpty());
+    };
+    QObject::connect(group, &QButtonGroup::idToggled, &dialog, updateOk);
+    QObject::connect(path, &QLineEdit::textChanged, &dialog, updateOk);
+    updateOk();
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const int chosen = group->checkedId();
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) < options.size()) {
+        return options[static_cast<std::size_t>(chosen)].device;
+    }
+    return kTtyPrefix + path->text().trimmed().toStdString();
+}
