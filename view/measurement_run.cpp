@@ -30,8 +30,8 @@ CMeasurementRun::~CMeasurementRun() {
     }
 }
 
-void CMeasurementRun::Start(std::function<void(CUsbPort&, std::stop_token)> work,
-                            std::function<void()> finished) {
+void CMeasurementRun::Start(std::function<int(CUsbPort&, std::stop_token)> work,
+                            std::function<void(std::optional<int> result)> finished) {
     if (m_worker.joinable()) {
         m_worker.join();
     }
@@ -42,8 +42,9 @@ void CMeasurementRun::Start(std::function<void(CUsbPort&, std::stop_token)> work
                              finished = std::move(finished)](std::stop_token stop) mutable {
         CUsbPort port;
         port.SetStopToken(stop);
+        std::optional<int> result;
         if (OpenInstrumentLink(port)) {
-            work(port, stop);
+            result = work(port, stop);
             if (stop.stop_requested()) {
                 port.Purge();
             }
@@ -51,10 +52,10 @@ void CMeasurementRun::Start(std::function<void(CUsbPort&, std::stop_token)> work
         } else {
             Post([text = CantConnectText()] { AfxMessageBox(text); });
         }
-        Post([this, finished = std::move(finished)] {
+        Post([this, result, finished = std::move(finished)] {
             m_state = RunState::Idle;
             --g_activeRuns;
-            finished();
+            finished(result);
         });
     });
 }

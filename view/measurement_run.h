@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -39,9 +40,10 @@ public:
     // device" (with the cause) on the user-interface thread, and the work
     // does not run. When the work returns, the link is purged if the run was
     // stopped and closed. finished runs on the user-interface thread after
-    // all the work posted, in every case.
-    void Start(std::function<void(CUsbPort&, std::stop_token)> work,
-               std::function<void()> finished);
+    // all the work posted, in every case, with what the work returned
+    // (nothing when it did not run).
+    void Start(std::function<int(CUsbPort&, std::stop_token)> work,
+               std::function<void(std::optional<int> result)> finished);
     // Asks a running run to stop; harmless otherwise.
     void RequestStop();
     // From the worker: runs task on the user-interface thread, unless this

@@ -161,8 +161,9 @@ private:
     RunReports PostedReports();
     // On the user-interface thread: an average into the document.
     void StoreAverage(const MeasuredAverage& average);
-    void FinishRun();
-    void FinishCalibration();
+    // result: what the run's work returned; nothing when the link did not open.
+    void FinishRun(std::optional<int> result);
+    void FinishCalibration(std::optional<int> result);
     void ShowRunProgress(const std::string& text);
 
     // A sequence of the window's settings and the document's, with that
@@ -193,7 +194,6 @@ private:
         int averages = 0;
         int pulses = 0;
         int averagesStored = 0;
-        int result = kSequenceOk;
     };
     RunRecord m_lastRun;
     std::function<void(CWQDDoc&)> m_averageStored;

@@ -39,7 +39,6 @@ void CWQDView::OnCalibrateOffset() {
     const bool scopePreamp = m_nMode == ModeScopePreamp;
     const int pulses = m_nPulses;
     RunReports reports = PostedReports();
-    m_lastRun = RunRecord{};
     m_run.Start(
         [this, settings, reports, scopePreamp, pulses](CUsbPort& link, std::stop_token stop) {
             int result = kSequenceStopped;
@@ -53,19 +52,19 @@ void CWQDView::OnCalibrateOffset() {
                     m_run.Post([this, offset] { GetDocument()->m_dOffset = offset; });
                 }
             }
-            m_run.Post([this, result] { m_lastRun.result = result; });
+            return result;
         },
-        [this] { FinishCalibration(); });
+        [this](std::optional<int> result) { FinishCalibration(result); });
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, kCalibratingText, 0, 0);
     UpdateRunControls();
 }
 
-void CWQDView::FinishCalibration() {
+void CWQDView::FinishCalibration(std::optional<int> result) {
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, "", 0, 0);
     UpdateRunControls();
     if (m_run.StopWasRequested()) {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, kCalibrationStoppedText);
-    } else if (m_lastRun.result != kSequenceOk) {
-        AfxMessageBox(SequenceFailureText(m_lastRun.result) + " The offset was not changed.");
+    } else if (result && *result != kSequenceOk) {
+        AfxMessageBox(SequenceFailureText(*result) + " The offset was not changed.");
     }
 }

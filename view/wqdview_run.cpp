@@ -67,11 +67,10 @@ void CWQDView::OnStart() {
         });
     };
     m_run.Start(
-        [this, plan, reports](CUsbPort& link, std::stop_token stop) {
-            const int result = AcquireAverages(link, plan, stop, reports);
-            m_run.Post([this, result] { m_lastRun.result = result; });
+        [plan, reports](CUsbPort& link, std::stop_token stop) {
+            return AcquireAverages(link, plan, stop, reports);
         },
-        [this] { FinishRun(); });
+        [this](std::optional<int> result) { FinishRun(result); });
     ShowRunProgress(MeasuringText(0, m_lastRun.averages));
     UpdateRunControls();
 }
@@ -122,16 +121,15 @@ void CWQDView::StoreAverage(const MeasuredAverage& average) {
     }
 }
 
-void CWQDView::FinishRun() {
+void CWQDView::FinishRun(std::optional<int> result) {
     ShowRunProgress("");
     UpdateRunControls();
     CWQDDoc* pDoc = GetDocument();
     if (m_run.StopWasRequested()) {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
                                     StoppedText(m_lastRun.averagesStored, m_lastRun.averages));
-    } else if (m_lastRun.result != kSequenceOk) {
-        AfxMessageBox(
-            FailedRunText(m_lastRun.result, m_lastRun.averagesStored, m_lastRun.averages));
+    } else if (result && *result != kSequenceOk) {
+        AfxMessageBox(FailedRunText(*result, m_lastRun.averagesStored, m_lastRun.averages));
     }
     if (m_lastRun.averagesStored > 0) {
         pDoc->UpdateAllViews(this, 0);

@@ -28,18 +28,23 @@ std::string WqdtoolCommandLine(const std::string& arguments, const std::filesyst
            arguments;
 }
 
+// The shell line that runs commandLine in folder with its standard output to
+// out and its standard error to folder's wqdtool.err.
+std::string InFolder(const std::filesystem::path& folder, const std::string& commandLine,
+                     const std::filesystem::path& out) {
+    return "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" +
+           Quoted(folder / "wqdtool.err");
+}
+
 }  // namespace
 
 WqdtoolResult RunCommand(const std::string& commandLine, const std::filesystem::path& folder,
                          const std::string& stdoutPath) {
     const std::filesystem::path out =
         stdoutPath.empty() ? folder / "wqdtool.out" : std::filesystem::path(stdoutPath);
-    const std::filesystem::path err = folder / "wqdtool.err";
-    const std::string command =
-        "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err);
-    const int raw = std::system(command.c_str());
+    const int raw = std::system(InFolder(folder, commandLine, out).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, stdoutPath.empty() ? ReadText(out) : "",
-            ReadText(err)};
+            ReadText(folder / "wqdtool.err")};
 }
 
 WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::path& folder,
@@ -51,10 +56,9 @@ WqdtoolResult RunWqdtool(const std::string& arguments, const std::filesystem::pa
 pid_t StartWqdtool(const std::string& arguments, const std::filesystem::path& folder,
                    const std::string& environment) {
     // The shell replaces itself with wqdtool, so that the child is wqdtool.
-    const std::string command = "cd " + Quoted(folder) + " && exec env " +
-                                WqdtoolCommandLine(arguments, folder, environment) + " >" +
-                                Quoted(folder / "wqdtool.out") + " 2>" +
-                                Quoted(folder / "wqdtool.err");
+    const std::string command =
+        InFolder(folder, "exec env " + WqdtoolCommandLine(arguments, folder, environment),
+                 folder / "wqdtool.out");
     std::string shell = "sh";
     std::string option = "-c";
     char* argv[] = {shell.data(), option.data(), const_cast<char*>(command.c_str()), nullptr};
