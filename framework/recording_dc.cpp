@@ -44,7 +44,10 @@ std::string Format(UINT format) {
     std::string names;
     for (const auto& flag : kFlags) {
         if (format & flag.flag) {
-            names += (names.empty() ? "" : "|") + std::string(flag.name);
+            if (!names.empty()) {
+                names += '|';
+            }
+            names += flag.name;
         }
     }
     return names.empty() ? "DT_TOP" : names;

@@ -16,20 +16,22 @@ for target in "$@"; do
   targets+=(--target "$target")
 done
 jobs=$(nproc)
+# ccache (when installed) shares its cache between clones of the project.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 case "$kind" in
   normal)
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-      -DBUILD_TESTING=ON -DWQD_BENCHMARKS=ON >/dev/null
+      -DBUILD_TESTING=ON -DWQD_BENCHMARKS=ON -DWQD_WERROR=ON >/dev/null
     cmake --build build -j "$jobs" "${targets[@]}"
     ;;
   sanitize)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-      -DWQD_SANITIZE=ON -DWQD_FUZZ=OFF -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=OFF -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF -DWQD_WERROR=ON >/dev/null
     cmake --build build-sanitize -j "$jobs" "${targets[@]}"
     ;;
   fuzz)
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF >/dev/null
+      -DWQD_SANITIZE=ON -DWQD_FUZZ=ON -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF -DWQD_WERROR=ON >/dev/null
     [ ${#targets[@]} -gt 0 ] || targets=(--target wqd_fuzzers)
     cmake --build build-fuzz -j "$jobs" "${targets[@]}"
     ;;
