@@ -1,318 +1,457 @@
 #include "analysis/exp_fit.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numeric>
-#include <unsupported/Eigen/LevenbergMarquardt>
 
+#include "analysis/fit_covariance.h"
+#include "analysis/fit_grid.h"
+#include "analysis/fit_problem.h"
+#include "analysis/fit_refine.h"
 #include "record/number_text.h"
 
 namespace {
 
-using Eigen::MatrixXd;
-using Eigen::VectorXd;
+using namespace fitengine;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr int kDigits = 6;
+// Starts of the optimiser when more than one τ or β is free.
+constexpr int kMultiStarts = 4;
+// A variable this close to an end of its range (as a share of the range's
+// logarithmic width) has run to the end.
+constexpr double kBoundShare = 1e-4;
+// A result that did not converge but has a residual sum this much below the
+// best converged one means the optimum was not found.
+constexpr double kBetterShare = 1e-6;
 
-// Grid points of τ per component count: the search tries every set of k
-// distinct grid values, C(G, k) sets.
-int GridSize(int components) {
-    constexpr int kGrid[] = {0, 64, 40, 24};
-    return kGrid[components];
+const char* const kNotConverged =
+    "The fit did not converge: the optimiser stopped before the parameters settled; try fewer "
+    "components or another window.";
+
+int StartCount(const Problem& problem) {
+    std::vector<std::string> names;
+    for (const Slot& slot : problem.slots) {
+        if (std::find(names.begin(), names.end(), slot.name) == names.end()) {
+            names.push_back(slot.name);
+        }
+    }
+    return names.size() > 1 ? kMultiStarts : 1;
 }
 
-// The data in the fit's own units: times measured from the first one and
-// divided by the span, values centred and divided by their spread, so that
-// every parameter the optimiser sees is of order one.
-struct ScaledData {
-    VectorXd u;  // (t − t0) / span, from 0 to 1
-    VectorXd v;  // (y − mean) / spread
-    double t0 = 0.0;
-    double span = 1.0;
-    double mean = 0.0;
-    double spread = 1.0;
+// The lowest converged attempt; null when none converged or one that did
+// not converge found a lower sum.
+const Attempt* Choose(const std::vector<Attempt>& attempts) {
+    const Attempt* best = nullptr;
+    double lowestUnconverged = kInfinity;
+    for (const Attempt& attempt : attempts) {
+        if (!attempt.converged) {
+            lowestUnconverged = std::min(lowestUnconverged, attempt.rss);
+        } else if (!best || attempt.rss < best->rss) {
+            best = &attempt;
+        }
+    }
+    if (best && lowestUnconverged < best->rss * (1 - kBetterShare)) {
+        return nullptr;
+    }
+    return best;
+}
+
+// Numbers the components of every curve by increasing τ (of the first curve;
+// the τ are shared when there are several).
+void SortComponents(Problem& problem, const VectorXd& x) {
+    const Rates rates = RatesOf(problem, problem.curves.front(), x);
+    std::vector<std::size_t> order(static_cast<std::size_t>(problem.components));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return rates.tau[static_cast<Eigen::Index>(a)] < rates.tau[static_cast<Eigen::Index>(b)];
+    });
+    for (ScaledCurve& curve : problem.curves) {
+        std::vector<Source> taus;
+        std::vector<Source> amplitudes;
+        for (std::size_t i : order) {
+            taus.push_back(curve.taus[i]);
+            amplitudes.push_back(curve.amplitudes[i]);
+        }
+        curve.taus = taus;
+        curve.amplitudes = amplitudes;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (const Source& s = problem.curves.front().taus[i]; !s.IsFixed()) {
+            problem.slots[static_cast<std::size_t>(s.index)].name = TauName(static_cast<int>(i));
+        }
+    }
+}
+
+// One free parameter of the whole fit: of a curve (linear) or a slot.
+struct Parameter {
+    int curve = -1;      // -1 for a slot
+    int component = -1;  // -1 for the offset of a curve
+    int slot = -1;
+    double unit = 1.0;  // the physical size of one scaled unit
+    std::string name;   // as the curve's fit names it
 };
 
-ScaledData Scale(std::span<const double> t, std::span<const double> y) {
-    ScaledData data;
-    const Eigen::Index n = static_cast<Eigen::Index>(t.size());
-    const Eigen::Map<const VectorXd> tv(t.data(), n);
-    const Eigen::Map<const VectorXd> yv(y.data(), n);
-    data.t0 = tv.minCoeff();
-    data.span = tv.maxCoeff() - data.t0;
-    data.mean = yv.mean();
-    const double rms = std::sqrt((yv.array() - data.mean).square().mean());
-    data.spread = rms > 0 ? rms : 1.0;
-    data.u = (tv.array() - data.t0) / data.span;
-    data.v = (yv.array() - data.mean) / data.spread;
-    return data;
-}
-
-// The smallest positive distance between two times, in scaled units: no
-// decay much faster than that can be told from a single point.
-double SmallestGap(const VectorXd& u) {
-    std::vector<double> sorted(u.begin(), u.end());
-    std::sort(sorted.begin(), sorted.end());
-    double gap = 1.0;
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (double d = sorted[i] - sorted[i - 1]; d > 0) {
-            gap = std::min(gap, d);
-        }
-    }
-    return std::max(gap, 1e-9);
-}
-
-// Parameters in scaled units, in the order the optimiser uses:
-// [c, B1 … Bk, ln τ1 … ln τk], the model being c + Σ Bi·exp(−u/τi).
-struct Model {
-    int k = 0;
-
-    double Offset(const VectorXd& p) const { return p[0]; }
-    double Weight(const VectorXd& p, int i) const { return p[1 + i]; }
-    double Tau(const VectorXd& p, int i) const { return std::exp(p[1 + k + i]); }
-
-    VectorXd Values(const VectorXd& p, const VectorXd& u) const {
-        VectorXd f = VectorXd::Constant(u.size(), Offset(p));
-        for (int i = 0; i < k; ++i) {
-            f.array() += Weight(p, i) * (-u.array() / Tau(p, i)).exp();
-        }
-        return f;
-    }
-
-    MatrixXd Jacobian(const VectorXd& p, const VectorXd& u) const {
-        MatrixXd jac(u.size(), 2 * k + 1);
-        jac.col(0).setOnes();
-        for (int i = 0; i < k; ++i) {
-            const double tau = Tau(p, i);
-            const VectorXd e = (-u.array() / tau).exp();
-            jac.col(1 + i) = e;
-            jac.col(1 + k + i) = Weight(p, i) * e.array() * u.array() / tau;
-        }
-        return jac;
-    }
+// What follows from the optimum: the curves' solutions, the parameters and
+// their covariance in scaled units.
+struct Optimum {
+    std::vector<CurveSolution> solutions;
+    std::vector<Parameter> parameters;
+    MatrixXd covariance;
+    double rss = 0.0;  // weighted
 };
 
-// Residuals and Jacobian for Eigen's Levenberg–Marquardt.
-struct ResidualFunctor : Eigen::DenseFunctor<double> {
-    ResidualFunctor(const Model& model, const ScaledData& data)
-        : DenseFunctor(2 * model.k + 1, static_cast<int>(data.u.size())),
-          m_model(model),
-          m_data(data) {}
-
-    int operator()(const VectorXd& p, VectorXd& residuals) const {
-        residuals = m_model.Values(p, m_data.u) - m_data.v;
-        return 0;
+// The Jacobian of the weighted model by every free parameter, in scaled
+// units (τ' itself, not its logarithm).
+MatrixXd FullJacobian(const Problem& problem, const Optimum& optimum) {
+    MatrixXd jacobian =
+        MatrixXd::Zero(problem.TotalPoints(), static_cast<Eigen::Index>(optimum.parameters.size()));
+    std::vector<Eigen::Index> firstRow;
+    Eigen::Index row = 0;
+    for (const ScaledCurve& curve : problem.curves) {
+        firstRow.push_back(row);
+        row += curve.u.size();
     }
-    int df(const VectorXd& p, MatrixXd& jacobian) const {
-        jacobian = m_model.Jacobian(p, m_data.u);
-        return 0;
-    }
-
-    const Model& m_model;
-    const ScaledData& m_data;
-};
-
-// The variable-projection search: for every set of k distinct τ from a
-// logarithmic grid between the smallest time gap and twice the span, the
-// linear parameters by least squares through the Gram matrix of the grid's
-// basis functions (computed once), and the set with the least residual sum.
-VectorXd GridStart(const Model& model, const ScaledData& data) {
-    const int k = model.k;
-    const int g = GridSize(k);
-    const double lo = std::log(SmallestGap(data.u));
-    const double hi = std::log(2.0);
-    VectorXd logTau(g);
-    for (int j = 0; j < g; ++j) {
-        logTau[j] = lo + (hi - lo) * j / (g - 1);
-    }
-    // Column 0 is the constant, column 1 + j the decay with grid τ j.
-    MatrixXd basis(data.u.size(), g + 1);
-    basis.col(0).setOnes();
-    for (int j = 0; j < g; ++j) {
-        basis.col(1 + j) = (-data.u.array() / std::exp(logTau[j])).exp();
-    }
-    const MatrixXd gram = basis.transpose() * basis;
-    const VectorXd projection = basis.transpose() * data.v;
-    const double total = data.v.squaredNorm();
-
-    std::vector<int> chosen(static_cast<std::size_t>(k));
-    std::vector<int> best;
-    VectorXd bestLinear;
-    double bestRss = kInfinity;
-    Eigen::VectorXi columns(k + 1);
-    // Walks the k-subsets of the grid in lexicographic order.
-    std::iota(chosen.begin(), chosen.end(), 0);
-    while (true) {
-        columns[0] = 0;
-        for (int i = 0; i < k; ++i) {
-            columns[1 + i] = 1 + chosen[static_cast<std::size_t>(i)];
-        }
-        const MatrixXd normal = gram(columns, columns);
-        const VectorXd rhs = projection(columns);
-        const VectorXd linear = normal.colPivHouseholderQr().solve(rhs);
-        const double rss = total - 2 * linear.dot(rhs) + linear.dot(normal * linear);
-        if (std::isfinite(rss) && rss < bestRss) {
-            bestRss = rss;
-            best = chosen;
-            bestLinear = linear;
-        }
-        int i = k - 1;
-        while (i >= 0 && chosen[static_cast<std::size_t>(i)] == g - k + i) {
-            --i;
-        }
-        if (i < 0) {
-            break;
-        }
-        ++chosen[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < k; ++j) {
-            chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
+    for (std::size_t p = 0; p < optimum.parameters.size(); ++p) {
+        const Parameter& parameter = optimum.parameters[p];
+        const auto column = static_cast<Eigen::Index>(p);
+        for (std::size_t d = 0; d < problem.curves.size(); ++d) {
+            const ScaledCurve& curve = problem.curves[d];
+            const CurveSolution& solution = optimum.solutions[d];
+            const Eigen::Index n = curve.u.size();
+            auto block = jacobian.block(firstRow[d], column, n, 1);
+            if (parameter.curve >= 0) {
+                if (parameter.curve != static_cast<int>(d)) {
+                    continue;
+                }
+                block =
+                    parameter.component < 0
+                        ? VectorXd(curve.w)
+                        : VectorXd(curve.w.cwiseProduct(solution.decays.col(parameter.component)));
+                continue;
+            }
+            const double beta = solution.rates.beta;
+            for (std::size_t i = 0; i < curve.taus.size(); ++i) {
+                const auto ii = static_cast<Eigen::Index>(i);
+                const double tau = solution.rates.tau[ii];
+                const double a = solution.amplitudes[ii];
+                if (curve.taus[i].index == parameter.slot && !curve.taus[i].IsFixed()) {
+                    block += a / tau *
+                             curve.w.cwiseProduct(
+                                 DecayByLogTau(curve, solution.decays.col(ii), tau, beta));
+                }
+                if (curve.beta.index == parameter.slot && !curve.beta.IsFixed()) {
+                    block += a / beta *
+                             curve.w.cwiseProduct(
+                                 DecayByLogBeta(curve, solution.decays.col(ii), tau, beta));
+                }
+            }
         }
     }
-    VectorXd p(2 * k + 1);
-    p.head(k + 1) = bestLinear;
-    for (int i = 0; i < k; ++i) {
-        p[1 + k + i] = logTau[best[static_cast<std::size_t>(i)]];
-    }
-    return p;
+    return jacobian;
 }
 
-double ResidualSum(const Model& model, const VectorXd& p, const ScaledData& data) {
-    return (model.Values(p, data.u) - data.v).squaredNorm();
+bool UsesSlot(const ScaledCurve& curve, int slot) {
+    return curve.beta.index == slot ||
+           std::any_of(curve.taus.begin(), curve.taus.end(),
+                       [&](const Source& s) { return s.index == slot; });
 }
 
-// Levenberg–Marquardt from the grid's best set; the start itself when the
-// refinement does not improve on it.
-VectorXd Refine(const Model& model, const ScaledData& data, const VectorXd& start) {
-    ResidualFunctor functor(model, data);
-    Eigen::LevenbergMarquardt<ResidualFunctor> lm(functor);
-    lm.setMaxfev(400 * (model.k + 1));
-    VectorXd p = start;
-    lm.minimize(p);
-    const double refined = ResidualSum(model, p, data);
-    return std::isfinite(refined) && refined <= ResidualSum(model, start, data) ? p : start;
-}
-
-// Covariance of the scaled parameters, s²·(JᵀJ)⁻¹; infinite on the diagonal
-// when JᵀJ is singular.
-MatrixXd ScaledCovariance(const Model& model, const VectorXd& p, const ScaledData& data) {
-    const int count = 2 * model.k + 1;
-    const MatrixXd jac = model.Jacobian(p, data.u);
-    const double dof = static_cast<double>(data.u.size() - count);
-    const double variance = ResidualSum(model, p, data) / dof;
-    Eigen::FullPivLU<MatrixXd> lu(jac.transpose() * jac);
-    if (!lu.isInvertible()) {
-        return MatrixXd::Identity(count, count) * kInfinity;
+// The curve that alone uses each slot; -1 for a slot several curves share.
+std::vector<int> SlotOwners(const Problem& problem) {
+    std::vector<int> owners;
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        int owner = -1;
+        int users = 0;
+        for (std::size_t d = 0; d < problem.curves.size(); ++d) {
+            if (UsesSlot(problem.curves[d], static_cast<int>(j))) {
+                owner = static_cast<int>(d);
+                ++users;
+            }
+        }
+        owners.push_back(users == 1 ? owner : -1);
     }
-    return variance * lu.inverse();
+    return owners;
 }
 
-// The reported parameters θ = [c, A1 … Ak, τ1 … τk] from the scaled ones, and
-// the derivative matrix ∂θ/∂p by which their covariance follows:
-// c = mean + spread·c', τ = span·exp(ln τ'), A = spread·B·exp(t0/τ).
-ExpFit Unscale(const Model& model, const VectorXd& p, const MatrixXd& covariance,
-               const ScaledData& data) {
-    const int k = model.k;
-    const int count = 2 * k + 1;
-    VectorXd theta(count);
-    MatrixXd derivative = MatrixXd::Zero(count, count);
-    theta[0] = data.mean + data.spread * model.Offset(p);
-    derivative(0, 0) = data.spread;
-    for (int i = 0; i < k; ++i) {
-        const double tau = data.span * model.Tau(p, i);
-        const double growth = std::exp(data.t0 / tau);
-        const double amplitude = data.spread * model.Weight(p, i) * growth;
-        theta[1 + i] = amplitude;
-        theta[1 + k + i] = tau;
-        derivative(1 + i, 1 + i) = data.spread * growth;
-        derivative(1 + i, 1 + k + i) = -amplitude * data.t0 / tau;
-        derivative(1 + k + i, 1 + k + i) = tau;
+// "NAME: " before a reason about curve d of several; nothing for one curve.
+std::string CurvePrefix(const Problem& problem, int d) {
+    return problem.curves.size() > 1 && d >= 0
+               ? problem.curves[static_cast<std::size_t>(d)].name + ": "
+               : std::string();
+}
+
+Optimum Solve(const Problem& problem, const VectorXd& x) {
+    Optimum optimum;
+    for (const ScaledCurve& curve : problem.curves) {
+        optimum.solutions.push_back(SolveCurve(problem, curve, x));
+        optimum.rss += optimum.solutions.back().residual.squaredNorm();
     }
-    const MatrixXd thetaCovariance = derivative * covariance * derivative.transpose();
-    const auto error = [&](int j) {
-        const double v = thetaCovariance(j, j);
-        return std::isfinite(v) && v >= 0 ? std::sqrt(v) : kInfinity;
+    const double amplitudeUnit = problem.AmplitudeUnit();
+    for (std::size_t d = 0; d < problem.curves.size(); ++d) {
+        const ScaledCurve& curve = problem.curves[d];
+        const int di = static_cast<int>(d);
+        if (!curve.offset.IsFixed()) {
+            optimum.parameters.push_back({di, -1, -1, amplitudeUnit, std::string(kOffsetName)});
+        }
+        for (int i = 0; i < problem.components; ++i) {
+            if (!curve.amplitudes[static_cast<std::size_t>(i)].IsFixed()) {
+                optimum.parameters.push_back({di, i, -1, amplitudeUnit, AmplitudeName(i)});
+            }
+        }
+    }
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        const Slot& slot = problem.slots[j];
+        optimum.parameters.push_back(
+            {-1, -1, static_cast<int>(j), slot.isBeta ? 1.0 : problem.timeScale, slot.name});
+    }
+    const int dof = problem.TotalPoints() - problem.FreeParameters();
+    const double variance = problem.weighted ? 1.0 : optimum.rss / dof;
+    optimum.covariance = PseudoInverseCovariance(FullJacobian(problem, optimum), variance);
+    return optimum;
+}
+
+double StandardError(const Optimum& optimum, std::size_t p) {
+    const double v = optimum.covariance(static_cast<Eigen::Index>(p), static_cast<Eigen::Index>(p));
+    return std::isfinite(v) && v >= 0 ? std::sqrt(v) * optimum.parameters[p].unit : kInfinity;
+}
+
+// The covariance of the chosen parameters in their units, named as given.
+FitCovariance CovarianceOf(const Optimum& optimum, const std::vector<std::size_t>& chosen,
+                           const std::vector<std::string>& names) {
+    FitCovariance covariance;
+    covariance.names = names;
+    for (std::size_t r : chosen) {
+        for (std::size_t c : chosen) {
+            const double v =
+                optimum.covariance(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
+            covariance.values.push_back(v * optimum.parameters[r].unit *
+                                        optimum.parameters[c].unit);
+        }
+    }
+    return covariance;
+}
+
+// The fit of curve d in the user's units.
+ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
+                const FitCurveData& data) {
+    const ScaledCurve& curve = problem.curves[d];
+    const CurveSolution& solution = optimum.solutions[d];
+    const double unit = problem.AmplitudeUnit();
+    const auto valueOf = [&](const Source& source, double scaled, double scale, int parameterCurve,
+                             int component, int slot) {
+        FitValue value{scaled * scale, 0.0, source.IsFixed()};
+        for (std::size_t p = 0; p < optimum.parameters.size() && !value.fixed; ++p) {
+            const Parameter& parameter = optimum.parameters[p];
+            if (parameter.curve == parameterCurve && parameter.component == component &&
+                parameter.slot == slot) {
+                value.standardError = StandardError(optimum, p);
+            }
+        }
+        return value;
     };
-
+    const int di = static_cast<int>(d);
     ExpFit fit;
-    fit.offset = {theta[0], error(0)};
-    for (int i = 0; i < k; ++i) {
+    fit.model = problem.model;
+    fit.offset = valueOf(curve.offset, solution.offset, unit, di, -1, -1);
+    fit.offset.value += problem.valueScale * curve.centre;
+    for (int i = 0; i < problem.components; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        const Source& tau = curve.taus[ui];
         fit.components.push_back(
-            {{theta[1 + i], error(1 + i)}, {theta[1 + k + i], error(1 + k + i)}});
+            {valueOf(curve.amplitudes[ui], solution.amplitudes[i], unit, di, i, -1),
+             valueOf(tau, solution.rates.tau[i], problem.timeScale, -1, -1, tau.index)});
     }
-    std::sort(
-        fit.components.begin(), fit.components.end(),
-        [](const ExpComponent& a, const ExpComponent& b) { return a.tau.value < b.tau.value; });
+    if (problem.model == FitModel::Stretched) {
+        fit.beta = valueOf(curve.beta, solution.rates.beta, 1.0, -1, -1, curve.beta.index);
+    }
+    const auto [first, last] = std::minmax_element(data.t.begin(), data.t.end());
+    fit.points = static_cast<int>(data.t.size());
+    fit.fromTime = *first;
+    fit.toTime = *last;
+    fit.amplitudeTime = *first;
+    const VectorXd plain = solution.residual.cwiseQuotient(curve.w);
+    const double rss = plain.squaredNorm();
+    const double tss = (curve.y.array() - curve.y.mean()).square().sum();
+    fit.residualRms = std::sqrt(rss / fit.points) * unit;
+    fit.rSquared = 1.0 - rss / tss;
+    fit.weighted = problem.weighted;
+
+    // The curve's own parameters and the slots it uses, named as one fit's.
+    std::vector<std::size_t> chosen;
+    std::vector<std::string> names;
+    for (std::size_t p = 0; p < optimum.parameters.size(); ++p) {
+        const Parameter& parameter = optimum.parameters[p];
+        if (parameter.curve == di || (parameter.slot >= 0 && UsesSlot(curve, parameter.slot))) {
+            chosen.push_back(p);
+            names.push_back(parameter.name);
+        }
+    }
+    fit.covariance = CovarianceOf(optimum, chosen, names);
     return fit;
 }
 
-void SetStatistics(ExpFit& fit, const Model& model, const VectorXd& p, const ScaledData& data) {
-    const auto n = static_cast<double>(data.u.size());
-    const double rss = ResidualSum(model, p, data) * data.spread * data.spread;
-    const double tss = data.v.squaredNorm() * data.spread * data.spread;
-    fit.points = static_cast<int>(data.u.size());
-    fit.fromTime = data.t0;
-    fit.toTime = data.t0 + data.span;
-    fit.residualRms = std::sqrt(rss / n);
-    fit.rSquared = 1.0 - rss / tss;
-    fit.aic = n * std::log(rss / n) + 2.0 * fit.ParameterCount();
-}
-
-std::string CheckInput(std::span<const double> t, std::span<const double> y, int components) {
-    if (components < kMinFitComponents || components > kMaxFitComponents) {
-        return "A fit takes 1, 2 or 3 components, not " + std::to_string(components) + ".";
-    }
-    if (t.size() != y.size()) {
-        return "The fit needs as many times as values.";
-    }
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (!std::isfinite(t[i]) || !std::isfinite(y[i])) {
-            return "The fit window holds a value that is not a finite number (point " +
-                   std::to_string(i + 1) + ", time " + FormatSignificant(t[i], 6) +
-                   " us); a fit needs finite values.";
+// The reason to refuse the optimum: a τ or β at an end of its range, or two
+// τ of a curve equal within their standard errors. Empty when none.
+std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector<ExpFit>& fits) {
+    const std::vector<int> owners = SlotOwners(problem);
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        const Slot& slot = problem.slots[j];
+        const double logValue = slot.LogValue(x[static_cast<Eigen::Index>(j)]);
+        const double margin = kBoundShare * (slot.upper - slot.lower);
+        const bool atLower = logValue - slot.lower < margin;
+        const bool atUpper = slot.upper - logValue < margin;
+        if (!atLower && !atUpper) {
+            continue;
         }
+        const double value = std::exp(logValue) * (slot.isBeta ? 1.0 : problem.timeScale);
+        const std::string what = CurvePrefix(problem, owners[j]) + slot.name;
+        const std::string valueText =
+            FormatSignificant(value, kDigits) + (slot.isBeta ? "" : " us");
+        if ((atLower && slot.lowerIsUsers) || (atUpper && slot.upperIsUsers)) {
+            return what + " ran to its bound of " + valueText + ": widen the bounds or fix it.";
+        }
+        return what + " ran to the " + (atLower ? "lower" : "upper") +
+               " end of the range the data can tell (" + valueText +
+               "): the data do not determine it; try fewer components or another window.";
     }
-    const int needed = 2 * components + 2;
-    if (static_cast<int>(t.size()) < needed) {
-        return "Too few points for a fit of " + std::to_string(components) + " component" +
-               (components > 1 ? "s" : "") + ": the window holds " + std::to_string(t.size()) +
-               " point" + (t.size() == 1 ? "" : "s") + ", the fit needs at least " +
-               std::to_string(needed) + ".";
-    }
-    const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
-    if (!(*hi > *lo)) {
-        return "The times in the fit window do not span an interval.";
+    for (std::size_t d = 0; d < fits.size(); ++d) {
+        const ScaledCurve& curve = problem.curves[d];
+        for (std::size_t i = 0; i < curve.taus.size(); ++i) {
+            for (std::size_t k = i + 1; k < curve.taus.size(); ++k) {
+                if (curve.taus[i].IsFixed() || curve.taus[k].IsFixed()) {
+                    continue;
+                }
+                const FitValue& a = fits[d].components[i].tau;
+                const FitValue& b = fits[d].components[k].tau;
+                if (std::abs(a.value - b.value) > a.standardError + b.standardError) {
+                    continue;
+                }
+                const bool shared = owners[static_cast<std::size_t>(curve.taus[i].index)] < 0 &&
+                                    owners[static_cast<std::size_t>(curve.taus[k].index)] < 0;
+                return CurvePrefix(problem, shared ? -1 : static_cast<int>(d)) +
+                       TauName(static_cast<int>(i)) + " and " + TauName(static_cast<int>(k)) +
+                       " are equal within their standard errors (" +
+                       FormatSignificant(a.value, kDigits) + " and " +
+                       FormatSignificant(b.value, kDigits) +
+                       " us): the data do not tell them apart; try fewer components.";
+            }
+        }
     }
     return {};
 }
 
+bool AllFinite(const ExpFit& fit) {
+    bool finite = std::isfinite(fit.offset.value) && std::isfinite(fit.beta.value) &&
+                  std::isfinite(fit.residualRms);
+    for (const ExpComponent& c : fit.components) {
+        finite = finite && std::isfinite(c.amplitude.value) && std::isfinite(c.tau.value);
+    }
+    return finite;
+}
+
 }  // namespace
+
+int ExpFit::ParameterCount() const {
+    int count = !offset.fixed + !(model != FitModel::Stretched || beta.fixed);
+    for (const ExpComponent& c : components) {
+        count += !c.amplitude.fixed + !c.tau.fixed;
+    }
+    return count;
+}
 
 double ExpFit::Evaluate(double t) const {
     double value = offset.value;
     for (const ExpComponent& c : components) {
-        // As exp(ln|A| − t/τ), so that a large amplitude of a fast decay
-        // (referred to t = 0) does not overflow before it is damped.
-        const double a = c.amplitude.value;
-        if (a != 0) {
-            value += std::copysign(std::exp(std::log(std::abs(a)) - t / c.tau.value), a);
-        }
+        value += c.amplitude.value * ComponentDecay(t, amplitudeTime, c.tau.value, beta.value);
     }
     return value;
 }
 
-ExpFitOutcome FitExponentials(std::span<const double> t, std::span<const double> y,
-                              int components) {
-    ExpFitOutcome outcome;
-    outcome.error = CheckInput(t, y, components);
-    if (!outcome.Ok()) {
+GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const FitSpec& spec) {
+    GlobalFitOutcome outcome;
+    ProblemOrError built = BuildProblem(curves, spec);
+    if (!built.problem) {
+        outcome.error = built.error;
         return outcome;
     }
-    const ScaledData data = Scale(t, y);
-    const Model model{components};
-    const VectorXd p = Refine(model, data, GridStart(model, data));
-    outcome.fit = Unscale(model, p, ScaledCovariance(model, p, data), data);
-    SetStatistics(outcome.fit, model, p, data);
+    Problem& problem = *built.problem;
+    std::vector<Attempt> attempts;
+    for (const VectorXd& start : GridStarts(problem, StartCount(problem))) {
+        attempts.push_back(Refine(problem, start));
+    }
+    const Attempt* best = Choose(attempts);
+    if (!best) {
+        outcome.error = kNotConverged;
+        return outcome;
+    }
+    if (problem.sortComponents) {
+        SortComponents(problem, best->x);
+    }
+    const Optimum optimum = Solve(problem, best->x);
+    GlobalFit& global = outcome.fit;
+    for (std::size_t d = 0; d < problem.curves.size(); ++d) {
+        global.curves.push_back(CurveFit(problem, optimum, d, curves[d]));
+        if (!AllFinite(global.curves.back())) {
+            outcome.error = kNotConverged;
+            return outcome;
+        }
+    }
+    if (std::string refusal = Refusal(problem, best->x, global.curves); !refusal.empty()) {
+        outcome.error = refusal;
+        return outcome;
+    }
+
+    const int n = problem.TotalPoints();
+    const int p = problem.FreeParameters();
+    global.points = n;
+    global.parameters = p;
+    global.weighted = problem.weighted;
+    // ln(RSS/n) of the physical residuals, without forming their squares.
+    const double logMeanSquare = problem.weighted ? std::log(optimum.rss / n)
+                                                  : std::log(optimum.rss / n) +
+                                                        2 * std::log(problem.valueScale) +
+                                                        2 * std::log(problem.spreadScale);
+    global.aic = n * logMeanSquare + 2.0 * p;
+    if (problem.weighted) {
+        global.chiSquaredPerDof = optimum.rss / (n - p);
+    }
+    const std::vector<int> owners = SlotOwners(problem);
+    std::vector<std::size_t> all(optimum.parameters.size());
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<std::string> names;
+    for (const Parameter& parameter : optimum.parameters) {
+        const int curve = parameter.curve >= 0 ? parameter.curve
+                                               : owners[static_cast<std::size_t>(parameter.slot)];
+        const bool own = problem.curves.size() > 1 && curve >= 0;
+        names.push_back(parameter.name + (own ? "[" + std::to_string(curve + 1) + "]" : ""));
+    }
+    global.covariance = CovarianceOf(optimum, all, names);
+    if (global.curves.size() == 1) {
+        global.curves.front().aic = global.aic;
+        global.curves.front().chiSquaredPerDof = global.chiSquaredPerDof;
+    } else {
+        for (ExpFit& fit : global.curves) {
+            fit.aic = kNan;
+        }
+    }
     return outcome;
+}
+
+ExpFitOutcome FitCurve(const FitCurveData& curve, const FitSpec& spec) {
+    const GlobalFitOutcome global = FitCurvesTogether(std::span(&curve, 1), spec);
+    ExpFitOutcome outcome;
+    outcome.error = global.error;
+    if (global.Ok()) {
+        outcome.fit = global.fit.curves.front();
+    }
+    return outcome;
+}
+
+ExpFitOutcome FitExponentials(std::span<const double> t, std::span<const double> y,
+                              int components) {
+    FitSpec spec;
+    spec.components = components;
+    return FitCurve({t, y, {}, {}}, spec);
 }

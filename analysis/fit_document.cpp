@@ -1,7 +1,9 @@
 #include "analysis/fit_document.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "analysis/fit_weights.h"
 #include "record/number_text.h"
 #include "record/wqddoc.h"
 
@@ -14,28 +16,126 @@ bool InWindow(double t, const FitWindow& window) {
     return (!window.fromUs || t >= *window.fromUs) && (!window.toUs || t <= *window.toUs);
 }
 
-}  // namespace
-
-FitPoints SelectFitPoints(const CWQDDoc& doc, const FitWindow& window) {
+// The points of values (a row of the record) in the window, with the
+// standard errors given (none when empty).
+FitPoints SelectPoints(const CWQDDoc& doc, const FitWindow& window, const double* values,
+                       const std::vector<double>& errors) {
     FitPoints points;
     const int n = std::clamp(doc.m_nPoints, 0, kMaxPoints);
     for (int i = 0; i < n; ++i) {
         if (InWindow(doc.m_dTime[i], window)) {
             points.t.push_back(doc.m_dTime[i]);
-            points.y.push_back(doc.m_dAverage[i]);
+            points.y.push_back(values[i]);
+            if (!errors.empty()) {
+                points.sigma.push_back(errors[static_cast<std::size_t>(i)]);
+            }
         }
     }
     return points;
 }
 
-ExpFitOutcome FitDocument(const CWQDDoc& doc, const FitRequest& request) {
-    const FitWindow& window = request.window;
+std::string CheckWindow(const FitWindow& window) {
     if (window.fromUs && window.toUs && *window.fromUs > *window.toUs) {
-        ExpFitOutcome refused;
-        refused.error = "The fit window ends at " + FormatSignificant(*window.toUs, 6) +
-                        " us, before its start at " + FormatSignificant(*window.fromUs, 6) + " us.";
-        return refused;
+        return "The fit window ends at " + FormatSignificant(*window.toUs, 6) +
+               " us, before its start at " + FormatSignificant(*window.fromUs, 6) + " us.";
     }
-    const FitPoints points = SelectFitPoints(doc, window);
-    return FitExponentials(points.t, points.y, request.components);
+    return {};
+}
+
+// Whether every point in the window has a weight.
+bool AllWeighted(const FitPoints& points) {
+    return std::all_of(points.sigma.begin(), points.sigma.end(),
+                       [](double s) { return std::isfinite(s) && s > 0; });
+}
+
+// The points of the running average as the request weighs them, or the
+// reason why the weights asked for cannot be had.
+FitPoints WeightedPoints(const CWQDDoc& doc, const FitRequest& request, bool weigh,
+                         std::string& error) {
+    if (!weigh) {
+        return SelectFitPoints(doc, request.window);
+    }
+    if (WeightAverages(doc) < 2) {
+        error = "Weights need the spread of at least two averages; the document holds " +
+                std::to_string(WeightAverages(doc)) + ".";
+        return {};
+    }
+    return SelectPoints(doc, request.window, doc.m_dAverage, AverageStandardErrors(doc));
+}
+
+// Whether Automatic weighs the document's running average in the window.
+bool WeighsAutomatically(const CWQDDoc& doc, const FitWindow& window) {
+    return WeightAverages(doc) >= kAutomaticWeightAverages &&
+           AllWeighted(SelectPoints(doc, window, doc.m_dAverage, AverageStandardErrors(doc)));
+}
+
+FitSpec SpecOf(const FitRequest& request) {
+    FitSpec spec;
+    spec.model = request.model;
+    spec.components = request.components;
+    spec.constraints = request.constraints;
+    return spec;
+}
+
+}  // namespace
+
+FitPoints SelectFitPoints(const CWQDDoc& doc, const FitWindow& window) {
+    return SelectPoints(doc, window, doc.m_dAverage, {});
+}
+
+ExpFitOutcome FitDocument(const CWQDDoc& doc, const FitRequest& request) {
+    ExpFitOutcome outcome;
+    if ((outcome.error = CheckWindow(request.window)).empty()) {
+        const bool weigh = request.weighting == FitWeighting::StandardError ||
+                           (request.weighting == FitWeighting::Automatic &&
+                            WeighsAutomatically(doc, request.window));
+        const FitPoints points = WeightedPoints(doc, request, weigh, outcome.error);
+        if (outcome.error.empty()) {
+            outcome = FitCurve({points.t, points.y, points.sigma, {}}, SpecOf(request));
+        }
+    }
+    return outcome;
+}
+
+EachAverageFits FitEachAverage(const CWQDDoc& doc, const FitRequest& request) {
+    EachAverageFits fits;
+    if (!(fits.error = CheckWindow(request.window)).empty()) {
+        return fits;
+    }
+    const FitSpec spec = SpecOf(request);
+    for (int r = 0; r < WeightAverages(doc); ++r) {
+        const FitPoints points = SelectPoints(doc, request.window, doc.m_dCurve[r], {});
+        fits.averages.push_back(FitCurve({points.t, points.y, {}, {}}, spec));
+    }
+    return fits;
+}
+
+GlobalFitOutcome FitDocuments(std::span<const CWQDDoc* const> docs,
+                              std::span<const std::string> names, const FitRequest& request,
+                              const std::vector<std::string>& shared) {
+    GlobalFitOutcome outcome;
+    if (!(outcome.error = CheckWindow(request.window)).empty()) {
+        return outcome;
+    }
+    const bool weigh = request.weighting == FitWeighting::StandardError ||
+                       (request.weighting == FitWeighting::Automatic && !docs.empty() &&
+                        std::all_of(docs.begin(), docs.end(), [&](const CWQDDoc* doc) {
+                            return WeighsAutomatically(*doc, request.window);
+                        }));
+    std::vector<FitPoints> points;
+    std::vector<FitCurveData> curves;
+    for (std::size_t d = 0; d < docs.size(); ++d) {
+        std::string error;
+        points.push_back(WeightedPoints(*docs[d], request, weigh, error));
+        if (!error.empty()) {
+            outcome.error = names[d] + ": " + error;
+            return outcome;
+        }
+    }
+    for (std::size_t d = 0; d < docs.size(); ++d) {
+        curves.push_back({points[d].t, points[d].y, points[d].sigma, names[d]});
+    }
+    FitSpec spec = SpecOf(request);
+    spec.shared = shared;
+    return FitCurvesTogether(curves, spec);
 }

@@ -57,10 +57,14 @@ TEST_P(ExpFitCase, FindsTheParametersWithinThreeStandardErrors) {
         const ExpComponent& found = fit.components[i];
         EXPECT_GT(found.tau.standardError, 0) << i;
         EXPECT_NEAR(found.tau.value, truth.taus[i], 3 * found.tau.standardError) << i;
-        EXPECT_NEAR(found.amplitude.value, truth.amplitudes[i], 3 * found.amplitude.standardError)
+        // The amplitudes are the components' heights at the first time fitted.
+        EXPECT_NEAR(found.amplitude.value,
+                    truth.amplitudes[i] * std::exp(-fit.amplitudeTime / truth.taus[i]),
+                    3 * found.amplitude.standardError)
             << i;
     }
     EXPECT_EQ(fit.points, 250);
+    EXPECT_DOUBLE_EQ(fit.amplitudeTime, 10.0);
     EXPECT_DOUBLE_EQ(fit.fromTime, 10.0);
     EXPECT_DOUBLE_EQ(fit.toTime, 1e6);
     // The noise is all that is left.
@@ -127,8 +131,9 @@ TEST(ExpFitRefusal, SaysWhyThereIsNoFit) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     CWQDDoc doc;
     FillTimes(doc, 8, 10.0, 1000.0);
+    const Decay three{0.0, {1.0, 1.0, 1.0}, {20.0, 100.0, 500.0}};
     for (int i = 0; i < 8; ++i) {
-        doc.m_dAverage[i] = std::exp(-doc.m_dTime[i] / 100.0);
+        doc.m_dAverage[i] = three.At(doc.m_dTime[i]);
     }
     // Eight points carry three components (seven parameters) but not fewer
     // points.
