@@ -292,8 +292,9 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     return fit;
 }
 
-// The reason to refuse the optimum: a τ or β at an end of its range, or two
-// τ of a curve equal within their standard errors. Empty when none.
+// The reason to refuse the optimum: a τ or β at an end of its range, two τ
+// of a curve equal within their standard errors, or a τ whose standard error
+// is as large as itself. Empty when none.
 std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector<ExpFit>& fits) {
     const std::vector<int> owners = SlotOwners(problem);
     for (std::size_t j = 0; j < problem.slots.size(); ++j) {
@@ -337,6 +338,23 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
                        FormatSignificant(b.value, kDigits) +
                        " us): the data do not tell them apart; try fewer components.";
             }
+        }
+    }
+    // A τ whose standard error is as large as the τ itself has not been
+    // measured.
+    for (std::size_t d = 0; d < fits.size(); ++d) {
+        const ScaledCurve& curve = problem.curves[d];
+        for (std::size_t i = 0; i < curve.taus.size(); ++i) {
+            const FitValue& tau = fits[d].components[i].tau;
+            if (curve.taus[i].IsFixed() || tau.standardError < tau.value) {
+                continue;
+            }
+            const bool shared = owners[static_cast<std::size_t>(curve.taus[i].index)] < 0;
+            return CurvePrefix(problem, shared ? -1 : static_cast<int>(d)) +
+                   TauName(static_cast<int>(i)) + " is not determined by the data (" +
+                   FormatSignificant(tau.value, kDigits) + " us, standard error " +
+                   FormatSignificant(tau.standardError, kDigits) + " us); try " +
+                   (curve.taus.size() > 1 ? "fewer components or " : "") + "another window.";
         }
     }
     return {};

@@ -14,8 +14,10 @@
 // lowest converged result wins.
 //
 // A fit is refused with the reason when the data are constant, when the
-// optimiser does not converge, when a τ or β ends on a bound of its range, or
-// when two τ of a curve are equal within their standard errors.
+// optimiser does not converge, when a τ or β ends on a bound of its range,
+// when two τ of a curve are equal within their standard errors, or when a
+// free τ has a standard error as large as itself (the data do not show that
+// component).
 //
 // Each parameter comes with its standard error from the covariance
 // s²·(JᵀJ)⁺ at the optimum (a pseudo-inverse; analysis/fit_covariance.h):

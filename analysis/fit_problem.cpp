@@ -19,6 +19,9 @@ constexpr double kGridAboveSpan = 2.0;
 // The range a free β may take.
 constexpr double kBetaLower = 0.1;
 constexpr double kBetaUpper = 4.0;
+// The share of the largest pivot below which a free linear parameter's
+// column counts as taken up by the others.
+constexpr double kCollinear = 1e-12;
 
 std::string PointsText(std::size_t n) {
     return std::to_string(n) + " point" + (n == 1 ? "" : "s");
@@ -390,6 +393,10 @@ CurveSolution SolveCurve(const Problem& problem, const ScaledCurve& curve, const
     const VectorXd weighted = curve.w.cwiseProduct(rest);
     VectorXd linear = VectorXd::Zero(curve.freeLinear);
     if (curve.freeLinear > 0) {
+        // Columns that differ by less than rounding (two components held at
+        // one τ) count as one: the solution of least norm shares between
+        // them and stays finite.
+        solution.qr.setThreshold(kCollinear);
         solution.qr.compute(solution.freeColumns);
         linear = solution.qr.solve(weighted);
     }

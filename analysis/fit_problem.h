@@ -102,12 +102,12 @@ Rates RatesOf(const Problem& problem, const ScaledCurve& curve, const VectorXd& 
 // The linear parameters of a curve solved for its rates, and what follows.
 struct CurveSolution {
     Rates rates;
-    MatrixXd decays;                          // n × k: component i's decay at each point
-    double offset = 0.0;                      // c'
-    VectorXd amplitudes;                      // A' of every component, fixed ones included
-    VectorXd residual;                        // weighted: w·(y − model)
-    MatrixXd freeColumns;                     // the weighted columns of the free linear parameters
-    Eigen::ColPivHouseholderQR<MatrixXd> qr;  // of freeColumns
+    MatrixXd decays;       // n × k: component i's decay at each point
+    double offset = 0.0;   // c'
+    VectorXd amplitudes;   // A' of every component, fixed ones included
+    VectorXd residual;     // weighted: w·(y − model)
+    MatrixXd freeColumns;  // the weighted columns of the free linear parameters
+    Eigen::CompleteOrthogonalDecomposition<MatrixXd> qr;  // of freeColumns
 
     // The part of v that the free linear parameters cannot take up.
     VectorXd Unexplained(const VectorXd& v) const;

@@ -1,22 +1,27 @@
-// The time of a three-component exponential fit of 250 points, the size of
-// one run's running average.
+// The time of the exponential fit on documents the size of one run's running
+// average (250 points): one component, three components (several starts),
+// a stretched exponential, and ten documents fitted together with three
+// shared time constants.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "analysis/fit_document.h"
 #include "tests/analysis/synthetic_decay.h"
 
 namespace {
 
-void BM_ThreeComponentFit250Points(benchmark::State& state) {
-    CWQDDoc doc;
-    analysistest::FillTimes(doc, 250, 10.0, 1e6);
-    std::mt19937 random(7);
-    analysistest::FillDecay(doc, {0.05, {0.5, 0.3, 0.2}, {30.0, 1000.0, 30000.0}}, 0.002, random);
+using analysistest::Decay;
+
+constexpr double kNoise = 0.002;
+
+void FitOne(benchmark::State& state, const Decay& decay, const FitRequest& request) {
+    const auto doc = analysistest::DecayDocument(decay, kNoise, 7);
     for (auto _ : state) {
-        ExpFitOutcome outcome = FitDocument(doc, {3, {}});
+        ExpFitOutcome outcome = FitDocument(*doc, request);
         if (!outcome.Ok()) {
             state.SkipWithError(outcome.error.c_str());
             break;
@@ -24,7 +29,60 @@ void BM_ThreeComponentFit250Points(benchmark::State& state) {
         benchmark::DoNotOptimize(outcome);
     }
 }
+
+void BM_OneComponentFit250Points(benchmark::State& state) {
+    FitOne(state, {0.05, {1.0}, {300.0}}, {1, {}});
+}
+BENCHMARK(BM_OneComponentFit250Points)->Unit(benchmark::kMillisecond);
+
+void BM_ThreeComponentFit250Points(benchmark::State& state) {
+    FitOne(state, {0.05, {0.5, 0.3, 0.2}, {30.0, 1000.0, 30000.0}}, {3, {}});
+}
 BENCHMARK(BM_ThreeComponentFit250Points)->Unit(benchmark::kMillisecond);
+
+void BM_StretchedFit250Points(benchmark::State& state) {
+    CWQDDoc doc;
+    analysistest::FillTimes(doc, 250, 10.0, 1e6);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, kNoise);
+    for (int i = 0; i < doc.m_nPoints; ++i) {
+        doc.m_dAverage[i] = 0.1 + std::exp(-std::sqrt(doc.m_dTime[i] / 1000.0)) + noise(random);
+    }
+    FitRequest request{1, {}};
+    request.model = FitModel::Stretched;
+    for (auto _ : state) {
+        ExpFitOutcome outcome = FitDocument(doc, request);
+        if (!outcome.Ok()) {
+            state.SkipWithError(outcome.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_StretchedFit250Points)->Unit(benchmark::kMillisecond);
+
+void BM_GlobalFitTenDocuments(benchmark::State& state) {
+    std::vector<std::unique_ptr<CWQDDoc>> docs;
+    std::vector<const CWQDDoc*> pointers;
+    std::vector<std::string> names;
+    for (unsigned d = 0; d < 10; ++d) {
+        const double share = 0.2 + 0.06 * d;
+        docs.push_back(analysistest::DecayDocument(
+            {0.05, {share, 0.5 - share / 2, 0.5 - share / 2}, {30.0, 1000.0, 30000.0}}, kNoise,
+            d + 1));
+        pointers.push_back(docs.back().get());
+        names.push_back("doc" + std::to_string(d + 1));
+    }
+    for (auto _ : state) {
+        GlobalFitOutcome outcome = FitDocuments(pointers, names, {3, {}});
+        if (!outcome.Ok()) {
+            state.SkipWithError(outcome.error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(BM_GlobalFitTenDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // seeded Gaussian noise.
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -40,6 +41,16 @@ inline void FillDecay(CWQDDoc& doc, const Decay& decay, double sigma, std::mt199
     for (int i = 0; i < doc.m_nPoints; ++i) {
         doc.m_dAverage[i] = doc.m_dCurve[0][i] = decay.At(doc.m_dTime[i]) + noise(random);
     }
+}
+
+// A document of 250 points from 10 µs to 1 s holding the decay with noise
+// drawn from seed.
+inline std::unique_ptr<CWQDDoc> DecayDocument(const Decay& decay, double sigma, unsigned seed) {
+    auto doc = std::make_unique<CWQDDoc>();
+    FillTimes(*doc, 250, 10.0, 1e6);
+    std::mt19937 random(seed);
+    FillDecay(*doc, decay, sigma, random);
+    return doc;
 }
 
 }  // namespace analysistest

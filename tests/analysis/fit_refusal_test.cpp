@@ -1,0 +1,113 @@
+// What the fit refuses, and why: data without a decay to find, a time
+// constant that runs to the end of the range the data can tell, components
+// that cannot be told apart; and the data's scale, which changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "analysis/fit_document.h"
+#include "tests/analysis/synthetic_decay.h"
+
+namespace {
+
+using analysistest::Decay;
+
+// 250 points from 10 µs to 1 s with values of(i, t).
+std::unique_ptr<CWQDDoc> Document(const std::function<double(int, double)>& of) {
+    auto doc = std::make_unique<CWQDDoc>();
+    analysistest::FillTimes(*doc, 250, 10.0, 1e6);
+    for (int i = 0; i < doc->m_nPoints; ++i) {
+        doc->m_dAverage[i] = of(i, doc->m_dTime[i]);
+    }
+    return doc;
+}
+
+TEST(FitRefusal, RefusesWhatTheDataCannotGive) {
+    std::mt19937 random(4);
+    std::normal_distribution<double> noise(0.0, 0.001);
+    struct Case {
+        const char* name;
+        std::function<double(int, double)> value;
+        int components;
+        const char* reason;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"constant", [](int, double) { return 0.7; }, 1,
+         "The data are constant in the chosen window."},
+        {"zeros", [](int, double) { return 0.0; }, 1,
+         "The data are constant in the chosen window."},
+        {"a spike at the first point", [](int i, double) { return i == 0 ? 1.0 : 0.0; }, 1,
+         "tau1 ran to the lower end of the range the data can tell"},
+        {"a spike inside", [](int i, double) { return i == 120 ? 1.0 : 0.0; }, 1,
+         "tau1 is not determined by the data"},
+        {"a straight line: tau on the upper end", [](int, double t) { return 1 - t / 2e6; }, 1,
+         "tau1 ran to the upper end of the range the data can tell"},
+        {"one component fitted as two: merged",
+         [&](int, double t) { return 0.1 + std::exp(-t / 300) + noise(random); }, 2,
+         "tau1 and tau2 are equal within their standard errors"},
+        {"two components fitted as three",
+         [&](int, double t) {
+             return 0.1 + 0.5 * std::exp(-t / 300) + 0.5 * std::exp(-t / 3e4) + noise(random);
+         },
+         3, "tau"},
+    };
+    for (const Case& c : cases) {
+        const auto doc = Document(c.value);
+        const ExpFitOutcome outcome = FitDocument(*doc, {c.components, {}});
+        EXPECT_FALSE(outcome.Ok()) << c.name;
+        EXPECT_TRUE(outcome.error.starts_with(c.reason)) << c.name << ": " << outcome.error;
+    }
+}
+
+// Scaled by anything from 1e-200 to 1e200, the data give the same τ and
+// relative standard errors, and amplitudes in proportion.
+TEST(FitRefusal, TheDataScaleChangesNothing) {
+    const Decay decay{0.05, {0.6, 0.4}, {100.0, 1e5}};
+    const auto reference = analysistest::DecayDocument(decay, 0.001, 9);
+    const ExpFitOutcome expected = FitDocument(*reference, {2, {}});
+    ASSERT_TRUE(expected.Ok()) << expected.error;
+    for (double scale : {1e-200, 1e-30, 1e155, 1e200}) {
+        auto doc = analysistest::DecayDocument(decay, 0.001, 9);
+        for (int i = 0; i < doc->m_nPoints; ++i) {
+            doc->m_dAverage[i] *= scale;
+        }
+        const ExpFitOutcome outcome = FitDocument(*doc, {2, {}});
+        ASSERT_TRUE(outcome.Ok()) << scale << ": " << outcome.error;
+        const ExpFit& fit = outcome.fit;
+        EXPECT_NEAR(fit.offset.value / scale, expected.fit.offset.value, 1e-9) << scale;
+        EXPECT_NEAR(fit.rSquared, expected.fit.rSquared, 1e-9) << scale;
+        EXPECT_NEAR(fit.residualRms / scale / expected.fit.residualRms, 1, 1e-9) << scale;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const ExpComponent& found = fit.components[i];
+            const ExpComponent& want = expected.fit.components[i];
+            EXPECT_NEAR(found.tau.value / want.tau.value, 1, 1e-9) << scale;
+            EXPECT_NEAR(found.tau.standardError / want.tau.standardError, 1, 1e-6) << scale;
+            EXPECT_NEAR(found.amplitude.value / scale / want.amplitude.value, 1, 1e-9) << scale;
+            EXPECT_NEAR(found.amplitude.standardError / scale / want.amplitude.standardError, 1,
+                        1e-6)
+                << scale;
+        }
+        EXPECT_TRUE(std::isfinite(fit.aic)) << scale;
+    }
+}
+
+// Three components whose τ are a factor of two apart, at a signal-to-noise
+// ratio of 1000: found, each within three standard errors, from every draw
+// of the noise tried.
+TEST(FitRefusal, CloseComponentsAreTold) {
+    const Decay decay{0.02, {0.4, 0.3, 0.3}, {100.0, 200.0, 400.0}};
+    for (unsigned seed = 0; seed < 8; ++seed) {
+        const auto doc = analysistest::DecayDocument(decay, 0.001, seed);
+        const ExpFitOutcome outcome = FitDocument(*doc, {3, {}});
+        ASSERT_TRUE(outcome.Ok()) << seed << ": " << outcome.error;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const FitValue& tau = outcome.fit.components[i].tau;
+            EXPECT_NEAR(tau.value, decay.taus[i], 3 * tau.standardError) << seed << " tau" << i + 1;
+        }
+    }
+}
+
+}  // namespace
