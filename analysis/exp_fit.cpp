@@ -241,7 +241,7 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     const double unit = problem.AmplitudeUnit();
     const auto valueOf = [&](const Source& source, double scaled, double scale, int parameterCurve,
                              int component, int slot) {
-        FitValue value{scaled * scale, 0.0, source.IsFixed()};
+        FitValue value{source.IsFixed() ? source.given : scaled * scale, 0.0, source.IsFixed()};
         for (std::size_t p = 0; p < optimum.parameters.size() && !value.fixed; ++p) {
             const Parameter& parameter = optimum.parameters[p];
             if (parameter.curve == parameterCurve && parameter.component == component &&
@@ -255,7 +255,9 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     ExpFit fit;
     fit.model = problem.model;
     fit.offset = valueOf(curve.offset, solution.offset, unit, di, -1, -1);
-    fit.offset.value += problem.valueScale * curve.centre;
+    if (!fit.offset.fixed) {
+        fit.offset.value += problem.valueScale * curve.centre;
+    }
     for (int i = 0; i < problem.components; ++i) {
         const auto ui = static_cast<std::size_t>(i);
         const Source& tau = curve.taus[ui];

@@ -258,7 +258,7 @@ ProblemOrError BuildProblem(std::span<const FitCurveData> data, const FitSpec& s
     std::map<std::string, int> sharedSlots;
     const auto slotFor = [&](const std::string& name, bool isBeta) -> Source {
         if (const auto fixed = constraints.fixed.find(name); fixed != constraints.fixed.end()) {
-            return {-1, isBeta ? fixed->second : fixed->second / problem.timeScale};
+            return {-1, isBeta ? fixed->second : fixed->second / problem.timeScale, fixed->second};
         }
         const bool shared = IsShared(spec, name);
         if (shared && sharedSlots.count(name) != 0) {
@@ -283,7 +283,8 @@ ProblemOrError BuildProblem(std::span<const FitCurveData> data, const FitSpec& s
     };
     const auto linear = [&](const std::string& name, ScaledCurve& curve, double centre) -> Source {
         if (const auto fixed = constraints.fixed.find(name); fixed != constraints.fixed.end()) {
-            return {-1, (fixed->second / problem.valueScale - centre) / problem.spreadScale};
+            return {-1, (fixed->second / problem.valueScale - centre) / problem.spreadScale,
+                    fixed->second};
         }
         return {curve.freeLinear++, 0.0};
     };
@@ -296,7 +297,7 @@ ProblemOrError BuildProblem(std::span<const FitCurveData> data, const FitSpec& s
             curve.taus.push_back(slotFor(TauName(i), false));
         }
         curve.beta = spec.model == FitModel::Stretched ? slotFor(std::string(kBetaName), true)
-                                                       : Source{-1, 1.0};
+                                                       : Source{-1, 1.0, 1.0};
         if (!error.empty()) {
             return result;
         }

@@ -31,6 +31,7 @@ using Eigen::VectorXd;
 struct Source {
     int index = -1;  // -1 when fixed
     double fixed = 0.0;
+    double given = 0.0;  // a fixed value as the user gave it
 
     bool IsFixed() const { return index < 0; }
 };
