@@ -438,6 +438,11 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
         global.chiSquaredPerDof = optimum.rss / (n - p);
     }
     const std::vector<int> owners = SlotOwners(problem);
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        if (owners[j] < 0) {
+            global.shared.push_back(problem.slots[j].name);
+        }
+    }
     std::vector<std::size_t> all(optimum.parameters.size());
     std::iota(all.begin(), all.end(), 0);
     std::vector<std::string> names;

@@ -117,7 +117,8 @@ struct FitSpec {
 // data; the statistics of the whole.
 struct GlobalFit {
     std::vector<ExpFit> curves;
-    FitCovariance covariance;  // all free parameters: "c[1]", "A1[2]", "tau1", ...
+    std::vector<std::string> shared;  // the free τ and β that the curves share
+    FitCovariance covariance;         // all free parameters: "c[1]", "A1[2]", "tau1", ...
     int points = 0;
     int parameters = 0;
     double aic = 0.0;
