@@ -207,7 +207,9 @@ Optimum Solve(const Problem& problem, const VectorXd& x) {
             {-1, -1, static_cast<int>(j), slot.isBeta ? 1.0 : problem.timeScale, slot.name});
     }
     const int dof = problem.TotalPoints() - problem.FreeParameters();
-    const double variance = problem.weighted ? 1.0 : optimum.rss / dof;
+    // s² = χ² / (n − p), weighted or not: with weights, the standard errors
+    // are scaled by how well model and weights agree.
+    const double variance = optimum.rss / dof;
     optimum.covariance = PseudoInverseCovariance(FullJacobian(problem, optimum), variance);
     return optimum;
 }

@@ -22,10 +22,13 @@
 // Each parameter comes with its standard error from the covariance
 // s²·(JᵀJ)⁺ at the optimum (a pseudo-inverse; analysis/fit_covariance.h):
 // a parameter the data cannot determine has none (infinite here, null in
-// JSON) while the others keep theirs. Unweighted, s² = RSS / (n − p); with
-// weights (the standard error of each point), the residuals are divided by
-// them and s² = 1: the weights are taken as the points' true standard
-// errors, and χ² per degree of freedom says how well model and weights agree.
+// JSON) while the others keep theirs. With weights (the standard error
+// of each point) the residuals are divided by them; s² = χ² / (n − p), the
+// residual sum per degree of freedom, weighted or not. So the weights set
+// how much each point counts, and χ² per degree of freedom, reported with
+// weights, says how well model and weights agree: near 1, the standard
+// errors are those the weights alone would give; far above, the model or
+// the weights miss something, and the standard errors grow with it.
 // The residual RMS is √(RSS/n) and R² is 1 − RSS/TSS, both unweighted; the
 // AIC is n·ln(RSS/n) + 2p unweighted and n·ln(χ²/n) + 2p weighted (n points,
 // p free parameters), for comparing fits of the same data: the lower, the

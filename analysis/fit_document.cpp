@@ -83,6 +83,10 @@ FitPoints SelectFitPoints(const CWQDDoc& doc, const FitWindow& window) {
     return SelectPoints(doc, window, doc.m_dAverage, {});
 }
 
+FitPoints SelectAveragePoints(const CWQDDoc& doc, const FitWindow& window, int average) {
+    return SelectPoints(doc, window, doc.m_dCurve[std::clamp(average, 0, kMaxCurves - 1)], {});
+}
+
 ExpFitOutcome FitDocument(const CWQDDoc& doc, const FitRequest& request) {
     ExpFitOutcome outcome;
     if ((outcome.error = CheckWindow(request.window)).empty()) {
@@ -104,7 +108,7 @@ EachAverageFits FitEachAverage(const CWQDDoc& doc, const FitRequest& request) {
     }
     const FitSpec spec = SpecOf(request);
     for (int r = 0; r < WeightAverages(doc); ++r) {
-        const FitPoints points = SelectPoints(doc, request.window, doc.m_dCurve[r], {});
+        const FitPoints points = SelectAveragePoints(doc, request.window, r);
         fits.averages.push_back(FitCurve({points.t, points.y, {}, {}}, spec));
     }
     return fits;

@@ -48,6 +48,8 @@ struct FitPoints {
     std::vector<double> sigma;  // empty when unweighted
 };
 FitPoints SelectFitPoints(const CWQDDoc& doc, const FitWindow& window);
+// The same of one average (a row of the record, from 0), unweighted.
+FitPoints SelectAveragePoints(const CWQDDoc& doc, const FitWindow& window, int average);
 
 // Fits the running average in the request's window. Refuses, besides what
 // FitCurve refuses, a window that ends before it starts and weights asked

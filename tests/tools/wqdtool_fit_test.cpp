@@ -1,12 +1,15 @@
 // wqdtool fit, run as the built program: the table and the JSON of a fit,
-// the window, the refusals and the usage errors.
+// the window, held and bounded parameters, each average, several documents
+// together, the fitted curve as CSV, the refusals and the usage errors.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 #include "analysis/fit_document.h"
 #include "analysis/fit_report.h"
@@ -95,7 +98,11 @@ TEST_F(WqdtoolFit, RefusalsExitWithOneAndTheReason) {
         std::string arguments;
         std::string message;
     };
+    CWQDDoc flat;
+    analysistest::FillTimes(flat, 20, 10.0, 1000.0);
+    ASSERT_TRUE(flat.OnSaveDocument(dir / "flat.wqd"));
     const Case cases[] = {
+        {Quoted("flat.wqd"), "The data are constant in the chosen window."},
         {Quoted("few.wqd") + " --components 3 --from 50",
          "Too few points for a fit of 3 components: the window holds 3 points, the fit needs at "
          "least 8."},
@@ -113,12 +120,139 @@ TEST_F(WqdtoolFit, RefusalsExitWithOneAndTheReason) {
     EXPECT_EQ(Fit(Quoted("missing.wqd")).status, 1);
 }
 
+TEST_F(WqdtoolFit, HeldAndBoundedParametersAsOptionsOrLists) {
+    const WqdtoolResult repeated = Fit(Quoted("decay.wqd") +
+                                       " --components 2 --fix c=0.05 --fix tau1=100 --bounds "
+                                       "tau2=5e4:2e5 --json");
+    ASSERT_EQ(repeated.status, 0) << repeated.err;
+    const WqdtoolResult listed = Fit(Quoted("decay.wqd") +
+                                     " --components 2 --fix c=0.05,tau1=100 --bounds tau2=5e4:2e5 "
+                                     "--json");
+    EXPECT_EQ(listed.out, repeated.out);
+    const nlohmann::json json = nlohmann::json::parse(repeated.out);
+    EXPECT_EQ(json.at("offset").at("value"), 0.05);
+    EXPECT_EQ(json.at("offset").at("fixed"), true);
+    EXPECT_EQ(json.at("terms")[0].at("tau_us").at("value"), 100.0);
+    const nlohmann::json& tau2 = json.at("terms")[1].at("tau_us");
+    EXPECT_NEAR(tau2.at("value").get<double>(), 1e5, 3 * tau2.at("standard_error").get<double>());
+    EXPECT_EQ(json.at("covariance").at("parameters"),
+              (std::vector<std::string>{"A1", "A2", "tau2"}));
+
+    // τ1 held at the fast decay, τ2 kept below the slow one.
+    const WqdtoolResult bound =
+        Fit(Quoted("decay.wqd") + " --components 2 --fix tau1=100 --bounds tau2=1000:5000");
+    EXPECT_EQ(bound.status, 1);
+    EXPECT_EQ(bound.err,
+              "wqdtool fit: tau2 ran to its bound of 5000 us: widen the bounds or fix it.\n");
+}
+
+TEST_F(WqdtoolFit, EachAverageAndSeveralDocumentsTogether) {
+    // Three documents sharing the two τ, the second with three averages.
+    std::vector<std::unique_ptr<CWQDDoc>> docs;
+    for (int d = 0; d < 3; ++d) {
+        docs.push_back(analysistest::DecayDocument({0.05 * d, {0.3 + 0.2 * d, 0.4}, truth.taus},
+                                                   0.003, static_cast<unsigned>(d)));
+    }
+    docs[1]->m_nAveragesDone = 3;
+    std::mt19937 random(8);
+    for (int r = 1; r < 3; ++r) {
+        analysistest::FillDecay(*docs[1], {0.05, {0.5, 0.4}, truth.taus}, 0.003, random);
+        std::copy_n(docs[1]->m_dAverage, kMaxPoints, docs[1]->m_dCurve[r]);
+    }
+    std::string files;
+    for (int d = 0; d < 3; ++d) {
+        const std::string name = "s" + std::to_string(d) + ".wqd";
+        ASSERT_TRUE(docs[static_cast<std::size_t>(d)]->OnSaveDocument(dir / name));
+        files += Quoted(name) + " ";
+    }
+
+    const WqdtoolResult each = Fit(Quoted("s1.wqd") + " --components 2 --each --json");
+    ASSERT_EQ(each.status, 0) << each.err;
+    const nlohmann::json averages = nlohmann::json::parse(each.out);
+    EXPECT_EQ(averages.at("averages").size(), 3u);
+    EXPECT_TRUE(averages.at("standard_deviation").contains("tau2 [us]"));
+
+    const WqdtoolResult together = Fit(files + "--global --components 2 --json --curve all.csv");
+    ASSERT_EQ(together.status, 0) << together.err;
+    const nlohmann::json global = nlohmann::json::parse(together.out);
+    EXPECT_EQ(global.at("shared"), (std::vector<std::string>{"tau1", "tau2"}));
+    ASSERT_EQ(global.at("documents").size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const nlohmann::json& tau = global.at("documents")[0].at("terms")[i].at("tau_us");
+        EXPECT_NEAR(tau.at("value").get<double>(), truth.taus[i],
+                    3 * tau.at("standard_error").get<double>());
+    }
+    std::ifstream csv(dir / "all.csv");
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "document,time_us,data,fit,residual");
+    int lines = 0;
+    while (std::getline(csv, line)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3 * 250);
+
+    const WqdtoolResult sharedOne = Fit(files + "--global --components 2 --share tau1");
+    ASSERT_EQ(sharedOne.status, 0) << sharedOne.err;
+    EXPECT_TRUE(sharedOne.out.starts_with("parameter\tvalue\tstandard error\ntau1 [us]\t"))
+        << sharedOne.out;
+    EXPECT_NE(sharedOne.out.find("tau2 [us] [" + (dir / "s2.wqd") + "]"), std::string::npos)
+        << sharedOne.out;
+}
+
+TEST_F(WqdtoolFit, CurveAndModelOptions) {
+    const WqdtoolResult result =
+        Fit(Quoted("decay.wqd") + " --components 2 --from 20 --curve curve.csv");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const ExpFitOutcome expected = FitDocument(doc, {2, {FitWindow{20.0, std::nullopt}}});
+    ASSERT_TRUE(expected.Ok()) << expected.error;
+    std::ifstream csv(dir / "curve.csv");
+    std::stringstream content;
+    content << csv.rdbuf();
+    const FitPoints points = SelectFitPoints(doc, {20.0, std::nullopt});
+    EXPECT_EQ(content.str(), FitCurveCsv(points.t, points.y, expected.fit));
+
+    // A curve that cannot be written: the reason, exit 1.
+    const WqdtoolResult unwritable =
+        Fit(Quoted("decay.wqd") + " --curve " + Quoted("missing/curve.csv"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(unwritable.err.starts_with("wqdtool fit: Cannot save file ")) << unwritable.err;
+
+    CWQDDoc stretchedDoc;
+    analysistest::FillTimes(stretchedDoc, 250, 10.0, 1e6);
+    for (int i = 0; i < 250; ++i) {
+        stretchedDoc.m_dAverage[i] = 0.1 + std::exp(-std::sqrt(stretchedDoc.m_dTime[i] / 1000.0));
+    }
+    ASSERT_TRUE(stretchedDoc.OnSaveDocument(dir / "stretched.wqd"));
+    const WqdtoolResult stretched = Fit(Quoted("stretched.wqd") + " --model stretched --json");
+    ASSERT_EQ(stretched.status, 0) << stretched.err;
+    const nlohmann::json json = nlohmann::json::parse(stretched.out);
+    EXPECT_EQ(json.at("model"), "stretched");
+    EXPECT_NEAR(json.at("beta").at("value").get<double>(), 0.5, 1e-6);
+}
+
 TEST_F(WqdtoolFit, UsageErrorsExitWithTwo) {
     const std::string file = Quoted("decay.wqd");
-    for (const std::string& arguments :
-         {std::string(""), file + " " + file, file + " --components 4", file + " --components",
-          file + " --components 1.0", file + " --from abc", file + " --to inf",
-          file + " --from 10us", file + " --json --json"}) {
+    for (const std::string& arguments : {std::string(""),
+                                         file + " " + file,
+                                         file + " --components 4",
+                                         file + " --components",
+                                         file + " --components 1.0",
+                                         file + " --from abc",
+                                         file + " --to inf",
+                                         file + " --from 10us",
+                                         file + " --json --json",
+                                         file + " --model gauss",
+                                         file + " --model stretched --components 2",
+                                         file + " --fix c",
+                                         file + " --fix tau9=1",
+                                         file + " --bounds tau1=5",
+                                         file + " --bounds c=0:1",
+                                         file + " --weights heavy",
+                                         file + " --each --weights sem",
+                                         file + " --share tau",
+                                         file + " " + file + " --each --global",
+                                         file + " --global --global"}) {
         const WqdtoolResult result = Fit(arguments);
         EXPECT_EQ(result.status, 2) << arguments;
         EXPECT_NE(result.err.find("usage: wqdtool fit FILE"), std::string::npos) << result.err;

@@ -14,7 +14,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args,
                                         const std::vector<std::string>& valueOptions,
-                                        const std::vector<std::string>& flagOptions) {
+                                        const std::vector<std::string>& flagOptions,
+                                        const std::vector<std::string>& listOptions) {
     Arguments parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -27,6 +28,9 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args,
             if (!parsed.options.emplace(arg, "").second) {
                 return std::nullopt;
             }
+        } else if (Contains(listOptions, arg) && i + 1 < args.size() &&
+                   !args[i + 1].starts_with('-')) {
+            parsed.lists[arg].push_back(args[++i]);
         } else if (Contains(valueOptions, arg) && i + 1 < args.size() &&
                    !args[i + 1].starts_with('-')) {
             if (!parsed.options.emplace(arg, args[++i]).second) {

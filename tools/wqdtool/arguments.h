@@ -13,16 +13,19 @@
 namespace wqdtool {
 
 struct Arguments {
-    std::map<std::string, std::string> options;  // by name; "" as the value of a flag
+    std::map<std::string, std::string> options;             // by name; "" as the value of a flag
+    std::map<std::string, std::vector<std::string>> lists;  // options that may come again
     std::vector<std::string> operands;
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
 
-// Nothing when an option is unknown, given twice, or lacks its value.
+// Nothing when an option is unknown, given twice (other than a list
+// option, whose values are kept in order), or lacks its value.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args,
                                         const std::vector<std::string>& valueOptions,
-                                        const std::vector<std::string>& flagOptions = {});
+                                        const std::vector<std::string>& flagOptions = {},
+                                        const std::vector<std::string>& listOptions = {});
 
 // Whether the arguments ask for the command's help: "--help" or "-h" before "--".
 bool AsksForHelp(const std::vector<std::string>& args);
