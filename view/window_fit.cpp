@@ -4,11 +4,25 @@
 
 #include "record/wqddoc.h"
 
-const ExpFitOutcome& WindowFit::Fit(const CWQDDoc& doc, const FitRequest& request) {
-    m_outcome = FitDocument(doc, request);
+void WindowFit::Remember(const CWQDDoc& doc, const FitRequest& request) {
+    m_request = request;
     m_data.emplace(doc);
+}
+
+const ExpFitOutcome& WindowFit::Fit(const CWQDDoc& doc, const FitRequest& request) {
+    m_each.reset();
+    m_outcome = FitDocument(doc, request);
+    Remember(doc, request);
     Changed();
     return *m_outcome;
+}
+
+const EachAverageFits& WindowFit::FitEach(const CWQDDoc& doc, const FitRequest& request) {
+    m_outcome.reset();
+    m_each = FitEachAverage(doc, request);
+    Remember(doc, request);
+    Changed();
+    return *m_each;
 }
 
 const ExpFit* WindowFit::ShownFor(const CWQDDoc& doc) const {
@@ -19,10 +33,11 @@ const ExpFit* WindowFit::ShownFor(const CWQDDoc& doc) const {
 }
 
 void WindowFit::Clear() {
-    if (!m_outcome) {
+    if (!m_data) {
         return;
     }
     m_outcome.reset();
+    m_each.reset();
     m_data.reset();
     Changed();
 }
@@ -32,6 +47,26 @@ bool WindowFit::ForgetIfDataChanged(const CWQDDoc& doc) {
         return false;
     }
     Clear();
+    return true;
+}
+
+bool WindowFit::Keep(const CWQDDoc& doc) const {
+    const ExpFit* fit = ShownFor(doc);
+    if (!m_keeper || !fit) {
+        return false;
+    }
+    m_keeper(KeptFitToJson(KeepFit(doc, m_request, *fit)));
+    return true;
+}
+
+bool WindowFit::Restore(const CWQDDoc& doc, const KeptFit& kept) {
+    if (!KeptFitMatches(kept, doc)) {
+        return false;
+    }
+    m_each.reset();
+    m_outcome = ExpFitOutcome{kept.fit, {}};
+    Remember(doc, kept.request);
+    Changed();
     return true;
 }
 

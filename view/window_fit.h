@@ -1,14 +1,19 @@
 #pragma once
 // The exponential fit that a measurement window shows over its chart: the
-// outcome of the last fit the user asked for (the fit, or why there is none),
-// kept with the data it was made from and forgotten as soon as those data
-// change (a new run). It belongs to the window; nothing of it is saved with
-// the document.
+// outcome of the last fit the user asked for (the fit, or why there is none;
+// or the fits of each average, which only the panel shows), kept with the
+// request and the data it was made from and forgotten as soon as those data
+// change (a new run). It belongs to the window; "Keep with document" hands
+// the shown fit's kept form (analysis/kept_fit.h) to the keeper, which
+// stores it with the document, and a kept fit read back with the document
+// is shown again (Restore) as long as the data are those it was made from.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "analysis/fit_document.h"
+#include "analysis/kept_fit.h"
 #include "view/document_data_snapshot.h"
 #include "view/result_presentation.h"
 
@@ -16,10 +21,20 @@ class CWQDDoc;
 
 class WindowFit {
 public:
+    // Where a kept fit goes: its JSON form, for the document's details.
+    using Keeper = std::function<void(const nlohmann::json&)>;
+
     // Fits the document's running average as asked and keeps the outcome.
     const ExpFitOutcome& Fit(const CWQDDoc& doc, const FitRequest& request);
-    // The outcome of the last fit; null when there is none or it was forgotten.
+    // Fits each of the document's averages as asked and keeps the fits.
+    const EachAverageFits& FitEach(const CWQDDoc& doc, const FitRequest& request);
+    // The outcome of the last fit of the running average; null when there
+    // is none or it was forgotten.
     const ExpFitOutcome* Outcome() const { return m_outcome ? &*m_outcome : nullptr; }
+    // The fits of each average from the last FitEach; null otherwise.
+    const EachAverageFits* EachAverage() const { return m_each ? &*m_each : nullptr; }
+    // The request of the last fit, if any is kept.
+    const FitRequest* Request() const { return m_data ? &m_request : nullptr; }
     // The fit to draw over doc's chart: null without a fit, after a refusal,
     // or when doc's data are no longer those that were fitted.
     const ExpFit* ShownFor(const CWQDDoc& doc) const;
@@ -33,15 +48,29 @@ public:
     // Called after the outcome changed (a fit, or one forgotten); empty for none.
     void SetObserver(std::function<void()> observer) { m_observer = std::move(observer); }
 
+    // The keeper of this window's document; empty for none (nothing can be kept).
+    void SetKeeper(Keeper keeper) { m_keeper = std::move(keeper); }
+    // Whether the fit shown over doc's chart can be kept.
+    bool CanKeep(const CWQDDoc& doc) const { return m_keeper && ShownFor(doc); }
+    // Hands the shown fit to the keeper; false when there is none to keep.
+    bool Keep(const CWQDDoc& doc) const;
+    // Shows a kept fit of doc; false (nothing changes) when doc's data are
+    // not those it was made from.
+    bool Restore(const CWQDDoc& doc, const KeptFit& kept);
+
     // Whether the window draws the residuals in a strip below the chart.
     bool m_bShowResiduals = false;
 
 private:
     void Changed() const;
+    void Remember(const CWQDDoc& doc, const FitRequest& request);
 
     std::optional<ExpFitOutcome> m_outcome;
+    std::optional<EachAverageFits> m_each;
+    FitRequest m_request;
     std::optional<DocumentDataSnapshot> m_data;
     std::function<void()> m_observer;
+    Keeper m_keeper;
 };
 
 // The fit window of a chart range (a zoom): its x span as times in µs.

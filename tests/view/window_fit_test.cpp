@@ -1,15 +1,19 @@
 // A window's exponential fit: kept until the document's data change, the
-// window of a zoom, and its drawing over the chart (the fitted line and the
-// residual strip) on the recording surface.
+// window of a zoom, its drawing over the chart (the fitted line and the
+// residual strip) on the recording surface, and a fit kept with the document
+// that is shown again when the document is reopened.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
+#include "framework/headless/headless_host.h"
 #include "framework/recording_dc.h"
+#include "record/document_io.h"
 #include "tests/analysis/synthetic_decay.h"
 #include "tests/support/drawing_log.h"
+#include "tests/support/temp_dir.h"
 #include "view/document_data_snapshot.h"
 #include "view/window_fit.h"
 
@@ -164,6 +168,69 @@ TEST_F(WindowFitTest, FittedCurveIsARedLineOverTheDataAndResidualsAStripBelow) {
     const std::size_t fitted = static_cast<std::size_t>(fit.Outcome()->fit.points);
     EXPECT_LT(fitted, std::size_t(kPoints));
     EXPECT_EQ(CountStartingWith(Draw(options), "Rectangle"), kPoints + fitted);
+}
+
+TEST_F(WindowFitTest, AKeptFitSurvivesSaveAndReopen) {
+    HeadlessHost host;
+    TempDir dir;
+    std::optional<nlohmann::json> kept;
+    EXPECT_FALSE(fit.Keep(*doc));  // nothing fitted
+    FitRequest request{2, {FitWindow{20.0, std::nullopt}}};
+    request.constraints.fixed = {{"c", 0.1}};
+    ASSERT_TRUE(fit.Fit(*doc, request).Ok());
+    EXPECT_FALSE(fit.CanKeep(*doc));  // no keeper
+    fit.SetKeeper([&](const nlohmann::json& json) { kept = json; });
+    ASSERT_TRUE(fit.CanKeep(*doc));
+    ASSERT_TRUE(fit.Keep(*doc));
+    ASSERT_TRUE(kept);
+    ResultChartOptions options;
+    options.fit = fit.ShownFor(*doc);
+    options.residuals = true;
+    // The fitted line and the residual strip, from the fit's pen on.
+    const auto fitDrawing = [&] {
+        const std::vector<std::string> log = Draw(options);
+        return std::vector<std::string>(std::find(log.begin(), log.end(), kFitPen), log.end());
+    };
+    const std::vector<std::string> drawn = fitDrawing();
+    ASSERT_TRUE(AnyLineContains(drawn, "Polyline 200 "));
+    ASSERT_TRUE(AnyLineContains(drawn, "\"residuals \u00B1"));
+
+    // The document and its kept fit (as text) written and read back.
+    ASSERT_TRUE(doc->OnSaveDocument(dir / "kept.wqd"));
+    const std::string text = kept->dump();
+    std::unique_ptr<CWQDDoc> reopened = ReadDocumentFile(dir / "kept.wqd");
+    ASSERT_TRUE(reopened);
+    std::string error;
+    const std::optional<KeptFit> back = KeptFitFromJson(nlohmann::json::parse(text), error);
+    ASSERT_TRUE(back) << error;
+    WindowFit shown;
+    ASSERT_TRUE(shown.Restore(*reopened, *back));
+    ASSERT_NE(shown.ShownFor(*reopened), nullptr);
+    EXPECT_EQ(shown.Request()->constraints.fixed, request.constraints.fixed);
+    doc = std::move(reopened);
+    options.fit = shown.ShownFor(*doc);
+    EXPECT_EQ(fitDrawing(), drawn);
+
+    // Data that changed are no longer the kept fit's.
+    doc->m_dAverage[3] += 1e-6;
+    EXPECT_EQ(shown.ShownFor(*doc), nullptr);
+    WindowFit other;
+    EXPECT_FALSE(other.Restore(*doc, *back));
+    EXPECT_EQ(other.Outcome(), nullptr);
+}
+
+TEST_F(WindowFitTest, FitsOfEachAverageAreForgottenWithTheData) {
+    doc->m_nAveragesDone = 2;
+    std::copy_n(doc->m_dCurve[0], kMaxPoints, doc->m_dCurve[1]);
+    const EachAverageFits& each = fit.FitEach(*doc, {1, {}});
+    ASSERT_TRUE(each.Ok()) << each.error;
+    EXPECT_EQ(each.averages.size(), 2u);
+    EXPECT_EQ(fit.Outcome(), nullptr);
+    EXPECT_EQ(fit.ShownFor(*doc), nullptr);  // nothing drawn
+    ASSERT_NE(fit.EachAverage(), nullptr);
+    doc->m_dAverage[0] += 1.0;
+    EXPECT_TRUE(fit.ForgetIfDataChanged(*doc));
+    EXPECT_EQ(fit.EachAverage(), nullptr);
 }
 
 }  // namespace
