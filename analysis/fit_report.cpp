@@ -219,37 +219,43 @@ nlohmann::json FitToJson(const ExpFit& fit) {
     return json;
 }
 
-std::string EachAverageTableText(const EachAverageFits& fits) {
+std::vector<std::vector<std::string>> EachAverageTableCells(const EachAverageFits& fits) {
     const ColumnSpread spread = Spread(fits);
-    const auto line = [](const std::string& first, const std::vector<std::string>& rest) {
-        std::string text = first;
-        for (const std::string& cell : rest) {
-            text += '\t' + cell;
-        }
-        return text + '\n';
-    };
-    const auto numbers = [](const std::vector<double>& values) {
-        std::vector<std::string> cells;
+    const auto row = [](const std::string& first, const std::vector<double>& values) {
+        std::vector<std::string> cells{first};
         for (double v : values) {
             cells.push_back(Number(v));
         }
         return cells;
     };
-    std::string text = line("average", spread.names);
+    std::vector<std::vector<std::string>> rows{{"average"}};
+    rows.front().insert(rows.front().end(), spread.names.begin(), spread.names.end());
     for (std::size_t r = 0; r < fits.averages.size(); ++r) {
         const ExpFitOutcome& outcome = fits.averages[r];
-        std::vector<std::string> cells;
+        std::vector<double> values;
         if (outcome.Ok()) {
             for (const auto& [name, value] : EachColumns(outcome.fit)) {
-                cells.push_back(Number(value));
+                values.push_back(value);
             }
-        } else {
-            cells.push_back(outcome.error);
         }
-        text += line(std::to_string(r + 1), cells);
+        rows.push_back(row(std::to_string(r + 1), values));
+        if (!outcome.Ok()) {
+            rows.back().push_back(outcome.error);
+        }
     }
-    text += line("mean", numbers(spread.mean));
-    text += line("standard deviation", numbers(spread.deviation));
+    rows.push_back(row("mean", spread.mean));
+    rows.push_back(row("standard deviation", spread.deviation));
+    return rows;
+}
+
+std::string EachAverageTableText(const EachAverageFits& fits) {
+    std::string text;
+    for (const std::vector<std::string>& row : EachAverageTableCells(fits)) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            text += (c > 0 ? "\t" : "") + row[c];
+        }
+        text += '\n';
+    }
     return text;
 }
 

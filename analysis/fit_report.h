@@ -42,10 +42,12 @@ std::string FitTableText(const ExpFit& fit);
 // covariance holds the free parameters only, τ in µs.
 nlohmann::json FitToJson(const ExpFit& fit);
 
-// The fits of each average: a header line (average, then the parameters,
-// residual RMS and R squared), one line per average (the reason in the
-// second column when it has no fit), then the mean and the standard
+// The fits of each average as rows of cells: a header (average, then the
+// parameters, residual RMS and R squared), one row per average (the reason
+// in the second cell when it has no fit), then the mean and the standard
 // deviation of each column over the averages fitted.
+std::vector<std::vector<std::string>> EachAverageTableCells(const EachAverageFits& fits);
+// The same, tab-separated, each line ended by a line feed.
 std::string EachAverageTableText(const EachAverageFits& fits);
 // {"averages": [FitToJson of each, or {"error": reason}, with "average": N],
 //  "mean": {...}, "standard_deviation": {...}} by the table's column names.

@@ -1,8 +1,11 @@
 #include "app/fit_panel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/fit_report.h"
+#include "analysis/fit_weights.h"
 #include "framework/host.h"
 #include "record/number_text.h"
 #include "view/wqdview.h"
@@ -36,16 +40,33 @@ QLineEdit* TimeEdit(const char* name, const char* placeholder, QWidget* parent) 
     return edit;
 }
 
+// A combo box of items, each with a number for its choice.
+QComboBox* Choice(const char* name, std::initializer_list<std::pair<const char*, int>> items,
+                  QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const auto& [text, value] : items) {
+        combo->addItem(QString::fromUtf8(text), value);
+    }
+    return combo;
+}
+
+QLineEdit* NamedEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
 QString TimeText(std::optional<double> timeUs) {
     return timeUs ? QString::fromStdString(FormatSignificant(*timeUs, kWindowDigits)) : QString();
 }
 
-// A time typed with a point or with the user's decimal separator; an empty
-// field is an open end. False when the text is not a number.
-bool ParseTime(const QLineEdit& edit, std::optional<double>& timeUs) {
+// A number typed with a point or with the user's decimal separator; an empty
+// field is none. False when the text is not a number.
+bool ParseNumber(const QLineEdit& edit, std::optional<double>& number) {
     const QString text = edit.text().trimmed();
     if (text.isEmpty()) {
-        timeUs.reset();
+        number.reset();
         return true;
     }
     bool ok = false;
@@ -54,9 +75,14 @@ bool ParseTime(const QLineEdit& edit, std::optional<double>& timeUs) {
         value = QLocale::system().toDouble(text, &ok);
     }
     if (ok) {
-        timeUs = value;
+        number = value;
     }
     return ok;
+}
+
+// The parameters the panel offers, in the order of its grid.
+std::vector<std::string> AllParameterNames() {
+    return FitParameterNames(FitModel::Stretched, kMaxFitComponents);
 }
 
 }  // namespace
@@ -65,6 +91,7 @@ FitPanel::FitPanel(CWQDView& view, QWidget* parent) : QDialog(parent), m_view(vi
     setObjectName(QStringLiteral("fitPanel"));
     setModal(false);
     BuildControls();
+    ShowModelParameters();
     m_view.m_fit.SetObserver([this] { ShowOutcome(); });
     ShowOutcome();
 }
@@ -80,6 +107,11 @@ void FitPanel::UpdateTitle(const QString& documentTitle) {
 void FitPanel::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    m_model = Choice("fitModel",
+                     {{"Exponentials", static_cast<int>(FitModel::Exponentials)},
+                      {"Stretched exponential", static_cast<int>(FitModel::Stretched)}},
+                     this);
+    form->addRow(QStringLiteral("Model:"), m_model);
     m_components = new QSpinBox(this);
     m_components->setObjectName(QStringLiteral("fitComponents"));
     m_components->setRange(kMinFitComponents, kMaxFitComponents);
@@ -88,7 +120,49 @@ void FitPanel::BuildControls() {
     m_to = TimeEdit("fitTo", "last point", this);
     form->addRow(QStringLiteral("From (\u00B5s):"), m_from);
     form->addRow(QStringLiteral("To (\u00B5s):"), m_to);
+    m_weights =
+        Choice("fitWeights",
+               {{"Automatic", static_cast<int>(FitWeighting::Automatic)},
+                {"None", static_cast<int>(FitWeighting::None)},
+                {"Standard error of the mean", static_cast<int>(FitWeighting::StandardError)}},
+               this);
+    m_weights->setToolTip(
+        QStringLiteral("Automatic: by the spread of the averages when there are at least %1")
+            .arg(kAutomaticWeightAverages));
+    form->addRow(QStringLiteral("Weights:"), m_weights);
+    m_source = Choice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
+    form->addRow(QStringLiteral("Fit:"), m_source);
     layout->addLayout(form);
+
+    // One row per parameter: hold it at a value, or keep τ and β within bounds.
+    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
+    auto* grid = new QGridLayout(parameters);
+    grid->addWidget(new QLabel(QStringLiteral("Held at"), parameters), 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Between"), parameters), 0, 3, 1, 2);
+    int row = 1;
+    for (const std::string& name : AllParameterNames()) {
+        ParameterControls controls;
+        controls.name = name;
+        const QString id = QString::fromStdString(name);
+        const bool rate = name.starts_with("tau") || name == kBetaName;
+        const QString unit = name.starts_with("tau") ? QStringLiteral(" (\u00B5s)") : QString();
+        controls.label = new QLabel(id + unit, parameters);
+        controls.fix = new QCheckBox(parameters);
+        controls.fix->setObjectName(QStringLiteral("fitFix_") + id);
+        controls.value = NamedEdit(QStringLiteral("fitValue_") + id, parameters);
+        grid->addWidget(controls.label, row, 0);
+        grid->addWidget(controls.fix, row, 1);
+        grid->addWidget(controls.value, row, 2);
+        if (rate) {
+            controls.lower = NamedEdit(QStringLiteral("fitLower_") + id, parameters);
+            controls.upper = NamedEdit(QStringLiteral("fitUpper_") + id, parameters);
+            grid->addWidget(controls.lower, row, 3);
+            grid->addWidget(controls.upper, row, 4);
+        }
+        m_parameters.push_back(controls);
+        ++row;
+    }
+    layout->addWidget(parameters);
 
     auto* actions = new QHBoxLayout;
     QPushButton* zoomed = Button("Use zoomed range", "fitUseZoom", this);
@@ -113,11 +187,6 @@ void FitPanel::BuildControls() {
 
     m_table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), this);
     m_table->setObjectName(QStringLiteral("fitTable"));
-    QStringList header;
-    for (const std::string& title : FitTableHeader()) {
-        header << QString::fromStdString(title);
-    }
-    m_table->setHorizontalHeaderLabels(header);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -126,27 +195,111 @@ void FitPanel::BuildControls() {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_copy = Button("Copy results", "fitCopy", this);
     buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
+    m_keep = Button("Keep with document", "fitKeep", this);
+    m_keep->setToolTip(
+        QStringLiteral("Saves the fit with the document and draws it again when "
+                       "the document is opened"));
+    buttons->addButton(m_keep, QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
 
+    connect(m_model, &QComboBox::currentIndexChanged, this, [this] { ShowModelParameters(); });
+    connect(m_components, &QSpinBox::valueChanged, this, [this] { ShowModelParameters(); });
     connect(zoomed, &QPushButton::clicked, this, [this] { OnUseZoomedRange(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_residuals, &QCheckBox::toggled, this, [this](bool shown) { OnResiduals(shown); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
+    connect(m_keep, &QPushButton::clicked, this, [this] { OnKeep(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+}
+
+void FitPanel::ShowModelParameters() {
+    const auto model = static_cast<FitModel>(m_model->currentData().toInt());
+    if (model == FitModel::Stretched) {
+        m_components->setValue(1);
+    }
+    m_components->setEnabled(model == FitModel::Exponentials);
+    const std::vector<std::string> names = FitParameterNames(model, m_components->value());
+    for (const ParameterControls& controls : m_parameters) {
+        const bool shown = std::find(names.begin(), names.end(), controls.name) != names.end();
+        for (QWidget* widget :
+             {controls.label, static_cast<QWidget*>(controls.fix),
+              static_cast<QWidget*>(controls.value), static_cast<QWidget*>(controls.lower),
+              static_cast<QWidget*>(controls.upper)}) {
+            if (widget) {
+                widget->setVisible(shown);
+            }
+        }
+    }
+}
+
+bool FitPanel::ReadConstraints(FitRequest& request) {
+    const std::vector<std::string> names = FitParameterNames(request.model, request.components);
+    const auto refuse = [this](QLineEdit* edit, const QString& text) {
+        m_message->setText(text);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    };
+    for (const ParameterControls& controls : m_parameters) {
+        if (std::find(names.begin(), names.end(), controls.name) == names.end()) {
+            continue;
+        }
+        const QString name = QString::fromStdString(controls.name);
+        if (controls.fix->isChecked()) {
+            std::optional<double> value;
+            if (!ParseNumber(*controls.value, value) || !value) {
+                return refuse(controls.value,
+                              QStringLiteral("%1: \"%2\" is not a number to hold it at.")
+                                  .arg(name, controls.value->text()));
+            }
+            request.constraints.fixed[controls.name] = *value;
+        }
+        if (!controls.lower) {
+            continue;
+        }
+        std::optional<double> lower;
+        std::optional<double> upper;
+        for (auto [edit, end] :
+             {std::pair{controls.lower, &lower}, std::pair{controls.upper, &upper}}) {
+            if (!ParseNumber(*edit, *end)) {
+                return refuse(edit, QStringLiteral("%1: \"%2\" is not a number for a bound.")
+                                        .arg(name, edit->text()));
+            }
+        }
+        if (lower.has_value() != upper.has_value()) {
+            return refuse(lower ? controls.upper : controls.lower,
+                          QStringLiteral("%1: give both bounds, or none.").arg(name));
+        }
+        if (lower) {
+            request.constraints.bounds[controls.name] = {*lower, *upper};
+        }
+    }
+    const std::string error =
+        CheckConstraints(request.model, request.components, request.constraints);
+    if (!error.empty()) {
+        m_message->setText(QString::fromStdString(error));
+        return false;
+    }
+    return true;
 }
 
 std::optional<FitRequest> FitPanel::ReadRequest() {
     FitRequest request;
+    request.model = static_cast<FitModel>(m_model->currentData().toInt());
     request.components = m_components->value();
+    request.weighting = static_cast<FitWeighting>(m_weights->currentData().toInt());
     for (auto [edit, end, name] : {std::tuple{m_from, &request.window.fromUs, "From"},
                                    std::tuple{m_to, &request.window.toUs, "To"}}) {
-        if (!ParseTime(*edit, *end)) {
+        if (!ParseNumber(*edit, *end)) {
             m_message->setText(QStringLiteral("%1: \"%2\" is not a number of microseconds.")
                                    .arg(QString::fromLatin1(name), edit->text()));
             edit->setFocus();
             edit->selectAll();
             return std::nullopt;
         }
+    }
+    if (!ReadConstraints(request)) {
+        return std::nullopt;
     }
     return request;
 }
@@ -156,7 +309,11 @@ void FitPanel::OnFit() {
     if (!request) {
         return;
     }
-    m_view.m_fit.Fit(*m_view.GetDocument(), *request);
+    if (m_source->currentData().toInt() == 1) {
+        m_view.m_fit.FitEach(*m_view.GetDocument(), *request);
+    } else {
+        m_view.m_fit.Fit(*m_view.GetDocument(), *request);
+    }
     m_view.Invalidate(false);
 }
 
@@ -176,17 +333,63 @@ void FitPanel::OnResiduals(bool shown) {
 
 void FitPanel::OnCopyResults() {
     // Only a fit of the data as they are now.
-    const ExpFit* fit = m_view.m_fit.ShownFor(*m_view.GetDocument());
-    if (fit && !AfxHost().SetClipboardText(FitTableText(*fit))) {
+    const CWQDDoc& doc = *m_view.GetDocument();
+    m_view.m_fit.ForgetIfDataChanged(doc);
+    std::string text;
+    if (const ExpFit* fit = m_view.m_fit.ShownFor(doc)) {
+        text = FitTableText(*fit);
+    } else if (const EachAverageFits* each = m_view.m_fit.EachAverage(); each && each->Ok()) {
+        text = EachAverageTableText(*each);
+    }
+    if (!text.empty() && !AfxHost().SetClipboardText(text)) {
         AfxMessageBox("Cannot copy the results: the clipboard cannot be opened.");
     }
 }
 
+void FitPanel::OnKeep() {
+    if (m_view.m_fit.Keep(*m_view.GetDocument())) {
+        m_message->setText(QStringLiteral("The fit is kept with the document."));
+    }
+}
+
+void FitPanel::ShowTable(const std::vector<std::string>& header,
+                         const std::vector<std::vector<std::string>>& rows) {
+    m_table->setRowCount(0);
+    m_table->setColumnCount(static_cast<int>(header.size()));
+    QStringList titles;
+    for (const std::string& title : header) {
+        titles << QString::fromStdString(title);
+    }
+    m_table->setHorizontalHeaderLabels(titles);
+    m_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const std::vector<std::string>& cells = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < static_cast<int>(cells.size()) && c < m_table->columnCount(); ++c) {
+            m_table->setItem(
+                r, c,
+                new QTableWidgetItem(QString::fromStdString(cells[static_cast<std::size_t>(c)])));
+        }
+    }
+    m_table->resizeRowsToContents();
+}
+
 void FitPanel::ShowOutcome() {
     const ExpFitOutcome* outcome = m_view.m_fit.Outcome();
-    const bool fitted = outcome && outcome->Ok();
-    m_table->setRowCount(0);
+    const EachAverageFits* each = m_view.m_fit.EachAverage();
+    const bool fitted = (outcome && outcome->Ok()) || (each && each->Ok());
+    ShowTable(FitTableHeader(), {});
     m_copy->setEnabled(fitted);
+    m_keep->setEnabled(m_view.m_fit.CanKeep(*m_view.GetDocument()));
+    if (each) {
+        m_message->setText(QString::fromStdString(each->error));
+        if (each->Ok()) {
+            std::vector<std::vector<std::string>> cells = EachAverageTableCells(*each);
+            const std::vector<std::string> header = cells.front();
+            cells.erase(cells.begin());
+            ShowTable(header, cells);
+        }
+        return;
+    }
     if (!outcome) {
         m_message->setText(QStringLiteral("Press Fit to fit the running average."));
         return;
@@ -196,14 +399,9 @@ void FitPanel::ShowOutcome() {
         return;
     }
     m_message->setText(QString());
-    const std::vector<FitTableRow> rows = FitTableRows(outcome->fit);
-    m_table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const FitTableRow& row = rows[static_cast<std::size_t>(r)];
-        int column = 0;
-        for (const std::string* text : {&row.name, &row.value, &row.standardError}) {
-            m_table->setItem(r, column++, new QTableWidgetItem(QString::fromStdString(*text)));
-        }
+    std::vector<std::vector<std::string>> rows;
+    for (const FitTableRow& row : FitTableRows(outcome->fit)) {
+        rows.push_back({row.name, row.value, row.standardError});
     }
-    m_table->resizeRowsToContents();
+    ShowTable(FitTableHeader(), rows);
 }

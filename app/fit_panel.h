@@ -1,26 +1,33 @@
 #pragma once
 // The panel of Analysis > Fit exponentials: a modeless window that belongs
-// to one measurement window. The user picks the number of components and the
+// to one measurement window. The user picks the model (a sum of 1 to 3
+// exponentials or a stretched exponential), the number of components, the
 // window of times (empty ends reach the first and the last point; "Use
-// zoomed range" takes the range the chart shows), presses Fit and reads the
-// parameter table, or why there is no fit. The window draws the fitted curve
-// over its chart, and the residuals below it when asked; "Copy results" puts
-// the table on the clipboard as tab-separated text under a header line.
-// The fit is the window's (CWQDView::m_fit): the table empties when the
-// window forgets it because the document's data changed.
+// zoomed range" takes the range the chart shows), the weights, whether to
+// fit the running average or each average, and which parameters to hold at
+// a value or keep within bounds; presses Fit and reads the parameter table,
+// or why there is no fit. The window draws the fitted curve over its chart,
+// and the residuals below it when asked; "Copy results" puts the table on
+// the clipboard as tab-separated text under a header line; "Keep with
+// document" hands the fit to the window's keeper, which stores it with the
+// document. The fit is the window's (CWQDView::m_fit): the table empties
+// when the window forgets it because the document's data changed.
 
 #include <QDialog>
 #include <optional>
+#include <vector>
 
 #include "analysis/fit_document.h"
 
 class CWQDView;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QWidget;
 
 class FitPanel : public QDialog {
 public:
@@ -32,23 +39,45 @@ public:
     void UpdateTitle(const QString& documentTitle);
 
 private:
+    // The controls of one parameter: held at a value, or (τ and β) kept
+    // within bounds.
+    struct ParameterControls {
+        std::string name;
+        QWidget* label = nullptr;
+        QCheckBox* fix = nullptr;
+        QLineEdit* value = nullptr;
+        QLineEdit* lower = nullptr;  // null for c and the amplitudes
+        QLineEdit* upper = nullptr;
+    };
+
     void BuildControls();
-    // The request of the controls; nothing (after saying why) when an end of
-    // the window is not a number.
+    // The request of the controls; nothing (after saying why) when a field
+    // is not a number or the constraints do not fit the model.
     std::optional<FitRequest> ReadRequest();
+    bool ReadConstraints(FitRequest& request);
+    // Shows the parameters of the chosen model and component count only.
+    void ShowModelParameters();
     void OnFit();
     void OnUseZoomedRange();
     void OnResiduals(bool shown);
     void OnCopyResults();
+    void OnKeep();
     // The table and the message from the window's fit.
     void ShowOutcome();
+    void ShowTable(const std::vector<std::string>& header,
+                   const std::vector<std::vector<std::string>>& rows);
 
     CWQDView& m_view;
+    QComboBox* m_model = nullptr;
     QSpinBox* m_components = nullptr;
     QLineEdit* m_from = nullptr;
     QLineEdit* m_to = nullptr;
+    QComboBox* m_weights = nullptr;
+    QComboBox* m_source = nullptr;
+    std::vector<ParameterControls> m_parameters;
     QCheckBox* m_residuals = nullptr;
     QLabel* m_message = nullptr;
     QTableWidget* m_table = nullptr;
     QPushButton* m_copy = nullptr;
+    QPushButton* m_keep = nullptr;
 };

@@ -1,9 +1,12 @@
 // Analysis > Fit exponentials in the program with windows: a document
 // measured on the simulated instrument is fitted from the menu, the panel
 // shows the parameter table and copies it, the window draws the fitted line,
-// and a new run empties the table.
+// and a new run empties the table; held and bounded parameters, the fits of
+// each average, the stretched model and keeping a fit with the document.
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +24,12 @@
 
 namespace {
 
-// Sixty samples from 10 µs to 100 ms, one average.
-void MeasureDecay(AppFixture& fixture) {
+// Sixty samples from 10 µs to 100 ms, one average or more.
+void MeasureDecay(AppFixture& fixture, const char* averages = "1") {
     const std::pair<int, const char*> fields[] = {{IDC_PULSES, "60"},
                                                   {IDC_SEPARATION_MIN, "10"},
                                                   {IDC_SEPARATION_MAX, "100000"},
-                                                  {IDC_AVERAGES, "1"}};
+                                                  {IDC_AVERAGES, averages}};
     fixture.Measure({std::begin(fields), std::end(fields)});
 }
 
@@ -42,6 +45,24 @@ QMap<QString, double> TableValues(QTableWidget* table) {
         values[table->item(r, 0)->text()] = table->item(r, 1)->text().toDouble();
     }
     return values;
+}
+
+// The table's cells, row by row.
+QList<QStringList> TableCells(QTableWidget* table) {
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+QDialog* OpenPanel(AppFixture& fixture) {
+    fixture.Command(ID_ANALYSIS_FIT);
+    return fixture.ActiveFrame()->findChild<QDialog*>(QStringLiteral("fitPanel"));
 }
 
 bool DrawsFittedLine(CWQDView& view) {
@@ -141,6 +162,90 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
         QCOMPARE(message->text(),
                  QStringLiteral("From: \"soon\" is not a number of microseconds."));
+    }
+
+    void heldAndBoundedParameters() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture);
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* message = Find<QLabel>(panel, "fitMessage");
+        auto* run = Find<QPushButton>(panel, "fitRun");
+        // Only the parameters of the model shown: one component, no beta.
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_tau1")->isVisibleTo(panel));
+        QVERIFY(!Find<QCheckBox>(panel, "fitFix_tau2")->isVisibleTo(panel));
+        QVERIFY(!Find<QCheckBox>(panel, "fitFix_beta")->isVisibleTo(panel));
+
+        const double offset = fixture.ActiveDoc()->m_dAverage[59];
+        Find<QCheckBox>(panel, "fitFix_c")->setChecked(true);
+        Find<QLineEdit>(panel, "fitValue_c")->setText(QString::number(offset, 'g', 17));
+        QTest::mouseClick(run, Qt::LeftButton);
+        const QList<QStringList> cells = TableCells(Find<QTableWidget>(panel, "fitTable"));
+        QVERIFY2(!cells.isEmpty(), qPrintable(message->text()));
+        QCOMPARE(cells[0][0], QStringLiteral("c"));
+        QCOMPARE(cells[0][2], QStringLiteral("fixed"));
+        QCOMPARE(fixture.ActiveView()->m_fit.Outcome()->fit.offset.value, offset);
+
+        // Bounds need both ends and numbers; a τ that runs to one says so.
+        Find<QLineEdit>(panel, "fitLower_tau1")->setText(QStringLiteral("5"));
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("tau1: give both bounds, or none."));
+        Find<QLineEdit>(panel, "fitUpper_tau1")->setText(QStringLiteral("6"));
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(message->text(),
+                 QStringLiteral("tau1 ran to its bound of 6 us: widen the bounds or fix it."));
+        QVERIFY(!DrawsFittedLine(*fixture.ActiveView()));
+        Find<QLineEdit>(panel, "fitValue_c")->setText(QStringLiteral("low"));
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("c: \"low\" is not a number to hold it at."));
+
+        // The stretched model has one component and a beta.
+        Find<QComboBox>(panel, "fitModel")->setCurrentIndex(1);
+        QVERIFY(!Find<QSpinBox>(panel, "fitComponents")->isEnabled());
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_beta")->isVisibleTo(panel));
+    }
+
+    void eachAverageAndKeepingAFit() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture, "3");
+        CWQDView& view = *fixture.ActiveView();
+        std::vector<nlohmann::json> kept;
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* table = Find<QTableWidget>(panel, "fitTable");
+        auto* keep = Find<QPushButton>(panel, "fitKeep");
+        auto* message = Find<QLabel>(panel, "fitMessage");
+
+        Find<QComboBox>(panel, "fitSource")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        const QList<QStringList> cells = TableCells(table);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("average"));
+        QCOMPARE(cells.size(), 5);  // three averages, their mean and spread
+        QCOMPARE(cells[3][0], QStringLiteral("mean"));
+        QCOMPARE(cells[4][0], QStringLiteral("standard deviation"));
+        QVERIFY(!keep->isEnabled());  // only a fit of the running average is kept
+        QTest::mouseClick(Find<QPushButton>(panel, "fitCopy"), Qt::LeftButton);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("average\tc\t")));
+
+        // The running average, weighted by the spread of the three averages.
+        Find<QComboBox>(panel, "fitSource")->setCurrentIndex(0);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QVERIFY2(view.m_fit.ShownFor(*fixture.ActiveDoc()), qPrintable(message->text()));
+        QVERIFY(view.m_fit.Outcome()->fit.weighted);
+        QVERIFY(!keep->isEnabled());  // nowhere to keep it yet
+        view.m_fit.SetKeeper([&](const nlohmann::json& json) { kept.push_back(json); });
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QVERIFY(keep->isEnabled());
+        QTest::mouseClick(keep, Qt::LeftButton);
+        QCOMPARE(kept.size(), std::size_t(1));
+        QCOMPARE(message->text(), QStringLiteral("The fit is kept with the document."));
+        std::string error;
+        const std::optional<KeptFit> back = KeptFitFromJson(kept.front(), error);
+        QVERIFY2(back, error.c_str());
+        QVERIFY(KeptFitMatches(*back, *fixture.ActiveDoc()));
+        QCOMPARE(back->request.weighting, FitWeighting::StandardError);
     }
 };
 
