@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -18,67 +17,12 @@
 
 #include "analysis/fit_report.h"
 #include "analysis/fit_weights.h"
+#include "app/fit_controls.h"
 #include "framework/host.h"
 #include "record/number_text.h"
 #include "view/wqdview.h"
 
 namespace {
-
-constexpr int kWindowDigits = 6;
-
-QPushButton* Button(const char* text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* TimeEdit(const char* name, const char* placeholder, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setPlaceholderText(QString::fromLatin1(placeholder));
-    return edit;
-}
-
-// A combo box of items, each with a number for its choice.
-QComboBox* Choice(const char* name, std::initializer_list<std::pair<const char*, int>> items,
-                  QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    for (const auto& [text, value] : items) {
-        combo->addItem(QString::fromUtf8(text), value);
-    }
-    return combo;
-}
-
-QLineEdit* NamedEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QString TimeText(std::optional<double> timeUs) {
-    return timeUs ? QString::fromStdString(FormatSignificant(*timeUs, kWindowDigits)) : QString();
-}
-
-// A number typed with a point or with the user's decimal separator; an empty
-// field is none. False when the text is not a number.
-bool ParseNumber(const QLineEdit& edit, std::optional<double>& number) {
-    const QString text = edit.text().trimmed();
-    if (text.isEmpty()) {
-        number.reset();
-        return true;
-    }
-    bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
-    if (!ok) {
-        value = QLocale::system().toDouble(text, &ok);
-    }
-    if (ok) {
-        number = value;
-    }
-    return ok;
-}
 
 // The parameters the panel offers, in the order of its grid.
 std::vector<std::string> AllParameterNames() {
@@ -107,30 +51,22 @@ void FitPanel::UpdateTitle(const QString& documentTitle) {
 void FitPanel::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_model = Choice("fitModel",
-                     {{"Exponentials", static_cast<int>(FitModel::Exponentials)},
-                      {"Stretched exponential", static_cast<int>(FitModel::Stretched)}},
-                     this);
+    m_model = FitModelChoice(this);
     form->addRow(QStringLiteral("Model:"), m_model);
     m_components = new QSpinBox(this);
     m_components->setObjectName(QStringLiteral("fitComponents"));
     m_components->setRange(kMinFitComponents, kMaxFitComponents);
     form->addRow(QStringLiteral("Components:"), m_components);
-    m_from = TimeEdit("fitFrom", "first point", this);
-    m_to = TimeEdit("fitTo", "last point", this);
+    m_from = FitEdit(QStringLiteral("fitFrom"), QStringLiteral("first point"), this);
+    m_to = FitEdit(QStringLiteral("fitTo"), QStringLiteral("last point"), this);
     form->addRow(QStringLiteral("From (\u00B5s):"), m_from);
     form->addRow(QStringLiteral("To (\u00B5s):"), m_to);
-    m_weights =
-        Choice("fitWeights",
-               {{"Automatic", static_cast<int>(FitWeighting::Automatic)},
-                {"None", static_cast<int>(FitWeighting::None)},
-                {"Standard error of the mean", static_cast<int>(FitWeighting::StandardError)}},
-               this);
+    m_weights = FitWeightsChoice(this);
     m_weights->setToolTip(
         QStringLiteral("Automatic: by the spread of the averages when there are at least %1")
             .arg(kAutomaticWeightAverages));
     form->addRow(QStringLiteral("Weights:"), m_weights);
-    m_source = Choice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
+    m_source = FitChoice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
     form->addRow(QStringLiteral("Fit:"), m_source);
     layout->addLayout(form);
 
@@ -149,13 +85,13 @@ void FitPanel::BuildControls() {
         controls.label = new QLabel(id + unit, parameters);
         controls.fix = new QCheckBox(parameters);
         controls.fix->setObjectName(QStringLiteral("fitFix_") + id);
-        controls.value = NamedEdit(QStringLiteral("fitValue_") + id, parameters);
+        controls.value = FitEdit(QStringLiteral("fitValue_") + id, {}, parameters);
         grid->addWidget(controls.label, row, 0);
         grid->addWidget(controls.fix, row, 1);
         grid->addWidget(controls.value, row, 2);
         if (rate) {
-            controls.lower = NamedEdit(QStringLiteral("fitLower_") + id, parameters);
-            controls.upper = NamedEdit(QStringLiteral("fitUpper_") + id, parameters);
+            controls.lower = FitEdit(QStringLiteral("fitLower_") + id, {}, parameters);
+            controls.upper = FitEdit(QStringLiteral("fitUpper_") + id, {}, parameters);
             grid->addWidget(controls.lower, row, 3);
             grid->addWidget(controls.upper, row, 4);
         }
@@ -165,10 +101,10 @@ void FitPanel::BuildControls() {
     layout->addWidget(parameters);
 
     auto* actions = new QHBoxLayout;
-    QPushButton* zoomed = Button("Use zoomed range", "fitUseZoom", this);
+    QPushButton* zoomed = FitButton("Use zoomed range", "fitUseZoom", this);
     zoomed->setToolTip(
         QStringLiteral("The times the chart shows: its zoom, or all points when not zoomed"));
-    QPushButton* fit = Button("Fit", "fitRun", this);
+    QPushButton* fit = FitButton("Fit", "fitRun", this);
     fit->setDefault(true);
     actions->addWidget(zoomed);
     actions->addStretch();
@@ -193,9 +129,9 @@ void FitPanel::BuildControls() {
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_copy = Button("Copy results", "fitCopy", this);
+    m_copy = FitButton("Copy results", "fitCopy", this);
     buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
-    m_keep = Button("Keep with document", "fitKeep", this);
+    m_keep = FitButton("Keep with document", "fitKeep", this);
     m_keep->setToolTip(
         QStringLiteral("Saves the fit with the document and draws it again when "
                        "the document is opened"));
@@ -247,7 +183,7 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
         const QString name = QString::fromStdString(controls.name);
         if (controls.fix->isChecked()) {
             std::optional<double> value;
-            if (!ParseNumber(*controls.value, value) || !value) {
+            if (!ParseFitNumber(*controls.value, value) || !value) {
                 return refuse(controls.value,
                               QStringLiteral("%1: \"%2\" is not a number to hold it at.")
                                   .arg(name, controls.value->text()));
@@ -261,7 +197,7 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
         std::optional<double> upper;
         for (auto [edit, end] :
              {std::pair{controls.lower, &lower}, std::pair{controls.upper, &upper}}) {
-            if (!ParseNumber(*edit, *end)) {
+            if (!ParseFitNumber(*edit, *end)) {
                 return refuse(edit, QStringLiteral("%1: \"%2\" is not a number for a bound.")
                                         .arg(name, edit->text()));
             }
@@ -288,15 +224,8 @@ std::optional<FitRequest> FitPanel::ReadRequest() {
     request.model = static_cast<FitModel>(m_model->currentData().toInt());
     request.components = m_components->value();
     request.weighting = static_cast<FitWeighting>(m_weights->currentData().toInt());
-    for (auto [edit, end, name] : {std::tuple{m_from, &request.window.fromUs, "From"},
-                                   std::tuple{m_to, &request.window.toUs, "To"}}) {
-        if (!ParseNumber(*edit, *end)) {
-            m_message->setText(QStringLiteral("%1: \"%2\" is not a number of microseconds.")
-                                   .arg(QString::fromLatin1(name), edit->text()));
-            edit->setFocus();
-            edit->selectAll();
-            return std::nullopt;
-        }
+    if (!ReadFitWindow(m_from, m_to, m_message, request.window)) {
+        return std::nullopt;
     }
     if (!ReadConstraints(request)) {
         return std::nullopt;
@@ -322,8 +251,8 @@ void FitPanel::OnUseZoomedRange() {
     if (m_view.m_zoom) {
         window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom);
     }
-    m_from->setText(TimeText(window.fromUs));
-    m_to->setText(TimeText(window.toUs));
+    m_from->setText(FitTimeText(window.fromUs));
+    m_to->setText(FitTimeText(window.toUs));
 }
 
 void FitPanel::OnResiduals(bool shown) {
@@ -352,32 +281,11 @@ void FitPanel::OnKeep() {
     }
 }
 
-void FitPanel::ShowTable(const std::vector<std::string>& header,
-                         const std::vector<std::vector<std::string>>& rows) {
-    m_table->setRowCount(0);
-    m_table->setColumnCount(static_cast<int>(header.size()));
-    QStringList titles;
-    for (const std::string& title : header) {
-        titles << QString::fromStdString(title);
-    }
-    m_table->setHorizontalHeaderLabels(titles);
-    m_table->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const std::vector<std::string>& cells = rows[static_cast<std::size_t>(r)];
-        for (int c = 0; c < static_cast<int>(cells.size()) && c < m_table->columnCount(); ++c) {
-            m_table->setItem(
-                r, c,
-                new QTableWidgetItem(QString::fromStdString(cells[static_cast<std::size_t>(c)])));
-        }
-    }
-    m_table->resizeRowsToContents();
-}
-
 void FitPanel::ShowOutcome() {
     const ExpFitOutcome* outcome = m_view.m_fit.Outcome();
     const EachAverageFits* each = m_view.m_fit.EachAverage();
     const bool fitted = (outcome && outcome->Ok()) || (each && each->Ok());
-    ShowTable(FitTableHeader(), {});
+    FillFitTable(m_table, FitTableHeader(), {});
     m_copy->setEnabled(fitted);
     m_keep->setEnabled(m_view.m_fit.CanKeep(*m_view.GetDocument()));
     if (each) {
@@ -386,7 +294,7 @@ void FitPanel::ShowOutcome() {
             std::vector<std::vector<std::string>> cells = EachAverageTableCells(*each);
             const std::vector<std::string> header = cells.front();
             cells.erase(cells.begin());
-            ShowTable(header, cells);
+            FillFitTable(m_table, header, cells);
         }
         return;
     }
@@ -399,9 +307,5 @@ void FitPanel::ShowOutcome() {
         return;
     }
     m_message->setText(QString());
-    std::vector<std::vector<std::string>> rows;
-    for (const FitTableRow& row : FitTableRows(outcome->fit)) {
-        rows.push_back({row.name, row.value, row.standardError});
-    }
-    ShowTable(FitTableHeader(), rows);
+    FillFitTable(m_table, FitTableHeader(), FitTableCells(FitTableRows(outcome->fit)));
 }

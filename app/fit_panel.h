@@ -64,8 +64,6 @@ private:
     void OnKeep();
     // The table and the message from the window's fit.
     void ShowOutcome();
-    void ShowTable(const std::vector<std::string>& header,
-                   const std::vector<std::vector<std::string>>& rows);
 
     CWQDView& m_view;
     QComboBox* m_model = nullptr;

@@ -1,0 +1,120 @@
+#include "app/fit_controls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <tuple>
+
+#include "analysis/fit_report.h"
+#include "record/number_text.h"
+
+namespace {
+
+constexpr int kWindowDigits = 6;
+
+}  // namespace
+
+QPushButton* FitButton(const char* text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* FitEdit(const QString& name, const QString& placeholder, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+QComboBox* FitChoice(const char* name, std::initializer_list<std::pair<const char*, int>> items,
+                     QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const auto& [text, value] : items) {
+        combo->addItem(QString::fromUtf8(text), value);
+    }
+    return combo;
+}
+
+QComboBox* FitModelChoice(QWidget* parent) {
+    return FitChoice("fitModel",
+                     {{"Exponentials", static_cast<int>(FitModel::Exponentials)},
+                      {"Stretched exponential", static_cast<int>(FitModel::Stretched)}},
+                     parent);
+}
+
+QComboBox* FitWeightsChoice(QWidget* parent) {
+    return FitChoice(
+        "fitWeights",
+        {{"Automatic", static_cast<int>(FitWeighting::Automatic)},
+         {"None", static_cast<int>(FitWeighting::None)},
+         {"Standard error of the mean", static_cast<int>(FitWeighting::StandardError)}},
+        parent);
+}
+
+bool ParseFitNumber(const QLineEdit& edit, std::optional<double>& number) {
+    const QString text = edit.text().trimmed();
+    if (text.isEmpty()) {
+        number.reset();
+        return true;
+    }
+    bool ok = false;
+    double value = QLocale::c().toDouble(text, &ok);
+    if (!ok) {
+        value = QLocale::system().toDouble(text, &ok);
+    }
+    if (ok) {
+        number = value;
+    }
+    return ok;
+}
+
+QString FitTimeText(std::optional<double> timeUs) {
+    return timeUs ? QString::fromStdString(FormatSignificant(*timeUs, kWindowDigits)) : QString();
+}
+
+bool ReadFitWindow(QLineEdit* from, QLineEdit* to, QLabel* message, FitWindow& window) {
+    for (auto [edit, end, name] :
+         {std::tuple{from, &window.fromUs, "From"}, std::tuple{to, &window.toUs, "To"}}) {
+        if (!ParseFitNumber(*edit, *end)) {
+            message->setText(QStringLiteral("%1: \"%2\" is not a number of microseconds.")
+                                 .arg(QString::fromLatin1(name), edit->text()));
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+void FillFitTable(QTableWidget* table, const std::vector<std::string>& header,
+                  const std::vector<std::vector<std::string>>& rows) {
+    table->setRowCount(0);
+    table->setColumnCount(static_cast<int>(header.size()));
+    QStringList titles;
+    for (const std::string& title : header) {
+        titles << QString::fromStdString(title);
+    }
+    table->setHorizontalHeaderLabels(titles);
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size() && c < header.size(); ++c) {
+            table->setItem(static_cast<int>(r), static_cast<int>(c),
+                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+        }
+    }
+    table->resizeRowsToContents();
+}
+
+std::vector<std::vector<std::string>> FitTableCells(const std::vector<FitTableRow>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const FitTableRow& row : rows) {
+        cells.push_back({row.name, row.value, row.standardError});
+    }
+    return cells;
+}
