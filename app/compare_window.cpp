@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/global_fit_dialog.h"
 #include "framework/host.h"
 #include "framework/qt/painter_dc.h"
 #include "record/document_io.h"
@@ -74,6 +75,11 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     m_normalization->addItem(QStringLiteral("To the maximum"),
                              static_cast<int>(Normalization::Max));
     side->addWidget(m_normalization);
+    auto* fitTogether = new QPushButton(QStringLiteral("Fit together..."), this);
+    fitTogether->setObjectName(QStringLiteral("compareFit"));
+    fitTogether->setToolTip(
+        QStringLiteral("Fits the checked documents at once, with shared time constants"));
+    side->addWidget(fitTogether);
 
     auto* sideWidget = new QWidget(this);
     sideWidget->setLayout(side);
@@ -84,6 +90,7 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     layout->addWidget(m_canvas, 1);
 
     connect(addFile, &QPushButton::clicked, this, [this] { OnAddFile(); });
+    connect(fitTogether, &QPushButton::clicked, this, [this] { OnFitTogether(); });
     connect(m_list, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { OnItemChanged(item); });
     connect(m_normalization, &QComboBox::currentIndexChanged, this, [this] {
@@ -111,6 +118,21 @@ void CompareWindow::Refresh() {
     if (m_set.TakeChanges()) {
         m_canvas->update();
     }
+}
+
+std::vector<ComparisonSet::CheckedDocument> CompareWindow::CheckedDocuments() {
+    // A document may have closed since the last look.
+    SyncOpenDocuments();
+    return m_set.CheckedDocuments();
+}
+
+void CompareWindow::OnFitTogether() {
+    if (!m_fit) {
+        m_fit = new GlobalFitDialog([this] { return CheckedDocuments(); }, this);
+    }
+    m_fit->show();
+    m_fit->raise();
+    m_fit->activateWindow();
 }
 
 std::vector<ComparisonCurve> CompareWindow::CurrentCurves() {

@@ -6,8 +6,10 @@
 // from files with "Add file..."; the normalisation is none, to the first
 // point or to the maximum. The window looks at the documents every
 // kPollMs and draws again when a checked one's data changed, so that it
-// follows a run as it goes.
+// follows a run as it goes. "Fit together..." fits the checked documents at
+// once with shared time constants (app/global_fit_dialog.h).
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "view/comparison_set.h"
 
 class CWQDDoc;
+class GlobalFitDialog;
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
@@ -33,10 +36,13 @@ public:
     // The curves of the checked documents that are open now, and the normalisation.
     std::vector<ComparisonCurve> CurrentCurves();
     Normalization CurrentNormalization() const { return m_set.m_normalization; }
+    // The checked documents that are open now, for fitting them together.
+    std::vector<ComparisonSet::CheckedDocument> CheckedDocuments();
     const ComparisonSet& Documents() const { return m_set; }
 
 private:
     void OnAddFile();
+    void OnFitTogether();
     void OnItemChanged(QListWidgetItem* item);
     // Takes the documents open now into the set and the list.
     void SyncOpenDocuments();
@@ -48,4 +54,5 @@ private:
     QComboBox* m_normalization = nullptr;
     QWidget* m_canvas = nullptr;
     QTimer* m_poll = nullptr;
+    QPointer<GlobalFitDialog> m_fit;  // made when first asked for
 };

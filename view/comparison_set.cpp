@@ -73,14 +73,22 @@ bool ComparisonSet::TakeChanges() {
     return changed;
 }
 
-std::vector<ComparisonCurve> ComparisonSet::Curves() const {
-    std::vector<ComparisonCurve> curves;
+std::vector<ComparisonSet::CheckedDocument> ComparisonSet::CheckedDocuments() const {
+    std::vector<CheckedDocument> checked;
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
         if (m_entries[i].checked) {
-            const CWQDDoc& doc = *m_sources[i].doc;
-            const auto n = static_cast<std::size_t>(std::max(ChartPointCount(doc), 0));
-            curves.push_back({m_entries[i].name, {doc.m_dTime, n}, {doc.m_dAverage, n}});
+            checked.push_back({m_entries[i].name, m_sources[i].doc});
         }
+    }
+    return checked;
+}
+
+std::vector<ComparisonCurve> ComparisonSet::Curves() const {
+    std::vector<ComparisonCurve> curves;
+    for (const CheckedDocument& checked : CheckedDocuments()) {
+        const CWQDDoc& doc = *checked.doc;
+        const auto n = static_cast<std::size_t>(std::max(ChartPointCount(doc), 0));
+        curves.push_back({checked.name, {doc.m_dTime, n}, {doc.m_dAverage, n}});
     }
     return curves;
 }

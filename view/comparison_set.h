@@ -22,6 +22,10 @@ public:
         std::string name;
         bool checked = true;
     };
+    struct CheckedDocument {
+        std::string name;
+        const CWQDDoc* doc;
+    };
 
     ComparisonSet();
     ~ComparisonSet();
@@ -40,6 +44,9 @@ public:
     // the list or the checks changed since; takes note of the data as they are.
     bool TakeChanges();
 
+    // The checked documents, in the list's order: valid until the set or the
+    // documents change.
+    std::vector<CheckedDocument> CheckedDocuments() const;
     // The running averages of the checked documents, in the list's order,
     // read in place: valid until the set or the documents change.
     std::vector<ComparisonCurve> Curves() const;

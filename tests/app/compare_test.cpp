@@ -1,11 +1,18 @@
 // Window > Compare in the program with windows: the open documents and files
 // read for the comparison in a checklist, each checked one drawn in its own
-// colour, the overlay following a run and the documents that open and close.
+// colour, the overlay following a run and the documents that open and close,
+// and the checked documents fitted together.
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "app/compare_window.h"
@@ -139,6 +146,53 @@ private slots:
         QTest::mouseClick(addFile, Qt::LeftButton);
         QCOMPARE(fixture.messages.size(), std::size_t(1));
         QCOMPARE(ListedNames(*window).size(), 2);
+    }
+
+    void fitsTheCheckedDocumentsTogether() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"wqd", kExample}));
+        fixture.Command(ID_WINDOW_COMPARE);
+        CompareWindow* window = Comparison(fixture);
+        QVERIFY(window);
+        fixture.fileAnswers.push_back(std::string(kExample));
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareAddFile")),
+                          Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareFit")),
+                          Qt::LeftButton);
+        auto* dialog = window->findChild<QDialog*>(QStringLiteral("globalFit"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("fitMessage"));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("fitTable"));
+        auto* run = dialog->findChild<QPushButton*>(QStringLiteral("fitRun"));
+
+        dialog->findChild<QSpinBox*>(QStringLiteral("fitComponents"))->setValue(2);
+        QVERIFY(
+            !dialog->findChild<QCheckBox*>(QStringLiteral("fitShare_tau3"))->isVisibleTo(dialog));
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY2(table->rowCount() > 0, qPrintable(message->text()));
+        // The shared τ once, then each document's own parameters.
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("tau1 [us]"));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("tau2 [us]"));
+        QCOMPARE(table->item(2, 0)->text(), QStringLiteral("c [example.wqd]"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("fitCopy")),
+                          Qt::LeftButton);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+            QStringLiteral("parameter\tvalue\tstandard error\ntau1 [us]\t")));
+
+        // τ2 each document's own.
+        dialog->findChild<QCheckBox*>(QStringLiteral("fitShare_tau2"))->setChecked(false);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY2(table->rowCount() > 0, qPrintable(message->text()));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("c [example.wqd]"));
+
+        // One document checked: nothing to fit together.
+        window->findChild<QListWidget*>(QStringLiteral("compareList"))
+            ->item(1)
+            ->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(message->text(),
+                 QStringLiteral("Check at least two documents to fit them together."));
     }
 };
 

@@ -1,0 +1,157 @@
+#include "app/global_fit_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "analysis/fit_report.h"
+#include "app/fit_controls.h"
+#include "framework/host.h"
+
+namespace {
+
+// The names that can be shared, in the order of their check boxes.
+std::vector<std::string> ShareableNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < kMaxFitComponents; ++i) {
+        names.push_back(TauName(i));
+    }
+    names.emplace_back(kBetaName);
+    return names;
+}
+
+}  // namespace
+
+GlobalFitDialog::GlobalFitDialog(Documents documents, QWidget* parent)
+    : QDialog(parent), m_documents(std::move(documents)) {
+    setObjectName(QStringLiteral("globalFit"));
+    setWindowTitle(QStringLiteral("Fit documents together"));
+    setModal(false);
+    BuildControls();
+    ShowSharedChoices();
+    m_message->setText(QStringLiteral("Press Fit to fit the checked documents together."));
+}
+
+void GlobalFitDialog::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_model = FitModelChoice(this);
+    form->addRow(QStringLiteral("Model:"), m_model);
+    m_components = new QSpinBox(this);
+    m_components->setObjectName(QStringLiteral("fitComponents"));
+    m_components->setRange(kMinFitComponents, kMaxFitComponents);
+    form->addRow(QStringLiteral("Components:"), m_components);
+    m_from = FitEdit(QStringLiteral("fitFrom"), QStringLiteral("first point"), this);
+    m_to = FitEdit(QStringLiteral("fitTo"), QStringLiteral("last point"), this);
+    form->addRow(QStringLiteral("From (\u00B5s):"), m_from);
+    form->addRow(QStringLiteral("To (\u00B5s):"), m_to);
+    m_weights = FitWeightsChoice(this);
+    form->addRow(QStringLiteral("Weights:"), m_weights);
+    auto* shared = new QHBoxLayout;
+    for (const std::string& name : ShareableNames()) {
+        auto* box = new QCheckBox(QString::fromStdString(name), this);
+        box->setObjectName(QStringLiteral("fitShare_") + QString::fromStdString(name));
+        box->setChecked(true);
+        shared->addWidget(box);
+        m_shared.push_back(box);
+    }
+    form->addRow(QStringLiteral("Shared:"), shared);
+    layout->addLayout(form);
+
+    QPushButton* fit = FitButton("Fit", "fitRun", this);
+    fit->setDefault(true);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(fit);
+    layout->addLayout(actions);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("fitMessage"));
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
+
+    m_table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), this);
+    m_table->setObjectName(QStringLiteral("fitTable"));
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_table, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_copy = FitButton("Copy results", "fitCopy", this);
+    m_copy->setEnabled(false);
+    buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+
+    connect(m_model, &QComboBox::currentIndexChanged, this, [this] { ShowSharedChoices(); });
+    connect(m_components, &QSpinBox::valueChanged, this, [this] { ShowSharedChoices(); });
+    connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+}
+
+void GlobalFitDialog::ShowSharedChoices() {
+    const auto model = static_cast<FitModel>(m_model->currentData().toInt());
+    if (model == FitModel::Stretched) {
+        m_components->setValue(1);
+    }
+    m_components->setEnabled(model == FitModel::Exponentials);
+    const std::vector<std::string> names = FitParameterNames(model, m_components->value());
+    for (QCheckBox* box : m_shared) {
+        const std::string name = box->text().toStdString();
+        box->setVisible(std::find(names.begin(), names.end(), name) != names.end());
+    }
+}
+
+void GlobalFitDialog::OnFit() {
+    FitRequest request;
+    request.model = static_cast<FitModel>(m_model->currentData().toInt());
+    request.components = m_components->value();
+    request.weighting = static_cast<FitWeighting>(m_weights->currentData().toInt());
+    if (!ReadFitWindow(m_from, m_to, m_message, request.window)) {
+        return;
+    }
+    std::vector<std::string> shared;
+    for (QCheckBox* box : m_shared) {
+        if (box->isVisibleTo(this) && box->isChecked()) {
+            shared.push_back(box->text().toStdString());
+        }
+    }
+    std::vector<std::string> names;
+    std::vector<const CWQDDoc*> docs;
+    for (const ComparisonSet::CheckedDocument& checked : m_documents()) {
+        names.push_back(checked.name);
+        docs.push_back(checked.doc);
+    }
+    FillFitTable(m_table, FitTableHeader(), {});
+    m_results.clear();
+    m_copy->setEnabled(false);
+    if (docs.size() < 2) {
+        m_message->setText(QStringLiteral("Check at least two documents to fit them together."));
+        return;
+    }
+    const GlobalFitOutcome outcome = FitDocuments(docs, names, request, shared);
+    if (!outcome.Ok()) {
+        m_message->setText(QString::fromStdString(outcome.error));
+        return;
+    }
+    m_message->setText(QString());
+    FillFitTable(m_table, FitTableHeader(), FitTableCells(GlobalFitTableRows(outcome.fit, names)));
+    m_results = GlobalFitTableText(outcome.fit, names);
+    m_copy->setEnabled(true);
+}
+
+void GlobalFitDialog::OnCopyResults() {
+    if (!m_results.empty() && !AfxHost().SetClipboardText(m_results)) {
+        AfxMessageBox("Cannot copy the results: the clipboard cannot be opened.");
+    }
+}

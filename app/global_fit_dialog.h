@@ -1,0 +1,52 @@
+#pragma once
+// Fit together, from the compare window: the running averages of the
+// documents checked there fitted at once, with the time constants (and β)
+// that are ticked shared by all of them and everything else each document's
+// own. The user picks the model, the number of components, the window of
+// times and the weights, presses Fit and reads the table: the shared
+// parameters once, then each document's, with the statistics; or why there
+// is no fit. "Copy results" puts the table on the clipboard as
+// tab-separated text. The documents are read when Fit is pressed, as they
+// are then.
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/fit_document.h"
+#include "view/comparison_set.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+class GlobalFitDialog : public QDialog {
+public:
+    using Documents = std::function<std::vector<ComparisonSet::CheckedDocument>()>;
+
+    GlobalFitDialog(Documents documents, QWidget* parent);
+
+private:
+    void BuildControls();
+    // Shows the shared choices of the chosen model and component count only.
+    void ShowSharedChoices();
+    void OnFit();
+    void OnCopyResults();
+
+    Documents m_documents;
+    QComboBox* m_model = nullptr;
+    QSpinBox* m_components = nullptr;
+    QLineEdit* m_from = nullptr;
+    QLineEdit* m_to = nullptr;
+    QComboBox* m_weights = nullptr;
+    std::vector<QCheckBox*> m_shared;  // tau1 ... tau3, beta
+    QLabel* m_message = nullptr;
+    QTableWidget* m_table = nullptr;
+    QPushButton* m_copy = nullptr;
+    std::string m_results;  // the table as text, for the clipboard
+};
