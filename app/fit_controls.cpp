@@ -1,10 +1,13 @@
 #include "app/fit_controls.h"
 
 #include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <tuple>
 
@@ -41,20 +44,62 @@ QComboBox* FitChoice(const char* name, std::initializer_list<std::pair<const cha
     return combo;
 }
 
-QComboBox* FitModelChoice(QWidget* parent) {
-    return FitChoice("fitModel",
-                     {{"Exponentials", static_cast<int>(FitModel::Exponentials)},
-                      {"Stretched exponential", static_cast<int>(FitModel::Stretched)}},
-                     parent);
+FitFormControls AddFitFormRows(QFormLayout* form, QWidget* parent) {
+    FitFormControls controls;
+    controls.model = FitChoice("fitModel",
+                               {{"Exponentials", static_cast<int>(FitModel::Exponentials)},
+                                {"Stretched exponential", static_cast<int>(FitModel::Stretched)}},
+                               parent);
+    form->addRow(QStringLiteral("Model:"), controls.model);
+    controls.components = new QSpinBox(parent);
+    controls.components->setObjectName(QStringLiteral("fitComponents"));
+    controls.components->setRange(kMinFitComponents, kMaxFitComponents);
+    form->addRow(QStringLiteral("Components:"), controls.components);
+    controls.from = FitEdit(QStringLiteral("fitFrom"), QStringLiteral("first point"), parent);
+    controls.to = FitEdit(QStringLiteral("fitTo"), QStringLiteral("last point"), parent);
+    form->addRow(QStringLiteral("From (\u00B5s):"), controls.from);
+    form->addRow(QStringLiteral("To (\u00B5s):"), controls.to);
+    controls.weights =
+        FitChoice("fitWeights",
+                  {{"Automatic", static_cast<int>(FitWeighting::Automatic)},
+                   {"None", static_cast<int>(FitWeighting::None)},
+                   {"Standard error of the mean", static_cast<int>(FitWeighting::StandardError)}},
+                  parent);
+    form->addRow(QStringLiteral("Weights:"), controls.weights);
+    return controls;
 }
 
-QComboBox* FitWeightsChoice(QWidget* parent) {
-    return FitChoice(
-        "fitWeights",
-        {{"Automatic", static_cast<int>(FitWeighting::Automatic)},
-         {"None", static_cast<int>(FitWeighting::None)},
-         {"Standard error of the mean", static_cast<int>(FitWeighting::StandardError)}},
-        parent);
+std::vector<std::string> FitFormControls::ChosenParameters() const {
+    const auto chosen = static_cast<FitModel>(model->currentData().toInt());
+    if (chosen == FitModel::Stretched) {
+        components->setValue(1);
+    }
+    components->setEnabled(chosen == FitModel::Exponentials);
+    return FitParameterNames(chosen, components->value());
+}
+
+FitRequest FitFormControls::Request() const {
+    FitRequest request;
+    request.model = static_cast<FitModel>(model->currentData().toInt());
+    request.components = components->value();
+    request.weighting = static_cast<FitWeighting>(weights->currentData().toInt());
+    return request;
+}
+
+QLabel* FitMessageLabel(QWidget* parent) {
+    auto* message = new QLabel(parent);
+    message->setObjectName(QStringLiteral("fitMessage"));
+    message->setWordWrap(true);
+    return message;
+}
+
+QTableWidget* FitResultTable(QWidget* parent) {
+    auto* table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), parent);
+    table->setObjectName(QStringLiteral("fitTable"));
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
 }
 
 bool ParseFitNumber(const QLineEdit& edit, std::optional<double>& number) {

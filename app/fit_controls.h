@@ -14,9 +14,11 @@
 #include "analysis/fit_report.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QWidget;
 
@@ -25,9 +27,26 @@ QLineEdit* FitEdit(const QString& name, const QString& placeholder, QWidget* par
 // A combo box of items, each with a number for its choice.
 QComboBox* FitChoice(const char* name, std::initializer_list<std::pair<const char*, int>> items,
                      QWidget* parent);
-// The choice of the model and of the weights, their numbers the enums'.
-QComboBox* FitModelChoice(QWidget* parent);
-QComboBox* FitWeightsChoice(QWidget* parent);
+// The rows both forms begin with: the model, the number of components, the
+// window of times (µs) and the weights; the choices' numbers are the enums'.
+struct FitFormControls {
+    QComboBox* model = nullptr;
+    QSpinBox* components = nullptr;
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+    QComboBox* weights = nullptr;
+
+    // The chosen model's parameters; the stretched model has one component,
+    // and the component count is greyed for it.
+    std::vector<std::string> ChosenParameters() const;
+    // The model, components and weights chosen.
+    FitRequest Request() const;
+};
+FitFormControls AddFitFormRows(QFormLayout* form, QWidget* parent);
+
+// The message line and the table of results.
+QLabel* FitMessageLabel(QWidget* parent);
+QTableWidget* FitResultTable(QWidget* parent);
 
 // A number typed with a point or with the user's decimal separator; an empty
 // field is none. False when the text is not a number.

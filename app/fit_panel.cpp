@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,21 +50,10 @@ void FitPanel::UpdateTitle(const QString& documentTitle) {
 void FitPanel::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_model = FitModelChoice(this);
-    form->addRow(QStringLiteral("Model:"), m_model);
-    m_components = new QSpinBox(this);
-    m_components->setObjectName(QStringLiteral("fitComponents"));
-    m_components->setRange(kMinFitComponents, kMaxFitComponents);
-    form->addRow(QStringLiteral("Components:"), m_components);
-    m_from = FitEdit(QStringLiteral("fitFrom"), QStringLiteral("first point"), this);
-    m_to = FitEdit(QStringLiteral("fitTo"), QStringLiteral("last point"), this);
-    form->addRow(QStringLiteral("From (\u00B5s):"), m_from);
-    form->addRow(QStringLiteral("To (\u00B5s):"), m_to);
-    m_weights = FitWeightsChoice(this);
-    m_weights->setToolTip(
+    m_form = AddFitFormRows(form, this);
+    m_form.weights->setToolTip(
         QStringLiteral("Automatic: by the spread of the averages when there are at least %1")
             .arg(kAutomaticWeightAverages));
-    form->addRow(QStringLiteral("Weights:"), m_weights);
     m_source = FitChoice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
     form->addRow(QStringLiteral("Fit:"), m_source);
     layout->addLayout(form);
@@ -116,16 +104,10 @@ void FitPanel::BuildControls() {
     m_residuals->setChecked(m_view.m_fit.m_bShowResiduals);
     layout->addWidget(m_residuals);
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("fitMessage"));
-    m_message->setWordWrap(true);
+    m_message = FitMessageLabel(this);
     layout->addWidget(m_message);
 
-    m_table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), this);
-    m_table->setObjectName(QStringLiteral("fitTable"));
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table = FitResultTable(this);
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -138,8 +120,8 @@ void FitPanel::BuildControls() {
     buttons->addButton(m_keep, QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
 
-    connect(m_model, &QComboBox::currentIndexChanged, this, [this] { ShowModelParameters(); });
-    connect(m_components, &QSpinBox::valueChanged, this, [this] { ShowModelParameters(); });
+    connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowModelParameters(); });
+    connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowModelParameters(); });
     connect(zoomed, &QPushButton::clicked, this, [this] { OnUseZoomedRange(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_residuals, &QCheckBox::toggled, this, [this](bool shown) { OnResiduals(shown); });
@@ -149,12 +131,7 @@ void FitPanel::BuildControls() {
 }
 
 void FitPanel::ShowModelParameters() {
-    const auto model = static_cast<FitModel>(m_model->currentData().toInt());
-    if (model == FitModel::Stretched) {
-        m_components->setValue(1);
-    }
-    m_components->setEnabled(model == FitModel::Exponentials);
-    const std::vector<std::string> names = FitParameterNames(model, m_components->value());
+    const std::vector<std::string> names = m_form.ChosenParameters();
     for (const ParameterControls& controls : m_parameters) {
         const bool shown = std::find(names.begin(), names.end(), controls.name) != names.end();
         for (QWidget* widget :
@@ -220,11 +197,8 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
 }
 
 std::optional<FitRequest> FitPanel::ReadRequest() {
-    FitRequest request;
-    request.model = static_cast<FitModel>(m_model->currentData().toInt());
-    request.components = m_components->value();
-    request.weighting = static_cast<FitWeighting>(m_weights->currentData().toInt());
-    if (!ReadFitWindow(m_from, m_to, m_message, request.window)) {
+    FitRequest request = m_form.Request();
+    if (!ReadFitWindow(m_form.from, m_form.to, m_message, request.window)) {
         return std::nullopt;
     }
     if (!ReadConstraints(request)) {
@@ -251,8 +225,8 @@ void FitPanel::OnUseZoomedRange() {
     if (m_view.m_zoom) {
         window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom);
     }
-    m_from->setText(FitTimeText(window.fromUs));
-    m_to->setText(FitTimeText(window.toUs));
+    m_form.from->setText(FitTimeText(window.fromUs));
+    m_form.to->setText(FitTimeText(window.toUs));
 }
 
 void FitPanel::OnResiduals(bool shown) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/fit_document.h"
+#include "app/fit_controls.h"
 
 class CWQDView;
 class QCheckBox;
@@ -25,7 +26,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 class QWidget;
 
@@ -66,11 +66,7 @@ private:
     void ShowOutcome();
 
     CWQDView& m_view;
-    QComboBox* m_model = nullptr;
-    QSpinBox* m_components = nullptr;
-    QLineEdit* m_from = nullptr;
-    QLineEdit* m_to = nullptr;
-    QComboBox* m_weights = nullptr;
+    FitFormControls m_form;
     QComboBox* m_source = nullptr;
     std::vector<ParameterControls> m_parameters;
     QCheckBox* m_residuals = nullptr;

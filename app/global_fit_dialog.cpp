@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,18 +43,7 @@ GlobalFitDialog::GlobalFitDialog(Documents documents, QWidget* parent)
 void GlobalFitDialog::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_model = FitModelChoice(this);
-    form->addRow(QStringLiteral("Model:"), m_model);
-    m_components = new QSpinBox(this);
-    m_components->setObjectName(QStringLiteral("fitComponents"));
-    m_components->setRange(kMinFitComponents, kMaxFitComponents);
-    form->addRow(QStringLiteral("Components:"), m_components);
-    m_from = FitEdit(QStringLiteral("fitFrom"), QStringLiteral("first point"), this);
-    m_to = FitEdit(QStringLiteral("fitTo"), QStringLiteral("last point"), this);
-    form->addRow(QStringLiteral("From (\u00B5s):"), m_from);
-    form->addRow(QStringLiteral("To (\u00B5s):"), m_to);
-    m_weights = FitWeightsChoice(this);
-    form->addRow(QStringLiteral("Weights:"), m_weights);
+    m_form = AddFitFormRows(form, this);
     auto* shared = new QHBoxLayout;
     for (const std::string& name : ShareableNames()) {
         auto* box = new QCheckBox(QString::fromStdString(name), this);
@@ -74,16 +62,10 @@ void GlobalFitDialog::BuildControls() {
     actions->addWidget(fit);
     layout->addLayout(actions);
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("fitMessage"));
-    m_message->setWordWrap(true);
+    m_message = FitMessageLabel(this);
     layout->addWidget(m_message);
 
-    m_table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), this);
-    m_table->setObjectName(QStringLiteral("fitTable"));
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table = FitResultTable(this);
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -92,20 +74,15 @@ void GlobalFitDialog::BuildControls() {
     buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
 
-    connect(m_model, &QComboBox::currentIndexChanged, this, [this] { ShowSharedChoices(); });
-    connect(m_components, &QSpinBox::valueChanged, this, [this] { ShowSharedChoices(); });
+    connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowSharedChoices(); });
+    connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowSharedChoices(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 }
 
 void GlobalFitDialog::ShowSharedChoices() {
-    const auto model = static_cast<FitModel>(m_model->currentData().toInt());
-    if (model == FitModel::Stretched) {
-        m_components->setValue(1);
-    }
-    m_components->setEnabled(model == FitModel::Exponentials);
-    const std::vector<std::string> names = FitParameterNames(model, m_components->value());
+    const std::vector<std::string> names = m_form.ChosenParameters();
     for (QCheckBox* box : m_shared) {
         const std::string name = box->text().toStdString();
         box->setVisible(std::find(names.begin(), names.end(), name) != names.end());
@@ -113,11 +90,8 @@ void GlobalFitDialog::ShowSharedChoices() {
 }
 
 void GlobalFitDialog::OnFit() {
-    FitRequest request;
-    request.model = static_cast<FitModel>(m_model->currentData().toInt());
-    request.components = m_components->value();
-    request.weighting = static_cast<FitWeighting>(m_weights->currentData().toInt());
-    if (!ReadFitWindow(m_from, m_to, m_message, request.window)) {
+    FitRequest request = m_form.Request();
+    if (!ReadFitWindow(m_form.from, m_form.to, m_message, request.window)) {
         return;
     }
     std::vector<std::string> shared;

@@ -15,14 +15,12 @@
 #include <vector>
 
 #include "analysis/fit_document.h"
+#include "app/fit_controls.h"
 #include "view/comparison_set.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 
 class GlobalFitDialog : public QDialog {
@@ -39,11 +37,7 @@ private:
     void OnCopyResults();
 
     Documents m_documents;
-    QComboBox* m_model = nullptr;
-    QSpinBox* m_components = nullptr;
-    QLineEdit* m_from = nullptr;
-    QLineEdit* m_to = nullptr;
-    QComboBox* m_weights = nullptr;
+    FitFormControls m_form;
     std::vector<QCheckBox*> m_shared;  // tau1 ... tau3, beta
     QLabel* m_message = nullptr;
     QTableWidget* m_table = nullptr;
