@@ -118,6 +118,10 @@ GlobalFitOutcome FitDocuments(std::span<const CWQDDoc* const> docs,
                               std::span<const std::string> names, const FitRequest& request,
                               const std::vector<std::string>& shared) {
     GlobalFitOutcome outcome;
+    if (names.size() != docs.size()) {
+        outcome.error = "Each document fitted needs a name.";
+        return outcome;
+    }
     if (!(outcome.error = CheckWindow(request.window)).empty()) {
         return outcome;
     }

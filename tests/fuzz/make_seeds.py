@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed files of the document and settings loader fuzzers: small
-valid files and files cut short at the places the loaders care about. The
+"""Writes the seed files of the document and settings loader fuzzers (small
+valid files and files cut short at the places the loaders care about) and of
+the kept fit's reader (a kept fit and damaged ones). The
 seed folders hold exactly what this script writes; what fuzzing finds is kept
 in tests/fuzz/corpus/ (scripts/fuzz.sh)."""
+import json
 import os
 import shutil
 import struct
@@ -55,4 +57,37 @@ write_seeds("settings_loader", {
     "three_bytes.wqs": settings()[:3],
     "document_head.wqd": full[:200],
     "too_many_points.wqs": settings(points=300),
+})
+
+
+def value(v, error):
+    return {"value": v, "standard_error": error}
+
+
+kept_fit = {
+    "format": 1, "model": "exponentials", "components": 2,
+    "window_us": {"from": 20.0, "to": None},
+    "fixed": {"c": 0.05}, "bounds": {"tau2": [1000.0, 100000.0]},
+    "weights": "none",
+    "result": {
+        "components": 2, "points": 240, "window_us": {"from": 20.0, "to": 1e6},
+        "offset": {"value": 0.05, "standard_error": None, "fixed": True},
+        "terms": [{"amplitude": value(0.58, 0.002), "tau_us": value(301.5, 1.2)},
+                  {"amplitude": value(0.4, 0.001), "tau_us": value(29800.0, 150.0)}],
+        "residual_rms": 0.002, "r_squared": 0.9999, "aic": -2950.5,
+        "model": "exponentials", "amplitude_time_us": 20.0, "weights": "none",
+        "chi_squared_per_dof": None,
+        "covariance": {"parameters": ["A1", "A2", "tau2"],
+                       "matrix": [[4e-6, 1e-7, 2e-3], [1e-7, 1e-6, 1e-2], [2e-3, 1e-2, 22500.0]]},
+    },
+    "data": "0123456789abcdef",
+}
+stretched = json.loads(json.dumps(kept_fit))
+stretched.update({"model": "stretched", "components": 1, "fixed": {}, "bounds": {"beta": [0.2, 1.0]}})
+stretched["result"]["terms"] = stretched["result"]["terms"][:1]
+stretched["result"]["beta"] = value(0.5, 0.01)
+write_seeds("kept_fit", {
+    "exponentials.json": json.dumps(kept_fit).encode(),
+    "stretched.json": json.dumps(stretched).encode(),
+    "no_result.json": json.dumps({k: v for k, v in kept_fit.items() if k != "result"}).encode(),
 })
