@@ -99,7 +99,8 @@ struct Optimum {
     std::vector<CurveSolution> solutions;
     std::vector<Parameter> parameters;
     MatrixXd covariance;
-    double rss = 0.0;  // weighted
+    double rss = 0.0;                // weighted
+    std::vector<double> slotValues;  // τ' or β of each slot
 };
 
 // The Jacobian of the weighted model by every free parameter, in scaled
@@ -131,22 +132,9 @@ MatrixXd FullJacobian(const Problem& problem, const Optimum& optimum) {
                         : VectorXd(curve.w.cwiseProduct(solution.decays.col(parameter.component)));
                 continue;
             }
-            const double beta = solution.rates.beta;
-            for (std::size_t i = 0; i < curve.taus.size(); ++i) {
-                const auto ii = static_cast<Eigen::Index>(i);
-                const double tau = solution.rates.tau[ii];
-                const double a = solution.amplitudes[ii];
-                if (curve.taus[i].index == parameter.slot && !curve.taus[i].IsFixed()) {
-                    block += a / tau *
-                             curve.w.cwiseProduct(
-                                 DecayByLogTau(curve, solution.decays.col(ii), tau, beta));
-                }
-                if (curve.beta.index == parameter.slot && !curve.beta.IsFixed()) {
-                    block += a / beta *
-                             curve.w.cwiseProduct(
-                                 DecayByLogBeta(curve, solution.decays.col(ii), tau, beta));
-                }
-            }
+            // By the value itself: d/dv = d/d(ln v) / v.
+            block = ModelByLogSlot(curve, solution, parameter.slot) /
+                    optimum.slotValues[static_cast<std::size_t>(parameter.slot)];
         }
     }
     return jacobian;
@@ -184,6 +172,10 @@ std::string CurvePrefix(const Problem& problem, int d) {
 
 Optimum Solve(const Problem& problem, const VectorXd& x) {
     Optimum optimum;
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        optimum.slotValues.push_back(
+            std::exp(problem.slots[j].LogValue(x[static_cast<Eigen::Index>(j)])));
+    }
     for (const ScaledCurve& curve : problem.curves) {
         optimum.solutions.push_back(SolveCurve(problem, curve, x));
         optimum.rss += optimum.solutions.back().residual.squaredNorm();

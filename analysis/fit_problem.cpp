@@ -338,6 +338,9 @@ VectorXd DecayColumn(const ScaledCurve& curve, double tau, double beta) {
     return (-((curve.u.array() / tau).pow(beta) - s0)).exp();
 }
 
+namespace {
+
+// The derivatives of a decay column by ln τ and by ln β.
 VectorXd DecayByLogTau(const ScaledCurve& curve, const VectorXd& decay, double tau, double beta) {
     if (beta == 1.0) {
         return decay.array() * (curve.u.array() - curve.u0) / tau;
@@ -357,6 +360,25 @@ VectorXd DecayByLogBeta(const ScaledCurve& curve, const VectorXd& decay, double 
         result[i] = -decay[i] * beta * (term(curve.u[i]) - start);
     }
     return result;
+}
+
+}  // namespace
+
+VectorXd ModelByLogSlot(const ScaledCurve& curve, const CurveSolution& solution, int slot) {
+    VectorXd derivative = VectorXd::Zero(curve.u.size());
+    const double beta = solution.rates.beta;
+    for (std::size_t i = 0; i < curve.taus.size(); ++i) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        const double tau = solution.rates.tau[ii];
+        const double a = solution.amplitudes[ii];
+        if (!curve.taus[i].IsFixed() && curve.taus[i].index == slot) {
+            derivative += a * DecayByLogTau(curve, solution.decays.col(ii), tau, beta);
+        }
+        if (!curve.beta.IsFixed() && curve.beta.index == slot) {
+            derivative += a * DecayByLogBeta(curve, solution.decays.col(ii), tau, beta);
+        }
+    }
+    return curve.w.cwiseProduct(derivative);
 }
 
 VectorXd CurveSolution::Unexplained(const VectorXd& v) const {

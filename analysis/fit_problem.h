@@ -115,10 +115,11 @@ struct CurveSolution {
 };
 CurveSolution SolveCurve(const Problem& problem, const ScaledCurve& curve, const VectorXd& x);
 
-// The derivatives of a decay column by ln τ and by ln β.
-VectorXd DecayByLogTau(const ScaledCurve& curve, const VectorXd& decay, double tau, double beta);
-VectorXd DecayByLogBeta(const ScaledCurve& curve, const VectorXd& decay, double tau, double beta);
 // The decay of one component at every point of curve.
 VectorXd DecayColumn(const ScaledCurve& curve, double tau, double beta);
+// The weighted model of curve, differentiated by the logarithm of slot's
+// value (ln τ' or ln β) with the linear parameters held; zero for a slot
+// the curve does not use.
+VectorXd ModelByLogSlot(const ScaledCurve& curve, const CurveSolution& solution, int slot);
 
 }  // namespace fitengine

@@ -38,26 +38,11 @@ public:
             const ScaledCurve& curve = m_problem.curves[d];
             const CurveSolution& solution = m_solutions[d];
             const Eigen::Index n = curve.u.size();
-            // The model's derivative by each variable, weighted.
-            MatrixXd derivative = MatrixXd::Zero(n, inputs());
-            for (std::size_t i = 0; i < curve.taus.size(); ++i) {
-                const auto ii = static_cast<Eigen::Index>(i);
-                const double tau = solution.rates.tau[ii];
-                const double a = solution.amplitudes[ii];
-                if (const Source& s = curve.taus[i]; !s.IsFixed()) {
-                    derivative.col(s.index) +=
-                        a * DecayByLogTau(curve, solution.decays.col(ii), tau, solution.rates.beta);
-                }
-                if (const Source& s = curve.beta; !s.IsFixed()) {
-                    derivative.col(s.index) += a * DecayByLogBeta(curve, solution.decays.col(ii),
-                                                                  tau, solution.rates.beta);
-                }
-            }
             for (Eigen::Index j = 0; j < inputs(); ++j) {
                 const Slot& slot = m_problem.slots[static_cast<std::size_t>(j)];
-                const VectorXd weighted = curve.w.cwiseProduct(derivative.col(j));
                 jacobian.block(row, j, n, 1) =
-                    -slot.LogValueByVariable(x[j]) * solution.Unexplained(weighted);
+                    -slot.LogValueByVariable(x[j]) *
+                    solution.Unexplained(ModelByLogSlot(curve, solution, static_cast<int>(j)));
             }
             row += n;
         }
