@@ -1,5 +1,6 @@
 // Choosing the bridge from the device value.
 
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 
 #include <gmock/gmock.h>

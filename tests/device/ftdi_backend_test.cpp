@@ -2,6 +2,7 @@
 // a bridge by serial number, the serial number's fallback to the EEPROM, the
 // reasons an open fails, and lock-step bytes through its receive buffer.
 
+#include "device/bridge_registry.h"
 #include "device/ftdi_backend.h"
 
 #include <libusb.h>

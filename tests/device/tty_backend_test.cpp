@@ -1,6 +1,7 @@
 // CUsbPort over a real pseudo-terminal through the tty backend; the test
 // plays the instrument on the master side. Real time, short time-outs.
 
+#include "device/bridge_registry.h"
 #include "device/tty_backend.h"
 
 #include <fcntl.h>

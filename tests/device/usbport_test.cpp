@@ -1,5 +1,6 @@
 // CUsbPort against the simulated instrument, in virtual time.
 
+#include "device/bridge_registry.h"
 #include "device/usbport.h"
 
 #include <gmock/gmock.h>
