@@ -2,7 +2,6 @@
 // a bridge by serial number, the serial number's fallback to the EEPROM, the
 // reasons an open fails, and lock-step bytes through its receive buffer.
 
-#include "device/bridge_registry.h"
 #include "device/ftdi_backend.h"
 
 #include <libusb.h>
@@ -13,6 +12,7 @@
 #include <optional>
 
 #include "device/attached_devices.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "framework/clock.h"

@@ -1,7 +1,6 @@
 // CUsbPort over a real pseudo-terminal through the tty backend; the test
 // plays the instrument on the master side. Real time, short time-outs.
 
-#include "device/bridge_registry.h"
 #include "device/tty_backend.h"
 
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/tty_usb_strings.h"
 #include "device/usb_sysfs.h"

@@ -1,6 +1,5 @@
 // CUsbPort against the simulated instrument, in virtual time.
 
-#include "device/bridge_registry.h"
 #include "device/usbport.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/ftdi_backend.h"
 #include "device/sim/sim_backend.h"
