@@ -114,7 +114,7 @@ TEST(WqdtoolSimulate, FailsWhenItCannotPrintItsPath) {
     TempDir dir;
     const WqdtoolResult result = RunWqdtool("simulate", dir / "", "", "/dev/full");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "wqdtool simulate: cannot print the terminal's path\n");
+    EXPECT_THAT(result.err, HasSubstr("wqdtool: cannot write to standard output"));
 }
 
 }  // namespace

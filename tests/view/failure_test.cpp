@@ -179,9 +179,19 @@ TEST_F(ViewTest, OutOfStepAverageIsRepeatedOnce) {
     };
     constexpr const char* kStoppedAtOne =
         "The instrument's answers were out of step. The run was stopped after 1 of 3 averages.";
+    constexpr const char* kStoppedAtTwo =
+        "The instrument's answers were out of step. The run was stopped after 2 of 3 averages.";
     constexpr const char* kStoppedAtNone =
         "The instrument's answers were out of step. The run was stopped after 0 of 3 averages.";
+    // The header cases come first, on the new document: a run that keeps no
+    // average leaves the document's data as they were.
     const Case cases[] = {
+        {"in every read-out's header", {.strayInHeader = true}, 0, 2, kStoppedAtNone},
+        {"in every read-out's header, the last byte late",
+         {.strayInHeader = true, .lateTailMs = 2},
+         0,
+         2,
+         kStoppedAtNone},
         {"in the second average's read-out: repeated, the run completes",
          {.strayAfter = {kAnswersPerSequence + 400}},
          3,
@@ -192,23 +202,18 @@ TEST_F(ViewTest, OutOfStepAverageIsRepeatedOnce) {
          1,
          3,
          kStoppedAtOne},
-        {"in the second average's read-out whose last byte is 2 ms late",
-         {.strayAfter = {kAnswersPerSequence + 400}, .lateTailMs = 2},
+        // In the last average no later sequence would find the shifted byte.
+        {"in the last average's read-out whose last byte is 2 ms late",
+         {.strayAfter = {2 * kAnswersPerSequence + 400}, .lateTailMs = 2},
          3,
          4,
          nullptr},
-        {"late in the second average and in its repetition",
-         {.strayAfter = {kAnswersPerSequence + 400, 2 * kAnswersPerSequence + 400},
+        {"late in the last average and in its repetition",
+         {.strayAfter = {2 * kAnswersPerSequence + 400, 3 * kAnswersPerSequence + 400},
           .lateTailMs = 2},
-         1,
-         3,
-         kStoppedAtOne},
-        {"in every read-out's header", {.strayInHeader = true}, 0, 2, kStoppedAtNone},
-        {"in every read-out's header, the last byte late",
-         {.strayInHeader = true, .lateTailMs = 2},
-         0,
          2,
-         kStoppedAtNone},
+         4,
+         kStoppedAtTwo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,11 +224,11 @@ TEST_F(ViewTest, OutOfStepAverageIsRepeatedOnce) {
         EXPECT_EQ(doc.m_nAveragesDone, c.averagesDone);
         EXPECT_EQ(ReadoutsOnWire(Instrument()).size(), static_cast<std::size_t>(c.readouts));
         EXPECT_EQ(Instrument().ProtocolError(), "");
-        if (c.message) {
-            ASSERT_EQ(host.Messages().size(), shown + 1);
+        ASSERT_GE(host.Messages().size(), shown);
+        const std::size_t messages = host.Messages().size() - shown;
+        EXPECT_EQ(messages, c.message ? 1u : 0u);
+        if (c.message && messages == 1) {
             EXPECT_EQ(host.Messages().back().text, c.message);
-        } else {
-            EXPECT_EQ(host.Messages().size(), shown);
         }
     }
 }

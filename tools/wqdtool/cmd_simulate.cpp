@@ -118,10 +118,9 @@ int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>&
     g_server = &server;
     HandleStopSignals();
     // A host learns the path only from this line: without it there is
-    // nobody to serve.
+    // nobody to serve (the failed output is reported on the way out).
     if (std::printf("%s\n", server.SlavePath().c_str()) < 0 || std::fflush(stdout) != 0) {
         g_server = nullptr;
-        std::fprintf(stderr, "wqdtool simulate: cannot print the terminal's path\n");
         return wqdtool::kExitFailure;
     }
 
