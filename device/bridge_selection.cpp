@@ -1,10 +1,10 @@
 #include "device/bridge_selection.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/ftdi_backend.h"
 #include "device/sim/sim_backend.h"
 #include "device/tty_backend.h"
@@ -16,14 +16,7 @@ constexpr std::string_view kFtdiPrefix = "ftdi:";
 constexpr std::string_view kTtyPrefix = "tty:";
 constexpr std::string_view kSim = "sim";
 
-std::unique_ptr<IBridgeBackend> g_selected;
 DeviceChoice g_selectedChoice;
-IBridgeBackend* g_scoped = nullptr;
-
-// The detail is set where a link is opened, which may be another thread
-// than the one that tells the user.
-std::mutex g_errorDetailMutex;
-std::string g_errorDetail;
 
 }  // namespace
 
@@ -102,10 +95,9 @@ std::string SelectBridge(const std::string& device) {
     if (!backend) {
         return error;
     }
-    if (OpenBridgeHandles() > 0) {
+    if (!InstallBridgeBackend(std::move(backend))) {
         return "the instrument cannot be changed while it is in use";
     }
-    g_selected = std::move(backend);
     g_selectedChoice = ParseDeviceChoice(device, error);
     return error;
 }
@@ -122,36 +114,4 @@ std::string SelectBridgeFromEnvironment() {
 
 const DeviceChoice& SelectedDevice() {
     return g_selectedChoice;
-}
-
-IBridgeBackend& ActiveBridgeBackend() {
-    if (g_scoped) {
-        return *g_scoped;
-    }
-    if (!g_selected) {
-        g_selected = std::make_unique<CFtdiBackend>();
-    }
-    return *g_selected;
-}
-
-ScopedBridgeBackend::ScopedBridgeBackend(IBridgeBackend& backend) : m_previous(g_scoped) {
-    g_scoped = &backend;
-}
-
-ScopedBridgeBackend::~ScopedBridgeBackend() {
-    g_scoped = m_previous;
-}
-
-std::string LastBridgeErrorDetail() {
-    const std::lock_guard lock(g_errorDetailMutex);
-    return g_errorDetail;
-}
-
-void SetBridgeErrorDetail(std::string detail) {
-    const std::lock_guard lock(g_errorDetailMutex);
-    g_errorDetail = std::move(detail);
-}
-
-void ClearBridgeErrorDetail() {
-    SetBridgeErrorDetail({});
 }

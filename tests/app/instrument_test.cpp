@@ -15,6 +15,7 @@
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "framework/host.h"
 #include "tests/app/app_fixture.h"

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "device/attached_devices.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "framework/clock.h"

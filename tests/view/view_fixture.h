@@ -12,6 +12,7 @@
 
 #include "app/resources/resource_ids.h"
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/sim_backend.h"
 #include "device/usbport.h"
 #include "framework/clock.h"

@@ -16,6 +16,7 @@
 #include "record/record_ids.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
+#include "tools/wqdtool/output_check.h"
 #include "view/form_ids.h"
 
 namespace wqdtool {
@@ -97,6 +98,11 @@ int RunInMeasurementWindow(const Command& command, std::vector<std::string> args
     if (const int status = ParseMeasureOptions(command, std::move(args), options);
         status != kExitOk) {
         return status;
+    }
+    // Nothing is measured that could not be kept.
+    if (const std::string error = CheckOutputWritable(options.outputPath); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailure;
     }
     MeasurementWindow window(options);
     return window.IsOpen() ? work(window) : kExitFailure;
