@@ -287,6 +287,16 @@ std::string CheckInput(std::span<const double> t, std::span<const double> y, int
     return {};
 }
 
+// Values so large that the fit's sums overflow leave results that are not
+// numbers: no fit is reported then.
+bool ResultsAreFinite(const ExpFit& fit) {
+    bool finite = std::isfinite(fit.offset.value) && std::isfinite(fit.residualRms);
+    for (const ExpComponent& c : fit.components) {
+        finite = finite && std::isfinite(c.amplitude.value) && std::isfinite(c.tau.value);
+    }
+    return finite;
+}
+
 }  // namespace
 
 double ExpFit::Evaluate(double t) const {
@@ -314,5 +324,10 @@ ExpFitOutcome FitExponentials(std::span<const double> t, std::span<const double>
     const VectorXd p = Refine(model, data, GridStart(model, data));
     outcome.fit = Unscale(model, p, ScaledCovariance(model, p, data), data);
     SetStatistics(outcome.fit, model, p, data);
+    if (!ResultsAreFinite(outcome.fit)) {
+        outcome.fit = {};
+        outcome.error =
+            "The fit's results are not finite numbers: the values are too large to fit.";
+    }
     return outcome;
 }

@@ -62,5 +62,7 @@ struct ExpFitOutcome {
 // Fits components exponentials to the points (t[i], y[i]). Refuses (error
 // set, fit empty) a component count outside 1 to 3, arrays of different
 // lengths, fewer points than parameters plus one, a value that is not a
-// finite number, and times that do not span an interval.
+// finite number, and times that do not span an interval; and it reports no
+// fit whose parameters or residual are not finite numbers (values so large
+// that the fit's sums overflow).
 ExpFitOutcome FitExponentials(std::span<const double> t, std::span<const double> y, int components);
