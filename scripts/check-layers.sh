@@ -16,11 +16,12 @@ declare -A allowed=(
   [dialogs]="framework dialogs"
   [record]="framework dialogs record"
   [analysis]="framework dialogs record analysis"
-  [view]="framework device plot dialogs record analysis view"
+  [acquisition]="framework device record analysis acquisition"
+  [view]="framework device plot dialogs record analysis acquisition view"
   [framework/qt]="framework framework/qt"
   [app/resources]="framework dialogs record view app/resources"
-  [app]="framework device plot dialogs record analysis view framework/qt app/resources app"
-  [tools]="framework device plot dialogs record analysis view tools app/resources
+  [app]="framework device plot dialogs record analysis acquisition view framework/qt app/resources app"
+  [tools]="framework device plot dialogs record analysis acquisition view tools app/resources
            framework/qt/painter_file.h framework/qt/settings_profile.h"
 )
 # Folders whose sources may include Qt.

@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/measurement_run.h"
+#include "acquisition/run_acquisition.h"
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
-#include "view/measurement_run.h"
 #include "view/result_presentation.h"
-#include "view/run_acquisition.h"
 #include "view/window_fit.h"
 
 class CCmdUI;

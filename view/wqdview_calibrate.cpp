@@ -5,9 +5,9 @@
 
 #include <span>
 
+#include "acquisition/run_progress.h"
 #include "framework/host.h"
 #include "view/form_ids.h"
-#include "view/run_progress.h"
 #include "view/wqdview.h"
 
 namespace {

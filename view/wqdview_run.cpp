@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "acquisition/run_progress.h"
 #include "framework/host.h"
 #include "view/form_ids.h"
-#include "view/run_progress.h"
 #include "view/wqdview.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "acquisition/run_acquisition.h"
 #include "device/sequence_exchange.h"
-#include "view/run_acquisition.h"
 #include "view/wqdview.h"
 
 SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {

@@ -11,12 +11,12 @@
 
 #include <optional>
 
+#include "acquisition/instrument_link.h"
 #include "device/attached_devices.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
 #include "tests/support/fake_ftdi.h"
-#include "view/instrument_link.h"
 
 namespace {
 

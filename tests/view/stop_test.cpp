@@ -7,9 +7,9 @@
 
 #include <thread>
 
+#include "acquisition/run_progress.h"
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
-#include "view/run_progress.h"
 
 namespace {
 

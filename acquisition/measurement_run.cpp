@@ -1,10 +1,10 @@
-#include "view/measurement_run.h"
+#include "acquisition/measurement_run.h"
 
 #include <utility>
 
+#include "acquisition/instrument_link.h"
 #include "device/usbport.h"
 #include "framework/host.h"
-#include "view/instrument_link.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/run_progress.h"
+#include "acquisition/run_progress.h"
 
 std::string MeasuringText(int index, int averages) {
     return "Measuring average " + std::to_string(index + 1) + " of " + std::to_string(averages) +
