@@ -50,6 +50,10 @@ public:
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
 
+    // What a run of the window's settings and the document's measures, as
+    // Start takes it once the form is in the document.
+    RunPlan PlanRun() const;
+
     // Command handlers (see the constructor's command map). Start and
     // Calibrate offset begin a run on a worker thread and return; Stop asks
     // the run to end.
@@ -159,7 +163,7 @@ private:
 
     // The run's reports that every run posts: the traces of each sequence.
     RunReports PostedReports();
-    // On the user-interface thread: an average into the document.
+    // On the user-interface thread: an average into the document, and a repaint.
     void StoreAverage(const MeasuredAverage& average);
     // result: what the run's work returned; nothing when the link did not open.
     void FinishRun(std::optional<int> result);
@@ -187,15 +191,9 @@ private:
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;
 
-    // What the current or last run fixed at its start and how far it got.
-    struct RunRecord {
-        int points = 0;
-        int mode = ModeNormal;
-        int averages = 0;
-        int pulses = 0;
-        int averagesStored = 0;
-    };
-    RunRecord m_lastRun;
+    // The plan of the current or last run and how far it got.
+    RunPlan m_lastPlan;
+    int m_averagesStored = 0;
     std::function<void(CWQDDoc&)> m_averageStored;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;
