@@ -30,10 +30,15 @@ void StoreAverageInRecord(CWQDDoc& doc, const RunPlan& plan, const MeasuredAvera
     if (k == 0) {
         // The first average replaces the document's data: its point count and
         // mode, and every point the run keeps, also the scope points beyond
-        // the pulse count (0 x an old infinite value would not).
+        // the pulse count (0 x an old infinite value would not). Every curve
+        // row goes, so that a run stopped early shows, exports and saves none
+        // of an earlier run's curves.
         doc.m_nPoints = plan.points;
         doc.m_nMode = RecordModeOf(plan);
         std::fill_n(doc.m_dAverage, std::max(plan.pulses, doc.m_nPoints), 0.0);
+        for (auto& row : doc.m_dCurve) {
+            std::fill(std::begin(row), std::end(row), 0.0);
+        }
     }
     // Every average, so that a save during the run does not hide the later ones.
     doc.SetModifiedFlag(true);
