@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "device/bridge_selection.h"
 #include "device/sequence_exchange.h"
 #include "record/wqddoc.h"
 
@@ -21,6 +22,9 @@ struct RunPlan {
     int pulses = 0;
     bool backgroundCompensation = false;
     int points = 0;  // the points the record keeps of each average (its m_nPoints)
+    // The instrument whose link the run opens, chosen on the user-interface
+    // thread when the plan is made.
+    DeviceChoice device;
 };
 
 // A sequence's smallest and largest value.

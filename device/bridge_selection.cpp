@@ -16,6 +16,10 @@ constexpr std::string_view kFtdiPrefix = "ftdi:";
 constexpr std::string_view kTtyPrefix = "tty:";
 constexpr std::string_view kSim = "sim";
 
+// The backend in force and the choice it was made for. A run's worker thread
+// reaches the backend when it opens its link: the mutex keeps the lazily made
+// default from being made twice, or while a choice is being changed.
+std::mutex g_selectionMutex;
 std::unique_ptr<IBridgeBackend> g_selected;
 DeviceChoice g_selectedChoice;
 IBridgeBackend* g_scoped = nullptr;
@@ -105,8 +109,10 @@ std::string SelectBridge(const std::string& device) {
     if (OpenBridgeHandles() > 0) {
         return "the instrument cannot be changed while it is in use";
     }
+    DeviceChoice choice = ParseDeviceChoice(device, error);
+    const std::lock_guard lock(g_selectionMutex);
     g_selected = std::move(backend);
-    g_selectedChoice = ParseDeviceChoice(device, error);
+    g_selectedChoice = std::move(choice);
     return error;
 }
 
@@ -120,11 +126,13 @@ std::string SelectBridgeFromEnvironment() {
     return error.empty() ? error : std::string(kDeviceEnvironmentVariable) + ": " + error;
 }
 
-const DeviceChoice& SelectedDevice() {
+DeviceChoice SelectedDevice() {
+    const std::lock_guard lock(g_selectionMutex);
     return g_selectedChoice;
 }
 
 IBridgeBackend& ActiveBridgeBackend() {
+    const std::lock_guard lock(g_selectionMutex);
     if (g_scoped) {
         return *g_scoped;
     }
@@ -134,11 +142,14 @@ IBridgeBackend& ActiveBridgeBackend() {
     return *g_selected;
 }
 
-ScopedBridgeBackend::ScopedBridgeBackend(IBridgeBackend& backend) : m_previous(g_scoped) {
+ScopedBridgeBackend::ScopedBridgeBackend(IBridgeBackend& backend) {
+    const std::lock_guard lock(g_selectionMutex);
+    m_previous = g_scoped;
     g_scoped = &backend;
 }
 
 ScopedBridgeBackend::~ScopedBridgeBackend() {
+    const std::lock_guard lock(g_selectionMutex);
     g_scoped = m_previous;
 }
 

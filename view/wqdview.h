@@ -50,8 +50,9 @@ public:
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
 
-    // What a run of the window's settings and the document's measures, as
-    // Start takes it once the form is in the document.
+    // What a run of the window's settings and the document's measures, on the
+    // instrument chosen now, as Start takes it once the form is in the
+    // document.
     RunPlan PlanRun() const;
 
     // Command handlers (see the constructor's command map). Start and

@@ -21,6 +21,7 @@ void CWQDView::OnCalibrateOffset() {
         m_run.Post([this, offset] { GetDocument()->m_dOffset = offset; });
     };
     m_run.Start(
+        plan.device,
         [plan, reports](CUsbPort& link, std::stop_token stop) {
             return CalibrateOffset(link, plan, stop, reports);
         },

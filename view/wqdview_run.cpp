@@ -38,6 +38,7 @@ RunPlan CWQDView::PlanRun() const {
     plan.pulses = m_nPulses;
     plan.backgroundCompensation = m_nMode == ModeBackground;
     plan.points = RunPointCount();
+    plan.device = SelectedDevice();
     return plan;
 }
 
@@ -69,6 +70,7 @@ void CWQDView::OnStart() {
         });
     };
     m_run.Start(
+        plan.device,
         [plan, reports](CUsbPort& link, std::stop_token stop) {
             return AcquireAverages(link, plan, stop, reports);
         },

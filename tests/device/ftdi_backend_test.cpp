@@ -84,12 +84,12 @@ TEST_F(FtdiBackendTest, ChosenSerialNumberDecidesWhichBridgeTheInstrumentLinkOpe
     FakeBridge& chosen = bus.Add("A800c6Jg", "WQD instrument");
     ASSERT_EQ(SelectBridge("ftdi:A800c6Jg"), "");
     CUsbPort port;
-    ASSERT_TRUE(OpenInstrumentLink(port));
+    ASSERT_TRUE(OpenInstrumentLink(port, SelectedDevice()));
     EXPECT_TRUE(chosen.isOpen);
     port.Close();
 
     ASSERT_EQ(SelectBridge("ftdi"), "");
-    ASSERT_TRUE(OpenInstrumentLink(port));
+    ASSERT_TRUE(OpenInstrumentLink(port, SelectedDevice()));
     EXPECT_FALSE(chosen.isOpen) << "without a serial number, the first bridge";
 }
 

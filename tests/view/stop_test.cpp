@@ -2,7 +2,8 @@
 // while the pulse train runs and in the pause between averages. Each stop
 // takes effect within 100 ms, keeps the completed averages without a message,
 // leaves the link closed and the instrument in step, and the next run works.
-// A run stopped early holds only its own averages.
+// A Stop that comes once the run's work has returned changes nothing. A run
+// stopped early holds only its own averages.
 
 #include <gmock/gmock.h>
 
@@ -167,6 +168,53 @@ TEST_F(StoppedRunsTest, HoldOnlyTheirOwnAverages) {
     ASSERT_FALSE(once.saved.empty());
     EXPECT_EQ(twice.saved, once.saved);
     EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+// Stop pressed after the run's work has returned, before the window reports
+// its end: the end reported is what the work returned. A completed run is not
+// called stopped, and a failure keeps its message.
+TEST_F(StoppingTest, AfterTheWorkReturnedReportsWhatItReturned) {
+    struct Case {
+        const char* name;
+        SimConfig config;
+        int averagesDone;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"completed", {}, 3, nullptr},
+        {"failed",
+         {.dropEvery = kAnswersPerSequence + 400},
+         1,
+         "The instrument stopped answering. Check that it is switched on and connected. The run "
+         "was stopped after 1 of 3 averages."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.config);
+        const std::size_t shown = host.Messages().size();
+        Type(IDC_AVERAGES, 3);
+        // The last average the run stores: wait there until the work has
+        // returned (its later sequence failed, or there is none), then Stop.
+        view.SetAverageStoredHook([this, &c](CWQDDoc& d) {
+            if (d.m_nAveragesDone == c.averagesDone) {
+                while (view.RunStateNow() != RunState::Finishing) {
+                    std::this_thread::yield();
+                }
+                view.OnStop();
+            }
+        });
+        Start();
+        view.SetAverageStoredHook(nullptr);
+
+        EXPECT_EQ(doc.m_nAveragesDone, c.averagesDone);
+        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_MESSAGE), "");
+        if (c.message) {
+            ASSERT_EQ(host.Messages().size(), shown + 1);
+            EXPECT_EQ(host.Messages().back().text, c.message);
+        } else {
+            EXPECT_EQ(host.Messages().size(), shown);
+        }
+    }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ int Run(const std::vector<std::string>& arguments) {
         return wqdtool::UsageError(kSelftest);
     }
     CUsbPort port;
-    if (!OpenInstrumentLink(port)) {
+    if (!OpenInstrumentLink(port, SelectedDevice())) {
         std::fprintf(stderr, "%s\n", CantConnectText().c_str());
         return wqdtool::kExitFailure;
     }
