@@ -41,12 +41,13 @@ public:
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
 
-    // One measurement sequence on an open link: programs the instrument from
-    // the window settings and the document, waits for the end of the train,
-    // reads the 251 samples and converts them into values (room for 251),
-    // with their smallest and largest value among the first m_nPulses. Writes
-    // the document's time axis and m_nDeviceRevision. Unless the result is
-    // kSequenceOk, values, minimum and maximum are untouched.
+    // One measurement sequence on an open link, as a run measures it
+    // (MeasureSequence): programs the instrument from the window settings and
+    // the document, waits for the end of the train, reads the 251 samples and
+    // converts them into values (room for 251), with their smallest and
+    // largest value among the first m_nPulses. Writes the document's time
+    // axis and the window's m_nDeviceRevision and m_nSeparationMin. Unless the
+    // result is kSequenceOk, values, minimum and maximum are untouched.
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
 
@@ -176,7 +177,7 @@ private:
     SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
     // What a sequence leaves in the window: the revision it found and the
     // first separation it used.
-    void TakeSequenceTraces(const SequenceOutcome& outcome);
+    void TakeSequenceTraces(int deviceRevision, int separationMin);
 
     // The chart (wqdview_chart.cpp).
     // The time-labels choice of the last window that made one; off without one.

@@ -84,10 +84,8 @@ RunReports CWQDView::PostedReports() {
     reports.sequenceDone = [this](const SequenceOutcome& outcome) {
         const int revision = outcome.deviceRevision;
         const int separationMin = outcome.plan.separationMin;
-        m_run.Post([this, revision, separationMin] {
-            m_nDeviceRevision = revision;
-            m_nSeparationMin = separationMin;
-        });
+        m_run.Post(
+            [this, revision, separationMin] { TakeSequenceTraces(revision, separationMin); });
     };
     return reports;
 }
