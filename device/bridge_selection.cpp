@@ -1,6 +1,7 @@
 #include "device/bridge_selection.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "device/bridge_backend.h"
@@ -16,6 +17,9 @@ constexpr std::string_view kFtdiPrefix = "ftdi:";
 constexpr std::string_view kTtyPrefix = "tty:";
 constexpr std::string_view kSim = "sim";
 
+// The choice in force. A run takes it into its plan on the user-interface
+// thread; the lock keeps it from being read half changed.
+std::mutex g_choiceMutex;
 DeviceChoice g_selectedChoice;
 
 }  // namespace
@@ -98,7 +102,9 @@ std::string SelectBridge(const std::string& device) {
     if (!InstallBridgeBackend(std::move(backend))) {
         return "the instrument cannot be changed while it is in use";
     }
-    g_selectedChoice = ParseDeviceChoice(device, error);
+    DeviceChoice choice = ParseDeviceChoice(device, error);
+    const std::lock_guard lock(g_choiceMutex);
+    g_selectedChoice = std::move(choice);
     return error;
 }
 
@@ -112,6 +118,7 @@ std::string SelectBridgeFromEnvironment() {
     return error.empty() ? error : std::string(kDeviceEnvironmentVariable) + ": " + error;
 }
 
-const DeviceChoice& SelectedDevice() {
+DeviceChoice SelectedDevice() {
+    const std::lock_guard lock(g_choiceMutex);
     return g_selectedChoice;
 }

@@ -49,5 +49,5 @@ std::string DeviceFromEnvironment();
 std::string SelectBridgeFromEnvironment();
 
 // The choice in force (the last one SelectBridge took; the first FTDI bridge
-// before any).
-const DeviceChoice& SelectedDevice();
+// before any). A run takes it into its plan on the user-interface thread.
+DeviceChoice SelectedDevice();

@@ -1,6 +1,25 @@
 #include "view/chart_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "record/wqddoc.h"
+
+bool IsLogTimeAxis(const CWQDDoc& doc) {
+    return doc.m_nMode < ModeScopePreamp;
+}
+
+double ChartX(const CWQDDoc& doc, int i) {
+    return ChartXOfTime(doc, doc.m_dTime[i]);
+}
+
+double ChartXOfTime(const CWQDDoc& doc, double timeUs) {
+    return IsLogTimeAxis(doc) ? std::log10(timeUs) : timeUs;
+}
+
+double TimeOfChartX(const CWQDDoc& doc, double x) {
+    return IsLogTimeAxis(doc) ? std::pow(10.0, x) : x;
+}
 
 ChartGeometry::ChartGeometry(const PlotMapping& mapping)
     : m_mapping(mapping), m_plot(std::make_unique<CPlot>()) {

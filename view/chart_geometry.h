@@ -1,14 +1,35 @@
 #pragma once
-// What a position on a drawn chart means: the mapping kept from the chart's
-// last drawing turned back into data, and the zoom ranges that a dragged
-// rectangle or a wheel turn ask for. The conversions are the plot's own.
+// What a position on a drawn chart means: the chart's time axis for a
+// document's data, the mapping kept from the chart's last drawing turned back
+// into data, and the zoom ranges that a dragged rectangle or a wheel turn ask
+// for. The conversions are the plot's own.
 
 #include <memory>
 #include <optional>
 
 #include "framework/types.h"
 #include "plot/plot.h"
-#include "view/result_presentation.h"
+
+class CWQDDoc;
+
+// A data range of the chart: x as the chart draws it (log10 of the time in µs
+// on the log axes), y the curves' values.
+struct ChartRange {
+    double xMin = 0.0;
+    double xMax = 1.0;
+    double yMin = 0.0;
+    double yMax = 1.0;
+};
+
+// Whether the chart's time axis is logarithmic for the document's data: log10
+// of the time in µs in the normal and background modes, the time itself in
+// the scope modes.
+bool IsLogTimeAxis(const CWQDDoc& doc);
+// The x of point i of the document as the chart draws it.
+double ChartX(const CWQDDoc& doc, int i);
+// The x at which the chart draws a time in µs, and the time at an x.
+double ChartXOfTime(const CWQDDoc& doc, double timeUs);
+double TimeOfChartX(const CWQDDoc& doc, double x);
 
 class ChartGeometry {
 public:

@@ -5,6 +5,7 @@
 #include "plot/plot_number.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
+#include "view/result_presentation.h"
 
 namespace {
 

@@ -80,22 +80,6 @@ private:
 
 }  // namespace
 
-bool IsLogTimeAxis(const CWQDDoc& doc) {
-    return doc.m_nMode < ModeScopePreamp;
-}
-
-double ChartX(const CWQDDoc& doc, int i) {
-    return ChartXOfTime(doc, doc.m_dTime[i]);
-}
-
-double ChartXOfTime(const CWQDDoc& doc, double timeUs) {
-    return IsLogTimeAxis(doc) ? std::log10(timeUs) : timeUs;
-}
-
-double TimeOfChartX(const CWQDDoc& doc, double x) {
-    return IsLogTimeAxis(doc) ? std::pow(10.0, x) : x;
-}
-
 int ChartPointCount(const CWQDDoc& doc) {
     return std::min(doc.m_nPoints, kMaxPoints);
 }

@@ -21,6 +21,7 @@
 
 #include "framework/types.h"
 #include "plot/plot.h"
+#include "view/chart_geometry.h"
 
 class CDC;
 class CWQDDoc;
@@ -31,15 +32,6 @@ constexpr int kResultPlotLeft = 110;
 // Room between the chart and the edges of the client area on the right and at
 // the bottom.
 constexpr int kResultMargin = 3;
-
-// A data range of the chart: x as the chart draws it (log10 of the time in µs
-// on the log axes), y the curves' values.
-struct ChartRange {
-    double xMin = 0.0;
-    double xMax = 1.0;
-    double yMin = 0.0;
-    double yMax = 1.0;
-};
 
 struct ResultChartOptions {
     int plotLeft = kResultPlotLeft;
@@ -62,13 +54,6 @@ struct ResultChartOptions {
 std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc,
                                        const ResultChartOptions& options = {});
 
-// Whether the chart's time axis is logarithmic for the document's data.
-bool IsLogTimeAxis(const CWQDDoc& doc);
-// The x of point i of the document as the chart draws it.
-double ChartX(const CWQDDoc& doc, int i);
-// The x at which the chart draws a time in µs, and the time at an x.
-double ChartXOfTime(const CWQDDoc& doc, double timeUs);
-double TimeOfChartX(const CWQDDoc& doc, double x);
 // The number of points the chart draws (the record's count held to its arrays).
 int ChartPointCount(const CWQDDoc& doc);
 // The y title: "Ratio" in background compensation, else "Amplitude".

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "analysis/fit_document.h"
+#include "view/chart_geometry.h"
 #include "view/document_data_snapshot.h"
-#include "view/result_presentation.h"
 
 class CWQDDoc;
 

@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/measurement_run.h"
+#include "acquisition/run_acquisition.h"
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
-#include "view/measurement_run.h"
 #include "view/result_presentation.h"
-#include "view/run_acquisition.h"
 #include "view/window_fit.h"
 
 class CCmdUI;
@@ -41,14 +41,20 @@ public:
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
 
-    // One measurement sequence on an open link: programs the instrument from
-    // the window settings and the document, waits for the end of the train,
-    // reads the 251 samples and converts them into values (room for 251),
-    // with their smallest and largest value among the first m_nPulses. Writes
-    // the document's time axis and m_nDeviceRevision. Unless the result is
-    // kSequenceOk, values, minimum and maximum are untouched.
+    // One measurement sequence on an open link, as a run measures it
+    // (MeasureSequence): programs the instrument from the window settings and
+    // the document, waits for the end of the train, reads the 251 samples and
+    // converts them into values (room for 251), with their smallest and
+    // largest value among the first m_nPulses. Writes the document's time
+    // axis and the window's m_nDeviceRevision and m_nSeparationMin. Unless the
+    // result is kSequenceOk, values, minimum and maximum are untouched.
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
+
+    // What a run of the window's settings and the document's measures, on the
+    // instrument chosen now, as Start takes it once the form is in the
+    // document.
+    RunPlan PlanRun() const;
 
     // Command handlers (see the constructor's command map). Start and
     // Calibrate offset begin a run on a worker thread and return; Stop asks
@@ -159,7 +165,7 @@ private:
 
     // The run's reports that every run posts: the traces of each sequence.
     RunReports PostedReports();
-    // On the user-interface thread: an average into the document.
+    // On the user-interface thread: an average into the document, and a repaint.
     void StoreAverage(const MeasuredAverage& average);
     // result: what the run's work returned; nothing when the link did not open.
     void FinishRun(std::optional<int> result);
@@ -171,7 +177,7 @@ private:
     SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
     // What a sequence leaves in the window: the revision it found and the
     // first separation it used.
-    void TakeSequenceTraces(const SequenceOutcome& outcome);
+    void TakeSequenceTraces(int deviceRevision, int separationMin);
 
     // The chart (wqdview_chart.cpp).
     // The time-labels choice of the last window that made one; off without one.
@@ -187,15 +193,9 @@ private:
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;
 
-    // What the current or last run fixed at its start and how far it got.
-    struct RunRecord {
-        int points = 0;
-        int mode = ModeNormal;
-        int averages = 0;
-        int pulses = 0;
-        int averagesStored = 0;
-    };
-    RunRecord m_lastRun;
+    // The plan of the current or last run and how far it got.
+    RunPlan m_lastPlan;
+    int m_averagesStored = 0;
     std::function<void(CWQDDoc&)> m_averageStored;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;

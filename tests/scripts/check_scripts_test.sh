@@ -52,6 +52,22 @@ expect "tools using framework/qt beyond file rendering and the profile fails" 1 
   "tools/ may not include framework/qt/painter.h" bash "$scripts"/check-layers.sh "$tree"
 rm "$tree"/tools/wqdtool/main.cpp
 
+printf '#pragma once\n#include <QString>\nQString Profile();\n' >"$tree"/framework/qt/user_profile.h
+printf '#include "framework/qt/user_profile.h"\n\nint main() { return 0; }\n' \
+  >"$tree"/tools/wqdtool/main.cpp
+expect "a header tools may take from framework/qt that includes Qt fails" 1 \
+  "tools/wqdtool/main.cpp:1: framework/qt/user_profile.h includes Qt, which tools/ may not" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm "$tree"/tools/wqdtool/main.cpp "$tree"/framework/qt/user_profile.h
+
+mkdir -p "$tree"/acquisition
+printf '#include "view/view.h"\n\nint Measure() {\n    return ViewValue();\n}\n' \
+  >"$tree"/acquisition/run.cpp
+expect "acquisition including the view fails" 1 \
+  "acquisition/run.cpp:1: acquisition/ may not include view/view.h" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm -r "$tree"/acquisition
+
 printf 'int  Badly( ){return 1;}\n' >"$tree"/view/badly.cpp
 expect "a file that differs from .clang-format fails" 1 "view/badly.cpp" \
   bash "$scripts"/check-format.sh "$tree"

@@ -163,6 +163,18 @@ TEST_F(RunTest, RepetitionShorterThanTheSequenceStartsTheNextAtOnce) {
     EXPECT_THAT(clock.SleepsOfAtLeast(301), IsEmpty());
 }
 
+// What a sequence finds reaches the window: an instrument of revision 0
+// lowers the form's minimum separation to the first one it can time.
+TEST_F(RunTest, SequenceTracesReachTheWindow) {
+    Attach({.serialNumber = ""});
+    Type(IDC_SEPARATION_MIN, 5000);
+    Type(IDC_SEPARATION_MAX, 10000);
+    Start();
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    EXPECT_EQ(view.m_nDeviceRevision, 0);
+    EXPECT_EQ(view.m_nSeparationMin, 1000);
+}
+
 TEST_F(RunTest, WarnsWhenTheUnlockedSampleComesAfterTheProbe) {
     doc.m_bAdcSampleLock = false;
     doc.m_dAdcTime = 5.0;

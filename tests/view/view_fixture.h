@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/instrument_link.h"
+#include "acquisition/run_acquisition.h"
 #include "app/resources/resource_ids.h"
 #include "device/bridge_backend.h"
 #include "device/bridge_registry.h"
@@ -91,11 +93,24 @@ protected:
         view.WaitForRun();
     }
 
-    // Runs one sequence on a fresh link, as the run does.
-    int Sequence(int actinicAmplitude, double* values, double* minimum, double* maximum) {
+    // The plan a run of the window makes, with that actinic amplitude.
+    RunPlan PlanWithActinic(int actinicAmplitude) const {
+        RunPlan plan = view.PlanRun();
+        plan.settings.actinicAmplitude = actinicAmplitude;
+        return plan;
+    }
+    // One sequence of the plan on an open link, as the run measures it.
+    static SequenceOutcome MeasureOn(CUsbPort& port, const RunPlan& plan) {
+        RunReports reports;
+        reports.sequenceDone = [](const SequenceOutcome&) {};
+        return MeasureSequence(port, plan.settings, reports);
+    }
+    // Both, on a link the run's way opened.
+    SequenceOutcome Sequence(int actinicAmplitude) {
+        const RunPlan plan = PlanWithActinic(actinicAmplitude);
         CUsbPort port;
-        EXPECT_EQ(port.OpenByIndex(0, 1500000, 8), 0);
-        return view.RunSequence(port, actinicAmplitude, values, minimum, maximum);
+        EXPECT_TRUE(OpenInstrumentLink(port, plan.device));
+        return MeasureOn(port, plan);
     }
 
     std::vector<std::string> MessageTexts() const {

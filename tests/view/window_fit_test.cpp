@@ -11,6 +11,7 @@
 #include "tests/analysis/synthetic_decay.h"
 #include "tests/support/drawing_log.h"
 #include "view/document_data_snapshot.h"
+#include "view/result_presentation.h"
 #include "view/window_fit.h"
 
 namespace {

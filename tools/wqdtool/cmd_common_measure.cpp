@@ -11,7 +11,7 @@
 #include "framework/dialog_template.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_window.h"
-#include "framework/qt/settings_profile.h"
+#include "framework/qt/user_profile.h"
 #include "record/document_io.h"
 #include "record/record_ids.h"
 #include "tools/wqdtool/arguments.h"
@@ -110,7 +110,7 @@ int RunInMeasurementWindow(const Command& command, std::vector<std::string> args
 
 MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
     : m_outputPath(options.outputPath),
-      m_profile(std::make_unique<SettingsProfileStore>()),
+      m_profile(MakeUserProfileStore()),
       m_host(m_profile.get(), options.quiet),
       m_template(
           std::make_unique<CDocTemplate>(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr)) {

@@ -1,4 +1,4 @@
-#include "view/run_acquisition.h"
+#include "acquisition/run_acquisition.h"
 
 #include <algorithm>
 #include <atomic>

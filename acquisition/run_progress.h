@@ -1,5 +1,5 @@
 #pragma once
-// The words of a run's progress in the status bar.
+// The words of a run's progress in the status bar, and of how it ended.
 
 #include <string>
 
@@ -13,3 +13,9 @@ std::string MeasuringText(int index, int averages);
 std::string WaitingText(int averagesDone, int averages, unsigned secondsLeft);
 // "Stopped after 3 of 10 averages."
 std::string StoppedText(int averagesDone, int averages);
+
+// "The instrument stopped answering. … The run was stopped after 1 of 3
+// averages.": a run that the sequence's failure ended.
+std::string FailedRunText(int result, int averagesDone, int averages);
+// "… The offset was not changed.": a calibration whose sequence failed.
+std::string FailedCalibrationText(int result);

@@ -1,10 +1,10 @@
-#include "view/measurement_run.h"
+#include "acquisition/measurement_run.h"
 
 #include <utility>
 
+#include "acquisition/instrument_link.h"
 #include "device/usbport.h"
 #include "framework/host.h"
-#include "view/instrument_link.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ CMeasurementRun::~CMeasurementRun() {
     }
 }
 
-void CMeasurementRun::Start(std::function<int(CUsbPort&, std::stop_token)> work,
+void CMeasurementRun::Start(DeviceChoice device,
+                            std::function<int(CUsbPort&, std::stop_token)> work,
                             std::function<void(std::optional<int> result)> finished) {
     if (m_worker.joinable()) {
         m_worker.join();
@@ -38,18 +39,20 @@ void CMeasurementRun::Start(std::function<int(CUsbPort&, std::stop_token)> work,
     m_state = RunState::Running;
     m_stopRequested = false;
     ++g_activeRuns;
-    m_worker = std::jthread([this, work = std::move(work),
+    m_worker = std::jthread([this, device = std::move(device), work = std::move(work),
                              finished = std::move(finished)](std::stop_token stop) mutable {
         CUsbPort port;
         port.SetStopToken(stop);
         std::optional<int> result;
-        if (OpenInstrumentLink(port)) {
+        if (OpenInstrumentLink(port, device)) {
             result = work(port, stop);
+            CloseStopRequests();
             if (stop.stop_requested()) {
                 port.Purge();
             }
             port.Close();
         } else {
+            CloseStopRequests();
             Post([text = CantConnectText()] { AfxMessageBox(text); });
         }
         Post([this, result, finished = std::move(finished)] {
@@ -60,7 +63,13 @@ void CMeasurementRun::Start(std::function<int(CUsbPort&, std::stop_token)> work,
     });
 }
 
+void CMeasurementRun::CloseStopRequests() {
+    const std::lock_guard lock(m_stopMutex);
+    m_state = RunState::Finishing;
+}
+
 void CMeasurementRun::RequestStop() {
+    const std::lock_guard lock(m_stopMutex);
     if (m_state == RunState::Running) {
         // The token first: whoever sees the state change finds the stop asked.
         m_worker.request_stop();

@@ -1,7 +1,7 @@
 #pragma once
-// How the run and the offset calibration reach the instrument: the bridge the
-// device selection chose (index 0 of its backend, or the FTDI bridge with
-// the chosen serial number) at 1,500,000 baud, and the message when that
+// How the run and the offset calibration reach the instrument: the bridge a
+// device choice names (index 0 of the backend in force, or the FTDI bridge
+// with the chosen serial number) at 1,500,000 baud, and the message when that
 // fails.
 
 #include <string>
@@ -11,10 +11,10 @@
 
 inline constexpr const char* kMsgCantConnect = "Can't connect to device";
 
-// True when the link is open.
-inline bool OpenInstrumentLink(CUsbPort& port) {
+// True when the link is open. The choice is passed in, made where the run was
+// planned, so that the thread that opens the link reads nothing global.
+inline bool OpenInstrumentLink(CUsbPort& port, const DeviceChoice& choice) {
     constexpr int kBaudRate = 1500000;
-    const DeviceChoice& choice = SelectedDevice();
     if (choice.kind == DeviceChoice::Kind::Ftdi && !choice.argument.empty()) {
         return port.OpenBySerialNumber(choice.argument, kBaudRate, 8) == 0;
     }

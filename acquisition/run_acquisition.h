@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 
+#include "device/bridge_selection.h"
 #include "device/sequence_exchange.h"
 #include "record/wqddoc.h"
 
@@ -20,6 +21,10 @@ struct RunPlan {
     int repetitionS = 0;  // from the start of one average to the next
     int pulses = 0;
     bool backgroundCompensation = false;
+    int points = 0;  // the points the record keeps of each average (its m_nPoints)
+    // The instrument whose link the run opens, chosen on the user-interface
+    // thread when the plan is made.
+    DeviceChoice device;
 };
 
 // A sequence's smallest and largest value.
@@ -47,6 +52,8 @@ struct RunReports {
     // After averagesDone averages, the next starts in secondsLeft seconds;
     // at least once a second during the pause.
     std::function<void(int averagesDone, unsigned secondsLeft)> waiting;
+    // An offset calibration measured this offset.
+    std::function<void(double offset)> offsetMeasured;
 };
 
 // Measures the plan's averages; kSequenceOk, or the result of the sequence
