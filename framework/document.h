@@ -70,3 +70,9 @@ protected:
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
 };
+
+// The message for a load that Serialize or its archive abandoned, as File ›
+// Open shows it: "Unexpected file format." for a file cut short or with
+// values that cannot be used, "Failed to open document." for one of another
+// kind, the read error naming path and the cause.
+std::string LoadFailureText(const CArchive& ar, const std::string& path);

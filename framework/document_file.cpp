@@ -24,7 +24,8 @@ const char* const kMsgInvalidFilename = "Invalid filename.";
 const char* const kMsgFailedToSave = "Failed to save document.";
 const char* const kMsgAskToSave = "Save changes to %1?";
 
-// The message for a load that Serialize or the archive abandoned.
+}  // namespace
+
 std::string LoadFailureText(const CArchive& ar, const std::string& path) {
     switch (ar.GetStatus()) {
         case CArchive::fileError:
@@ -36,6 +37,8 @@ std::string LoadFailureText(const CArchive& ar, const std::string& path) {
             return kMsgFailedToOpen;
     }
 }
+
+namespace {
 
 bool IsReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;

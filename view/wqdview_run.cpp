@@ -10,6 +10,7 @@
 
 #include "framework/host.h"
 #include "view/form_ids.h"
+#include "view/run_details_start.h"
 #include "view/run_progress.h"
 #include "view/wqdview.h"
 
@@ -53,6 +54,7 @@ void CWQDView::OnStart() {
     plan.pulses = m_nPulses;
     plan.backgroundCompensation = m_nMode == ModeBackground;
     m_lastRun = RunRecord{RunPointCount(), m_nMode, m_nAverages, m_nPulses};
+    m_runDetails.Begin(RunDetailsStartOf(*this));  // measurement details: the run starts
 
     RunReports reports = PostedReports();
     reports.averageDone = [this](const MeasuredAverage& average) {
@@ -114,6 +116,8 @@ void CWQDView::StoreAverage(const MeasuredAverage& average) {
     }
     doc.m_nAveragesDone = k + 1;
     m_lastRun.averagesStored = k + 1;
+    // Measurement details: the average is stored.
+    m_runDetails.AverageStored(doc, k + 1, average.serialNumber, average.deviceRevision);
     Invalidate(true);
     UpdateWindow();
     if (m_averageStored) {
@@ -125,10 +129,14 @@ void CWQDView::FinishRun(std::optional<int> result) {
     ShowRunProgress("");
     UpdateRunControls();
     CWQDDoc* pDoc = GetDocument();
-    if (m_run.StopWasRequested()) {
+    const bool stopped = m_run.StopWasRequested();
+    const bool failed = !stopped && result && *result != kSequenceOk;
+    // Measurement details: the run is over.
+    m_runDetails.Finish(*pDoc, stopped, failed ? SequenceFailureText(*result) : std::string());
+    if (stopped) {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
                                     StoppedText(m_lastRun.averagesStored, m_lastRun.averages));
-    } else if (result && *result != kSequenceOk) {
+    } else if (failed) {
         AfxMessageBox(FailedRunText(*result, m_lastRun.averagesStored, m_lastRun.averages));
     }
     if (m_lastRun.averagesStored > 0) {
