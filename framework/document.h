@@ -46,6 +46,9 @@ public:
     // Loads an open file through Serialize and takes its path as the
     // document's name; on failure one message box was shown.
     virtual bool OpenFromFile(CFile& file);
+    // The same without the message box: the message of a failure, or "" when
+    // the document was loaded.
+    std::string LoadFromFile(CFile& file);
     // The document as its file holds it, made through Serialize in memory;
     // false when the archive failed.
     bool StoreToMemory(std::string& bytes);

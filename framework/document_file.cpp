@@ -56,27 +56,33 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool CDocument::OpenFromFile(CFile& file) {
+    const std::string error = LoadFromFile(file);
+    if (!error.empty()) {
+        AfxMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+std::string CDocument::LoadFromFile(CFile& file) {
     const std::string& path = file.GetFilePath();
     long long length = file.GetLength();
     if (length < 0) {
-        AfxMessageBox(FileErrorText("read", path, file.GetLastError()));
-        return false;
+        return FileErrorText("read", path, file.GetLastError());
     }
     if (length == 0) {
         // An empty file holds no document at all.
-        AfxMessageBox(kMsgUnexpectedFormat);
-        return false;
+        return kMsgUnexpectedFormat;
     }
     DeleteContents();
     CArchive ar(&file, CArchive::load);
     Serialize(ar);
     if (!ar.IsOk()) {
-        AfxMessageBox(LoadFailureText(ar, path));
-        return false;
+        return LoadFailureText(ar, path);
     }
     SetPathName(path);
     SetModifiedFlag(false);
-    return true;
+    return "";
 }
 
 bool CDocument::StoreToMemory(std::string& bytes) {

@@ -1,6 +1,7 @@
 #include "record/details_trailer.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 #include "framework/crc32.h"
 

@@ -73,12 +73,17 @@ DocumentSummary ReadDocumentSummary(const std::string& path) {
     return summary;
 }
 
-std::vector<std::string> FindDocumentFiles(const std::string& folder, bool recursive) {
+std::vector<std::string> FindDocumentFiles(const std::string& folder, bool recursive,
+                                           std::vector<std::string>* folders) {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code error;
-    const auto take = [&files](const fs::directory_entry& entry) {
+    const auto take = [&files, folders](const fs::directory_entry& entry) {
         std::error_code ignored;
+        const bool isFolder = entry.is_directory(ignored) && !entry.is_symlink(ignored);
+        if (isFolder && folders) {
+            folders->push_back(entry.path().string());
+        }
         if (IsDocumentName(entry.path()) && !entry.is_directory(ignored)) {
             files.push_back(entry.path().string());
         }

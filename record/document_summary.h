@@ -30,4 +30,6 @@ DocumentSummary ReadDocumentSummary(const std::string& path);
 // The document files (names ending in ".wqd", in any case) of folder, with
 // recursive also those of its subfolders, sorted by path. Folders that
 // cannot be read are passed over; symbolic links to folders are not followed.
-std::vector<std::string> FindDocumentFiles(const std::string& folder, bool recursive);
+// With folders, also the subfolders looked into.
+std::vector<std::string> FindDocumentFiles(const std::string& folder, bool recursive,
+                                           std::vector<std::string>* folders = nullptr);

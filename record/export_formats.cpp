@@ -84,3 +84,7 @@ nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc) {
             {"mean", JsonArray(doc.m_dAverage, points)},
             {"details", DetailsExportJson(doc)}};
 }
+
+std::string FormattedExport(const CWQDDoc& doc, DataFormat format) {
+    return format == DataFormat::Csv ? BuildCsvExport(doc) : BuildJsonExport(doc).dump() + "\n";
+}

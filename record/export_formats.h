@@ -9,6 +9,8 @@
 
 class CWQDDoc;
 
+enum class DataFormat { Csv, Json };
+
 // A header line "time_us,average_1,...,average_N,mean" (N the completed
 // averages, m_nAveragesDone), then one line per valid point. Numbers have 17
 // significant digits, so that they read back bit for bit, and a point as the
@@ -24,6 +26,9 @@ std::string BuildCsvExport(const CWQDDoc& doc);
 // "details" holds the measurement details as the file does (an empty object
 // when there are none).
 nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc);
+
+// BuildCsvExport, or BuildJsonExport as text with a final line feed.
+std::string FormattedExport(const CWQDDoc& doc, DataFormat format);
 
 // The settings block by field name, as in BuildJsonExport.
 nlohmann::ordered_json SettingsJson(const CWQDDoc& doc);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "record/wqddoc.h"
 
@@ -200,12 +201,28 @@ bool ParseRecord(const Json& object, RecordFields& fields, std::string& error) {
 
 }  // namespace
 
+HeldJson::HeldJson() : m_value(std::make_unique<Json>(Json::object())) {}
+HeldJson::HeldJson(const Json& value) : m_value(std::make_unique<Json>(value)) {}
+HeldJson::HeldJson(const HeldJson& other) : m_value(std::make_unique<Json>(other.Get())) {}
+HeldJson& HeldJson::operator=(const HeldJson& other) {
+    *m_value = other.Get();
+    return *this;
+}
+HeldJson::HeldJson(HeldJson&& other) noexcept : HeldJson() {
+    std::swap(m_value, other.m_value);
+}
+HeldJson& HeldJson::operator=(HeldJson&& other) noexcept {
+    std::swap(m_value, other.m_value);
+    return *this;
+}
+HeldJson::~HeldJson() = default;
+
 bool MeasurementDetails::IsEmpty() const {
     return DetailsObject(*this).empty();
 }
 
 Json DetailsObject(const MeasurementDetails& details) {
-    Json object = details.kept.is_object() ? details.kept : Json::object();
+    Json object = details.kept.Get().is_object() ? details.kept.Get() : Json::object();
     object.erase("record");
     Json& program = ObjectAt(object, "program");
     PutText(program, "name", details.programName);
@@ -226,7 +243,7 @@ Json DetailsObject(const MeasurementDetails& details) {
     PutText(object, "sample", details.sample);
     PutText(object, "operator", details.operatorName);
     PutText(object, "notes", details.notes);
-    PutOrErase(object, "fit", details.fit.value_or(Json()), details.fit.has_value());
+    PutOrErase(object, "fit", details.fit ? details.fit->Get() : Json(), details.fit.has_value());
     return object;
 }
 
@@ -293,9 +310,9 @@ std::optional<ParsedDetails> ParseDetails(const Json& json, std::string& error) 
         return std::nullopt;
     }
     if (fit) {
-        details.fit = *fit;
+        details.fit = HeldJson(*fit);
     }
-    details.kept = json;
+    details.kept = HeldJson(json);
     return parsed;
 }
 

@@ -10,11 +10,31 @@
 // kind and range, and keys this program does not know are kept as they were
 // read, so that a newer program's details survive being saved by this one.
 
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
 class CWQDDoc;
+
+// A JSON value kept by value, so that the users of the document do not all
+// need the JSON library's header (record/measurement_details.cpp has it).
+class HeldJson {
+public:
+    HeldJson();                                     // an empty object
+    HeldJson(const nlohmann::ordered_json& value);  // NOLINT: a JSON value is held implicitly
+    HeldJson(const HeldJson& other);
+    HeldJson& operator=(const HeldJson& other);
+    HeldJson(HeldJson&&) noexcept;
+    HeldJson& operator=(HeldJson&&) noexcept;
+    ~HeldJson();
+
+    const nlohmann::ordered_json& Get() const { return *m_value; }
+    nlohmann::ordered_json& Get() { return *m_value; }
+
+private:
+    std::unique_ptr<nlohmann::ordered_json> m_value;
+};
 
 // How a run ended, as the details name it.
 inline constexpr const char* kOutcomeRunning = "running";  // saved while it ran
@@ -62,10 +82,10 @@ struct MeasurementDetails {
     std::string operatorName;
     std::string notes;
     // A fit kept with the document: opaque here, a JSON object.
-    std::optional<nlohmann::ordered_json> fit;
+    std::optional<HeldJson> fit;
     // The object as it was read, with the keys this program does not know;
     // an empty object when there were none.
-    nlohmann::ordered_json kept = nlohmann::ordered_json::object();
+    HeldJson kept;
 
     // No detail at all: such a document has no trailer.
     bool IsEmpty() const;

@@ -1,6 +1,7 @@
 #include "record/run_details.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "record/utc_time.h"
 #include "record/wqddoc.h"
@@ -30,7 +31,7 @@ void RunDetailsRecorder::AverageStored(CWQDDoc& doc, int averagesDone,
         details.programName = kProgramName;
         details.programVersion = kProgramVersion;
         // What a newer program kept about the old run does not describe this one.
-        details.kept.erase("run");
+        details.kept.Get().erase("run");
         details.fit.reset();
         RunDetails& run = details.run.emplace();
         run.started = m_started;

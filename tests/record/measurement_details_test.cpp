@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "framework/crc32.h"
@@ -138,7 +139,8 @@ TEST_F(MeasurementDetailsTest, EveryDetailAndTheRecordFieldsComeBack) {
     EXPECT_EQ(reopened->m_details.sample, doc.m_details.sample);
     EXPECT_EQ(reopened->m_details.operatorName, doc.m_details.operatorName);
     EXPECT_EQ(reopened->m_details.notes, doc.m_details.notes);
-    EXPECT_EQ(reopened->m_details.fit, doc.m_details.fit);
+    ASSERT_TRUE(reopened->m_details.fit);
+    EXPECT_EQ(reopened->m_details.fit->Get(), doc.m_details.fit->Get());
     // The record's fields the layout has no room for, bit for bit, the sign
     // of a not-a-number value included.
     EXPECT_EQ(reopened->m_nMode, ModeScopePreamp);
