@@ -51,7 +51,8 @@ TEST_F(WqdtoolDetails, AMeasuredDocumentCarriesItsDetailsAndIsDrawnInItsMode) {
     EXPECT_FALSE(details["run"]["serial_number"].get<std::string>().empty());
     EXPECT_FALSE(details["run"]["ended"].get<std::string>().empty());
     EXPECT_EQ(details["record"]["m_nMode"], 2);
-    EXPECT_GT(details["record"]["m_dSignalMax"].get<double>(), 0.0);
+    EXPECT_LT(details["record"]["m_dSignalMin"].get<double>(),
+              details["record"]["m_dSignalMax"].get<double>());
 
     // Drawn from the file on the scope's time axis with the real range.
     const WqdtoolResult ops = Run("plot " + Quoted("s.wqd") + " --ops");

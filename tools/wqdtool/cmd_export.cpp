@@ -66,10 +66,10 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
     std::map<std::string, std::string> outputOf;
     if (parsed.Has("-d")) {
         const std::string& folder = parsed.options.at("-d");
-        std::string error;
-        const auto outputs = ExportPathsInFolder(files, folder, format, error);
+        std::string clash;
+        const auto outputs = ExportPathsInFolder(files, folder, format, clash);
         if (!outputs) {
-            std::fprintf(stderr, "wqdtool export: %s\n", error.c_str());
+            std::fprintf(stderr, "wqdtool export: %s\n", clash.c_str());
             return wqdtool::UsageError(kExport);
         }
         std::error_code error;
