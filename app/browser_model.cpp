@@ -18,6 +18,13 @@ QString FirstLine(const std::string& text) {
     return Text(text.substr(0, text.find('\n')));
 }
 
+// A tool tip shows text that looks like markup as rich text: the text is
+// escaped, so that it shows as written, line breaks and all.
+QString PlainToolTip(const std::string& text) {
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + Text(text).toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 }  // namespace
 
 int BrowserModel::rowCount(const QModelIndex& parent) const {
@@ -35,9 +42,10 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     const ListingRow& row = m_documents[static_cast<std::size_t>(index.row())].row;
     const bool unreadable = !row.error.empty();
     if (role == Qt::ToolTipRole) {
-        return unreadable                ? Text(row.error)
-               : index.column() == Notes ? Text(row.notes)
-                                         : QVariant();
+        if (unreadable) {
+            return PlainToolTip(row.error);
+        }
+        return index.column() == Notes && !row.notes.empty() ? PlainToolTip(row.notes) : QVariant();
     }
     if (role == Qt::ForegroundRole && unreadable) {
         return QPalette().brush(QPalette::Disabled, QPalette::Text);

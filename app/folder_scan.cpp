@@ -1,5 +1,8 @@
 #include "app/folder_scan.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QMetaObject>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +18,12 @@ FileStamp StampOf(const std::string& path) {
     stamp.modified = std::filesystem::last_write_time(path, error).time_since_epoch().count();
     stamp.size = std::filesystem::file_size(path, error);
     return error ? FileStamp{} : stamp;
+}
+
+// The look is background work: the window's own thread goes first.
+void YieldToTheWindow() {
+    constexpr int kBackgroundNice = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
 }
 
 }  // namespace
@@ -55,6 +64,7 @@ void FolderScan::Post(int generation, std::function<void()> task) {
 void FolderScan::Work(const std::stop_token& stop, int generation, const std::string& folder,
                       bool recursive, const std::map<std::string, FileStamp>& known) {
     using Clock = std::chrono::steady_clock;
+    YieldToTheWindow();
     Found found;
     found.folders.push_back(folder);
     const std::vector<std::string> files = FindDocumentFiles(folder, recursive, &found.folders);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -133,11 +132,8 @@ void MeasurementBrowser::BuildWidgets() {
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { OnSelectionChanged(); });
-    connect(m_table, &QTableView::doubleClicked, this, [this] { OpenSelected(); });
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, m_table, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { OpenSelected(); });
-    }
+    // Enter, or a double click (a single one where the platform activates so).
+    connect(m_table, &QAbstractItemView::activated, this, [this] { OpenSelected(); });
     connect(m_open, &QPushButton::clicked, this, [this] { OpenSelected(); });
     connect(m_compare, &QPushButton::clicked, this, [this] { CompareSelected(); });
     connect(m_exportCsv, &QPushButton::clicked, this, [this] { ExportSelected(DataFormat::Csv); });

@@ -60,13 +60,14 @@ QStringList Column(MeasurementBrowser& browser, int column) {
     return texts;
 }
 
+// Selects the rows of files as clicks with Ctrl would, the last one current.
 void SelectRows(MeasurementBrowser& browser, const QStringList& files) {
     QTableView* table = Table(browser);
     table->clearSelection();
     const QAbstractItemModel* model = table->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (files.contains(model->index(row, 0).data().toString())) {
-            table->selectionModel()->select(
+            table->selectionModel()->setCurrentIndex(
                 model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
@@ -168,7 +169,7 @@ private slots:
         std::filesystem::create_directories(folder / "older");
         WriteDocument(folder / "a.wqd", "leaf 1", "light-adapted", "2026-12-14T09:00:00Z");
         WriteDocument(folder / "b.wqd", "leaf 2", "dark-adapted, Tuesday", "2026-12-15T09:00:00Z");
-        WriteDocument(folder / "c.wqd", "leaf 3", "", "2026-12-13T09:00:00Z");
+        WriteDocument(folder / "c.wqd", "leaf 3", "<i>not italic</i>", "2026-12-13T09:00:00Z");
         QFile::copy(QString::fromUtf8(kExample), QString::fromStdString(folder / "older/d.wqd"));
         QFile(QString::fromStdString(folder / "empty.wqd")).open(QIODevice::WriteOnly);
 
@@ -181,6 +182,10 @@ private slots:
         // A file that cannot be read is listed with the open's message.
         QCOMPARE(Column(*browser, 1).at(3), QStringLiteral("Unexpected file format."));
         QCOMPARE(Column(*browser, 2), (QStringList{"leaf 1", "leaf 2", "leaf 3", ""}));
+        // Notes that look like markup show as written, in the table and its tool tip.
+        const QModelIndex notes = Table(*browser)->model()->index(2, 6);
+        QCOMPARE(notes.data().toString(), QStringLiteral("<i>not italic</i>"));
+        QVERIFY(notes.data(Qt::ToolTipRole).toString().contains("&lt;i&gt;not italic&lt;/i&gt;"));
 
         // Sorted by the moment measured, latest first.
         Table(*browser)->sortByColumn(1, Qt::DescendingOrder);
@@ -242,6 +247,13 @@ private slots:
         QTest::keyClick(Table(*browser), Qt::Key_Return);
         QCOMPARE(fixture.ActiveDoc()->GetPathName(), (folder / "b.wqd").string());
         QCOMPARE(fixture.ActiveDoc()->m_details.sample, std::string("leaf 2"));
+        // So does a double click.
+        SelectRows(*browser, {"a.wqd"});
+        QTableView* table = Table(*browser);
+        const QPoint onRow = table->visualRect(table->currentIndex()).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onRow);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, onRow);
+        QCOMPARE(fixture.ActiveDoc()->GetPathName(), (folder / "a.wqd").string());
     }
 };
 
