@@ -43,7 +43,7 @@ std::string SamplingPeriodText(int rateIndex) {
     return text;
 }
 
-void DescribeRun(const RunDetails& run, int mode, std::vector<DetailLine>& lines) {
+void DescribeRun(const RunDetails& run, const CWQDDoc& doc, std::vector<DetailLine>& lines) {
     lines.emplace_back("Measured", LocalTimeOfTimestamp(run.started));
     if (!run.ended.empty()) {
         lines.emplace_back("Ended", LocalTimeOfTimestamp(run.ended));
@@ -51,16 +51,22 @@ void DescribeRun(const RunDetails& run, int mode, std::vector<DetailLine>& lines
     lines.emplace_back("Outcome", OutcomeText(run));
     lines.emplace_back("Averages", std::to_string(run.averagesDone) + " of " +
                                        std::to_string(run.averagesPlanned));
-    lines.emplace_back("Instrument", run.device);
-    lines.emplace_back("Serial number", run.serialNumber);
-    lines.emplace_back("Revision", run.revision < 0 ? "unknown" : std::to_string(run.revision));
-    if (mode >= ModeScopePreamp) {
+    lines.emplace_back("Mode", ModeTitle(doc.m_nMode));
+    if (doc.m_nMode >= ModeScopePreamp) {
         lines.emplace_back("Sampling period", SamplingPeriodText(run.rateIndex));
     }
     lines.emplace_back("Trigger", !run.extTrigger   ? "internal"
                                   : run.fallingEdge ? "external, falling edge"
                                                     : "external, rising edge");
-    lines.emplace_back("Pulse height mode", run.pulseHeight ? "on" : "off");
+    lines.emplace_back("Pulse height", run.pulseHeight ? "on" : "off");
+    lines.emplace_back("Signal range", RangeText(doc.m_dSignalMin, doc.m_dSignalMax));
+    if (doc.m_nMode == ModeBackground) {
+        lines.emplace_back("Background range",
+                           RangeText(doc.m_dBackgroundMin, doc.m_dBackgroundMax));
+    }
+    lines.emplace_back("Instrument", run.device);
+    lines.emplace_back("Serial number", run.serialNumber);
+    lines.emplace_back("Revision", run.revision < 0 ? "unknown" : std::to_string(run.revision));
 }
 
 }  // namespace
@@ -75,13 +81,7 @@ std::vector<DetailLine> DescribeDetails(const CWQDDoc& doc) {
         lines.emplace_back("Program", details.programName + " " + details.programVersion);
     }
     if (details.run) {
-        DescribeRun(*details.run, doc.m_nMode, lines);
-        lines.emplace_back("Mode", ModeTitle(doc.m_nMode));
-        lines.emplace_back("Signal range", RangeText(doc.m_dSignalMin, doc.m_dSignalMax));
-        if (doc.m_nMode == ModeBackground) {
-            lines.emplace_back("Background signal range",
-                               RangeText(doc.m_dBackgroundMin, doc.m_dBackgroundMax));
-        }
+        DescribeRun(*details.run, doc, lines);
     }
     if (details.series) {
         lines.emplace_back("Series",

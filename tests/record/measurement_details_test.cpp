@@ -13,6 +13,7 @@
 #include "framework/crc32.h"
 #include "framework/headless/headless_host.h"
 #include "framework/log.h"
+#include "record/details_description.h"
 #include "record/details_trailer.h"
 #include "record/document_io.h"
 #include "record/document_summary.h"
@@ -369,6 +370,62 @@ TEST_F(MeasurementDetailsTest, UserTextMustBeUtf8AndFitTheFile) {
     doc.SetModifiedFlag(false);
     ASSERT_TRUE(TakeUserDetails(doc, {"a", "b", "c"}, error));
     EXPECT_FALSE(doc.IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The value of the line with that label, "" when there is none.
+std::string LineOf(const std::vector<DetailLine>& lines, const std::string& label) {
+    for (const auto& [name, value] : lines) {
+        if (name == label) {
+            return value;
+        }
+    }
+    return "";
+}
+
+TEST(DetailsDescriptionTest, TellsHowTheRunEndedAndWhatItRanWith) {
+    CWQDDoc doc;
+    EXPECT_TRUE(DescribeDetails(doc).empty());
+    doc.m_nMode = ModeBackground;
+    doc.m_dSignalMin = 0.456;
+    doc.m_dSignalMax = 0.87;
+    doc.m_dBackgroundMin = 0.03;
+    doc.m_dBackgroundMax = 0.41;
+    RunDetails& run = doc.m_details.run.emplace();
+    run.averagesPlanned = 4;
+    run.averagesDone = 2;
+    run.extTrigger = true;
+    run.fallingEdge = true;
+    const struct {
+        const char* outcome;
+        const char* failure;
+        const char* text;
+    } cases[] = {
+        {kOutcomeCompleted, "", "Completed"},
+        {kOutcomeStopped, "", "Stopped after 2 of 4 averages"},
+        {kOutcomeFailed, "The instrument did not answer.",
+         "Failed after 2 of 4 averages: The instrument did not answer."},
+        {kOutcomeRunning, "", "Still running when saved"},
+        {"paused", "", "paused"},
+    };
+    for (const auto& c : cases) {
+        run.outcome = c.outcome;
+        run.failure = c.failure;
+        EXPECT_EQ(LineOf(DescribeDetails(doc), "Outcome"), c.text) << c.outcome;
+    }
+    const auto lines = DescribeDetails(doc);
+    EXPECT_EQ(LineOf(lines, "Mode"), "Background compensation");
+    EXPECT_EQ(LineOf(lines, "Signal range"), "46% to 87%");
+    EXPECT_EQ(LineOf(lines, "Background range"), "3% to 41%");
+    EXPECT_EQ(LineOf(lines, "Trigger"), "external, falling edge");
+    EXPECT_EQ(LineOf(lines, "Revision"), "unknown");
+    EXPECT_EQ(LineOf(lines, "Sampling period"), "");
+    doc.m_nMode = ModeScopeIntegrator;
+    run.rateIndex = 3;
+    EXPECT_EQ(LineOf(DescribeDetails(doc), "Sampling period"), "10 us");
 }
 
 }  // namespace
