@@ -6,17 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
-#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "app/measurement_browser.h"
 #include "record/wqddoc.h"
+#include "tests/app/event_gap_meter.h"
+#include "tests/app/qt_benchmark_main.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -58,30 +56,17 @@ void BM_BrowseTenThousandDocuments(benchmark::State& state) {
         browser.show();
         QTest::qWait(kSettleMs);
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        EventGapMeter gaps;
+        gaps.Start();
         browser.SetFolder(dir.Path().string(), false);
         const QAbstractItemModel* rows =
             browser.findChild<QTableView*>(QStringLiteral("browserTable"))->model();
         while (browser.IsListing() || rows->rowCount() < kDocuments) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        const qint64 listed = clock.elapsed();
-        tick.stop();
-        longest = std::max(longest, listed - last);
-        state.counters["list_s"] = static_cast<double>(listed) / 1000.0;
-        state.counters["longest_gap_ms"] = static_cast<double>(longest);
+        gaps.Stop();
+        state.counters["list_s"] = static_cast<double>(gaps.ElapsedMs()) / 1000.0;
+        state.counters["longest_gap_ms"] = static_cast<double>(gaps.LongestGapMs());
         state.counters["rows"] = rows->rowCount();
     }
 }
@@ -90,10 +75,5 @@ BENCHMARK(BM_BrowseTenThousandDocuments)->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

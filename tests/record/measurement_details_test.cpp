@@ -17,6 +17,7 @@
 #include "record/details_trailer.h"
 #include "record/document_io.h"
 #include "record/document_summary.h"
+#include "record/export_text.h"
 #include "record/settings_block.h"
 #include "record/user_details.h"
 #include "record/wqddoc.h"
@@ -235,6 +236,19 @@ TEST_F(MeasurementDetailsTest, NoTrailerWithoutDetailsAndNoneAddedToAnOldFile) {
     EXPECT_GT(Saved(*reopened, "old-noted.wqd").size(), kRecordLength);
     ASSERT_TRUE(TakeUserDetails(*reopened, {"", "", ""}, error));
     EXPECT_EQ(Saved(*reopened, "old-unnoted.wqd"), old);
+}
+
+TEST_F(MeasurementDetailsTest, SettingsFilesAndTextExportDoNotCarryThem) {
+    CWQDDoc measured;
+    FillMeasured(measured);
+    CWQDDoc plain;
+    FillMeasured(plain);
+    plain.DropDetails();
+    ASSERT_TRUE(measured.SaveSettingsFile(dir / "measured.wqs"));
+    ASSERT_TRUE(plain.SaveSettingsFile(dir / "plain.wqs"));
+    EXPECT_EQ(ReadBytes(dir / "measured.wqs").size(), 77u);
+    EXPECT_EQ(ReadBytes(dir / "measured.wqs"), ReadBytes(dir / "plain.wqs"));
+    EXPECT_EQ(BuildExportText(measured), BuildExportText(plain));
 }
 
 TEST_F(MeasurementDetailsTest, BytesAfterTheTrailerAreIgnored) {

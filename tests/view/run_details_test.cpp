@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "device/bridge_selection.h"
 #include "device/wire_protocol.h"
@@ -32,15 +31,6 @@ std::time_t NowSeconds() {
 
 class RunDetailsTest : public ViewTest {
 protected:
-    // At atMs of virtual time the user presses Stop, and the run takes it there.
-    void StopAt(std::uint64_t atMs) {
-        clock.At(atMs, [this] {
-            host.PostToUserInterface([this] { view.OnStop(); });
-            while (view.RunStateNow() == RunState::Running) {
-                std::this_thread::yield();
-            }
-        });
-    }
     const RunDetails& Run() const { return *doc.m_details.run; }
 
     TempDir dir;

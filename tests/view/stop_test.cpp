@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 
-#include <thread>
 
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
@@ -32,20 +31,7 @@ void PrintTo(const StopPhase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StopTest : public ViewTest, public ::testing::WithParamInterface<StopPhase> {
-protected:
-    // At atMs of virtual time the user presses Stop: the worker thread that
-    // reaches that moment posts the press to this thread and goes on only
-    // once the run took it, so that the stop lands at that moment.
-    void StopAt(std::uint64_t atMs) {
-        clock.At(atMs, [this] {
-            host.PostToUserInterface([this] { view.OnStop(); });
-            while (view.RunStateNow() == RunState::Running) {
-                std::this_thread::yield();
-            }
-        });
-    }
-};
+class StopTest : public ViewTest, public ::testing::WithParamInterface<StopPhase> {};
 
 TEST_P(StopTest, TakesEffectAtOnceAndKeepsTheCompletedAverages) {
     const StopPhase& c = GetParam();
