@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 
-
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
 #include "view/run_progress.h"
