@@ -52,6 +52,8 @@ int MeasureAverage(CUsbPort& port, RunPlan& plan, const RunReports& reports,
     }
     TakeReadout(outcome, average.row.data(), average.signal);
     WriteTimeAxis(outcome.plan, average.time.data());
+    average.serialNumber = outcome.serialNumber;
+    average.deviceRevision = outcome.deviceRevision;
     if (plan.backgroundCompensation) {
         for (int i = 0; i < plan.pulses; ++i) {
             average.row[static_cast<std::size_t>(i)] /= background[static_cast<std::size_t>(i)];

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include "device/bridge_selection.h"
 #include "device/sequence_exchange.h"
@@ -40,6 +41,9 @@ struct MeasuredAverage {
     ValueRange signal;
     std::optional<ValueRange> background;   // with background compensation
     std::array<double, kMaxPoints> time{};  // the time axis of its sequence
+    // The bridge and the instrument its sequences ran on.
+    std::string serialNumber;
+    int deviceRevision = -1;
 };
 
 // What the worker reports while it runs; each is called on the worker thread.

@@ -140,11 +140,13 @@ void CompareWindow::OnAddFile() {
     request.defaultExt = "wqd";
     request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
     request.filter = kDocumentFilter;
-    const std::optional<std::string> path = AfxHost().RunFileDialog(request);
-    if (!path) {
-        return;
+    if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+        AddDocumentFile(*path);
     }
-    if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(*path)) {
+}
+
+void CompareWindow::AddDocumentFile(const std::string& path) {
+    if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(path)) {
         m_set.AddFile(std::move(doc));
         FillList();
         Refresh();

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "view/comparison_set.h"
@@ -30,6 +31,9 @@ public:
 
     // Reads the documents now: the list, and the overlay when something changed.
     void Refresh();
+    // Reads a document file for the comparison alone, checked; a file that
+    // cannot be read is reported as File > Open reports it.
+    void AddDocumentFile(const std::string& path);
     // The curves of the checked documents that are open now, and the normalisation.
     std::vector<ComparisonCurve> CurrentCurves();
     Normalization CurrentNormalization() const { return m_set.m_normalization; }

@@ -18,7 +18,9 @@
 #include "app/childfrm.h"
 #include "app/command_actions.h"
 #include "app/compare_window.h"
+#include "app/document_properties_dialog.h"
 #include "app/lock_indicators.h"
+#include "app/measurement_browser.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
@@ -44,6 +46,9 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     MapCommand(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     MapCommand(ID_WINDOW_COMPARE, [this] { OnWindowCompare(); });
+    MapCommand(ID_FILE_PROPERTIES, [this] { OnFileProperties(); });
+    MapUpdate(ID_FILE_PROPERTIES, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
+    MapCommand(ID_FILE_BROWSE_FOLDER, [this] { OnFileBrowseFolder(); });
     for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
     }
@@ -358,6 +363,10 @@ void CMainFrame::OnWindowCascade() {
 }
 
 void CMainFrame::OnWindowCompare() {
+    ShowCompareWindow();
+}
+
+CompareWindow& CMainFrame::ShowCompareWindow() {
     if (!m_compare) {
         m_compare = new CompareWindow(
             [this] {
@@ -374,6 +383,36 @@ void CMainFrame::OnWindowCompare() {
     m_compare->show();
     m_compare->raise();
     m_compare->activateWindow();
+    return *m_compare;
+}
+
+void CMainFrame::OnFileProperties() {
+    if (CChildFrame* child = ActiveChild()) {
+        if (auto* doc = dynamic_cast<CWQDDoc*>(child->Document())) {
+            EditDocumentProperties(*doc, this);
+        }
+    }
+}
+
+void CMainFrame::OnFileBrowseFolder() {
+    FileDialogRequest request;
+    request.bFolder = true;
+    const std::optional<std::string> folder = AfxHost().RunFileDialog(request);
+    if (!folder) {
+        return;
+    }
+    MeasurementBrowser::Actions actions;
+    actions.open = [this](const std::string& path) {
+        RunCommand([this, &path] { m_app.OpenDocumentFile(path); });
+    };
+    actions.compare = [this](const std::vector<std::string>& paths) {
+        CompareWindow& compare = ShowCompareWindow();
+        for (const std::string& path : paths) {
+            compare.AddDocumentFile(path);
+        }
+    };
+    auto* browser = new MeasurementBrowser(*folder, std::move(actions), this);
+    browser->show();
 }
 
 void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {

@@ -100,6 +100,10 @@ private:
     void OnWindowArrange();
     void OnWindowCascade();
     void OnWindowCompare();
+    // The compare window, made when first asked for, shown and raised.
+    CompareWindow& ShowCompareWindow();
+    void OnFileProperties();
+    void OnFileBrowseFolder();
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
     CWQDApp& m_app;

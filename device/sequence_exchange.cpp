@@ -182,9 +182,8 @@ int ReadOut(CUsbPort& port, LockStep& link, ReadoutWords& words) {
 
 SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
     SequenceOutcome out;
-    std::string serialNumber;
-    port.ReadSerialNumber(serialNumber);
-    settings.deviceRevision = RevisionOfSerialNumber(serialNumber, settings.deviceRevision);
+    port.ReadSerialNumber(out.serialNumber);
+    settings.deviceRevision = RevisionOfSerialNumber(out.serialNumber, settings.deviceRevision);
     out.deviceRevision = settings.deviceRevision;
     out.plan = PlanSequence(settings);
 

@@ -47,7 +47,9 @@ std::string SequenceFailureText(int result);
 
 struct SequenceOutcome {
     int result = kSequenceNoAnswer;
-    // The revision the serial number told (or the one given, when it told none).
+    // The bridge's serial number (empty when it could not be read) and the
+    // revision it told (or the one given, when it told none).
+    std::string serialNumber;
     int deviceRevision = -1;
     // The commands sent, the train's length and the time axis of the sequence.
     SequencePlan plan;

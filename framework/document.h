@@ -46,6 +46,9 @@ public:
     // Loads an open file through Serialize and takes its path as the
     // document's name; on failure one message box was shown.
     virtual bool OpenFromFile(CFile& file);
+    // The same without the message box: the message of a failure, or "" when
+    // the document was loaded.
+    std::string LoadFromFile(CFile& file);
     // The document as its file holds it, made through Serialize in memory;
     // false when the archive failed.
     bool StoreToMemory(std::string& bytes);
@@ -70,3 +73,9 @@ protected:
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
 };
+
+// The message for a load that Serialize or its archive abandoned, as File ›
+// Open shows it: "Unexpected file format." for a file cut short or with
+// values that cannot be used, "Failed to open document." for one of another
+// kind, the read error naming path and the cause.
+std::string LoadFailureText(const CArchive& ar, const std::string& path);

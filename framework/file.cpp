@@ -71,6 +71,13 @@ long long CFile::GetLength() {
     return static_cast<long long>(st.st_size);
 }
 
+bool CFile::Seek(long long offset) {
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return Fail(errno);
+    }
+    return true;
+}
+
 void CFile::Close() {
     if (m_fd >= 0) {
         ::close(m_fd);

@@ -46,6 +46,8 @@ struct FileDialogRequest {
     // Pairs of description and pattern separated by '|', ending with "||":
     // "Setup files (*.wqs) |*.wqs| All files (*.*) |*.*||".
     std::string filter;
+    // A folder is chosen instead of a file (an existing one; no filter).
+    bool bFolder = false;
 };
 
 class IHost {

@@ -61,6 +61,21 @@ std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path) {
     return doc;
 }
 
+std::unique_ptr<CWQDDoc> ReadDocumentQuietly(const std::string& path, std::string& error) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        error = FileErrorText("open", path, file.GetLastError());
+        return nullptr;
+    }
+    auto doc = std::make_unique<CWQDDoc>();
+    error = doc->LoadFromFile(file);
+    if (!error.empty()) {
+        return nullptr;
+    }
+    doc->KeepSettingsOutOfProfile();
+    return doc;
+}
+
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate) {
     auto doc = CreateDocument(pTemplate);
     if (!doc->OpenFromFile(file)) {

@@ -32,6 +32,10 @@ std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path,
 // profile when it goes.
 std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path);
 
+// A document file read only to be looked at, without a message box: nothing
+// when it cannot be read, and error says why as File › Open would.
+std::unique_ptr<CWQDDoc> ReadDocumentQuietly(const std::string& path, std::string& error);
+
 // The same for a file already open, an in-memory one as well (the fuzzers).
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CArchive;
 class CWQDDoc;
@@ -68,4 +69,12 @@ struct SettingsBlock {
     // Whether the counts stay within the record's arrays: m_nPoints 0 to 256,
     // m_nAverages and m_nAveragesDone 0 to 10.
     bool FitsArrays() const;
+    // The first kSettingsFileLength bytes of a document file with this block.
+    std::string DocumentHead() const;
 };
+
+// Reads a document file's signature and settings block as opening the
+// document does. False when the archive or this abandoned the load: a wrong
+// signature (the status CArchive::generic), a block cut short (endOfFile),
+// counts outside the arrays' bounds (badSchema).
+bool ReadDocumentHead(CArchive& ar, SettingsBlock& block);

@@ -1,6 +1,9 @@
 #include "record/wqddoc.h"
 
 #include "framework/archive.h"
+#include "framework/file.h"
+#include "framework/log.h"
+#include "record/details_trailer.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
 
@@ -43,6 +46,9 @@ bool CWQDDoc::OpenFromFile(CFile& file) {
         return false;
     }
     m_bSettingsDefined = true;
+    if (!m_strDetailsProblem.empty()) {
+        LogNote(file.GetFilePath() + ": " + DetailsProblemText(m_strDetailsProblem));
+    }
     return true;
 }
 
@@ -55,24 +61,11 @@ void CWQDDoc::Serialize(CArchive& ar) {
             ar.WriteDoubles(row, kMaxPoints);
         }
         ar.WriteDoubles(m_dAverage, kMaxPoints);
+        StoreDetails(ar);
         return;
     }
-    std::uint32_t signature = 0;
-    ar >> signature;
-    if (!ar.IsOk()) {
-        return;
-    }
-    if (signature != kDocumentSignature) {
-        ar.ReportError(CArchive::generic);
-        return;
-    }
-    SettingsBlock block = SettingsBlock::Of(*this);
-    block.Load(ar);
-    if (!ar.IsOk()) {
-        return;
-    }
-    if (!block.FitsArrays()) {
-        ar.ReportError(CArchive::badSchema);
+    SettingsBlock block;
+    if (!ReadDocumentHead(ar, block)) {
         return;
     }
     block.ApplyTo(*this);
@@ -83,4 +76,5 @@ void CWQDDoc::Serialize(CArchive& ar) {
         ar.ReadDoubles(row, kMaxPoints);
     }
     ar.ReadDoubles(m_dAverage, kMaxPoints);
+    LoadDetails(ar, block);
 }

@@ -13,6 +13,7 @@
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
+#include "record/run_details.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
@@ -196,6 +197,8 @@ private:
     // The plan of the current or last run and how far it got.
     RunPlan m_lastPlan;
     int m_averagesStored = 0;
+    // The measurement details the run leaves in the document.
+    RunDetailsRecorder m_runDetails;
     std::function<void(CWQDDoc&)> m_averageStored;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;

@@ -11,6 +11,7 @@
 #include "acquisition/run_progress.h"
 #include "framework/host.h"
 #include "view/form_ids.h"
+#include "view/run_details_start.h"
 #include "view/wqdview.h"
 
 namespace {
@@ -56,6 +57,7 @@ void CWQDView::OnStart() {
     const RunPlan plan = PlanRun();
     m_lastPlan = plan;
     m_averagesStored = 0;
+    m_runDetails.Begin(RunDetailsStartOf(*this));  // measurement details: the run starts
 
     RunReports reports = PostedReports();
     reports.averageDone = [this](const MeasuredAverage& average) {
@@ -94,6 +96,9 @@ void CWQDView::StoreAverage(const MeasuredAverage& average) {
     CWQDDoc& doc = *GetDocument();
     StoreAverageInRecord(doc, m_lastPlan, average);
     m_averagesStored = doc.m_nAveragesDone;
+    // Measurement details: the average is stored.
+    m_runDetails.AverageStored(doc, doc.m_nAveragesDone, average.serialNumber,
+                               average.deviceRevision);
     Invalidate(true);
     UpdateWindow();
     if (m_averageStored) {
@@ -105,10 +110,14 @@ void CWQDView::FinishRun(std::optional<int> result) {
     ShowRunProgress("");
     UpdateRunControls();
     CWQDDoc* pDoc = GetDocument();
-    if (m_run.StopWasRequested()) {
+    const bool stopped = m_run.StopWasRequested();
+    const bool failed = !stopped && result && *result != kSequenceOk;
+    // Measurement details: the run is over.
+    m_runDetails.Finish(*pDoc, stopped, failed ? SequenceFailureText(*result) : std::string());
+    if (stopped) {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
                                     StoppedText(m_averagesStored, m_lastPlan.averages));
-    } else if (result && *result != kSequenceOk) {
+    } else if (failed) {
         AfxMessageBox(FailedRunText(*result, m_averagesStored, m_lastPlan.averages));
     }
     if (m_averagesStored > 0) {

@@ -12,6 +12,10 @@ MenuItem RecentFilePlaceholder() {
     return {"Recent File", ID_FILE_MRU_FILE1, true};
 }
 
+MenuItem BrowseFolderItem() {
+    return {"&Browse folder...", ID_FILE_BROWSE_FOLDER};
+}
+
 MenuItem ViewPopup() {
     return {"&View",
             0,
@@ -45,6 +49,8 @@ MenuResource MainFrameMenu() {
                      {"&New\tCtrl+N", ID_FILE_NEW},
                      {"&Open...\tCtrl+O", ID_FILE_OPEN},
                      Separator(),
+                     BrowseFolderItem(),
+                     Separator(),
                      RecentFilePlaceholder(),
                      Separator(),
                      {"&Close", ID_FILE_CLOSE},
@@ -73,6 +79,10 @@ MenuResource DocumentMenu() {
                      Separator(),
                      {"&Print...\tCtrl+P", ID_FILE_PRINT},
                      {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
+                     Separator(),
+                     {"Propert&ies...", ID_FILE_PROPERTIES},
+                     Separator(),
+                     BrowseFolderItem(),
                      Separator(),
                      RecentFilePlaceholder(),
                      Separator(),

@@ -117,12 +117,16 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
     if (m_fileDialogHook) {
         chosen = m_fileDialogHook(request);
     } else {
-        QFileDialog dialog(DialogParent(), request.bOpenFileDialog ? "Open" : "Save As");
+        QFileDialog dialog(DialogParent(), request.bFolder           ? "Choose Folder"
+                                           : request.bOpenFileDialog ? "Open"
+                                                                     : "Save As");
         dialog.setAcceptMode(request.bOpenFileDialog ? QFileDialog::AcceptOpen
                                                      : QFileDialog::AcceptSave);
-        dialog.setFileMode(request.bOpenFileDialog && (request.flags & OFN_FILEMUSTEXIST)
+        dialog.setFileMode(request.bFolder ? QFileDialog::Directory
+                           : request.bOpenFileDialog && (request.flags & OFN_FILEMUSTEXIST)
                                ? QFileDialog::ExistingFile
                                : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::ShowDirsOnly, request.bFolder);
         dialog.setOption(QFileDialog::DontConfirmOverwrite,
                          (request.flags & OFN_OVERWRITEPROMPT) == 0);
         dialog.setNameFilters(QtNameFilters(request.filter));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/instrument_link.h"
@@ -84,6 +85,18 @@ protected:
         return bridge->backend.Instrument();
     }
     CSimInstrument& Instrument() { return bridge->backend.Instrument(); }
+
+    // At atMs of virtual time the user presses Stop: the worker thread that
+    // reaches that moment posts the press to this thread and goes on only
+    // once the run took it, so that the stop lands at that moment.
+    void StopAt(std::uint64_t atMs) {
+        clock.At(atMs, [this] {
+            host.PostToUserInterface([this] { view.OnStop(); });
+            while (view.RunStateNow() == RunState::Running) {
+                std::this_thread::yield();
+            }
+        });
+    }
 
     // Types a number into an edit of the form, and presses Start and waits
     // for the run it began.

@@ -13,6 +13,7 @@
 #include "framework/headless/headless_window.h"
 #include "framework/qt/user_profile.h"
 #include "record/document_io.h"
+#include "record/mode_names.h"
 #include "record/record_ids.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
@@ -33,23 +34,16 @@ const char* const kStopSignalsHelp =
 
 namespace {
 
-struct ModeName {
-    const char* name;
-    UINT command;
-};
-constexpr ModeName kModes[] = {{"normal", ID_MODE_NORMAL},
-                               {"background", ID_MODE_BACKGROUND},
-                               {"scope-preamp", ID_MODE_SCOPE_PREAMP},
-                               {"scope-integrator", ID_MODE_SCOPE_INTEGRATOR}};
+// The menu command of each mode, by mode number.
+constexpr UINT kModeCommands[] = {ID_MODE_NORMAL, ID_MODE_BACKGROUND, ID_MODE_SCOPE_PREAMP,
+                                  ID_MODE_SCOPE_INTEGRATOR};
 
 bool ParseMode(const std::string& text, UINT& command) {
-    for (const ModeName& mode : kModes) {
-        if (text == mode.name) {
-            command = mode.command;
-            return true;
-        }
+    const std::optional<int> mode = ModeOfKey(text);
+    if (mode) {
+        command = kModeCommands[*mode];
     }
-    return false;
+    return mode.has_value();
 }
 
 bool ParseRate(const std::string& text, int& rateIndex) {
