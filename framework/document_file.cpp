@@ -98,7 +98,7 @@ bool CDocument::OnSaveDocument(const std::string& path) {
         AfxMessageBox(kMsgFailedToSave);
         return false;
     }
-    if (std::string error = ReplaceFileAtomically(path, bytes); !error.empty()) {
+    if (std::string error = ReplaceFileAtomically(path, bytes, FileContentEnd()); !error.empty()) {
         AfxMessageBox(error);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "record/wqddoc.h"
 
 #include "framework/archive.h"
+#include "framework/file.h"
+#include "framework/log.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
 
@@ -74,6 +76,11 @@ void CWQDDoc::Serialize(CArchive& ar) {
     if (!block.FitsArrays()) {
         ar.ReportError(CArchive::badSchema);
         return;
+    }
+    // The measured data are worth opening even when a value for the next
+    // run is unusable: that value gets its default.
+    for (const std::string& reset : block.ResetUnusableInstrumentValues()) {
+        LogNote(ar.GetFile()->GetFilePath() + ": the " + reset + "; the default is taken");
     }
     block.ApplyTo(*this);
     // The arrays take what the file holds; a file that ends inside them leaves

@@ -37,6 +37,10 @@ public:
     // before the arrays (endOfFile) and counts outside the arrays' bounds
     // (badSchema); OpenFromFile turns these into the framework's messages.
     void Serialize(CArchive& ar) override;
+    // The loaders of the document file (and of the settings file) read fixed
+    // lengths, and the details that may follow the record state their own
+    // length and checksum: bytes after them are never read.
+    ContentEnd FileContentEnd() const override { return ContentEnd::Stated; }
 
     // Command handlers (see the document's command map).
     void OnExportData();

@@ -187,14 +187,72 @@ TEST_F(AtomicFile, HardLinkedFileIsWrittenInPlaceForEveryName) {
     EXPECT_EQ(StatOf(path).st_ino, inode);
     EXPECT_EQ(StatOf(path).st_nlink, 2u);
 
-    // A failed write in place puts the old bytes back.
-    InjectFileFaultForTesting(FileStep::Write, 2, ENOSPC);
+    // A failed write in place (one write of the whole content) puts the old
+    // bytes back.
+    InjectFileFaultForTesting(FileStep::Write, 1, ENOSPC);
     EXPECT_EQ(ReplaceFileAtomically(path, oldText),
               "Cannot save file " + path + ": No space left on device.");
     EXPECT_EQ(ReadText(dir / "b.wqd"), newText);
     InjectFileFaultForTesting(FileStep::Sync, 1, EIO);
     EXPECT_NE(ReplaceFileAtomically(path, oldText), "");
     EXPECT_EQ(ReadText(dir / "b.wqd"), newText);
+}
+
+// What a save leaves when the process is killed at each of its steps, in
+// place (a hard-linked file) and by renaming: for content whose end is
+// stated, the old content or the new one followed by nothing but zeros; for
+// text, the old content, nothing, or the new content. Never the new content
+// followed by the old tail, nor part of the new content over the old.
+TEST_F(AtomicFile, AKillAtAnyStepLeavesTheOldOrTheNewContentNeverAMixture) {
+    const std::string longOld = oldText + oldText;  // longer than the new content
+    struct Case {
+        const char* what;
+        ContentEnd end;
+        bool hardLinked;
+        std::vector<std::string> allowed;
+    };
+    const std::string zeros(longOld.size() - newText.size(), '\0');
+    const Case cases[] = {
+        {"record in place", ContentEnd::Stated, true, {longOld, newText + zeros, newText}},
+        {"text in place", ContentEnd::EndOfFile, true, {longOld, "", newText}},
+        {"record renamed", ContentEnd::Stated, false, {longOld, newText}},
+        {"text renamed", ContentEnd::EndOfFile, false, {longOld, newText}},
+    };
+    const FileStep steps[] = {FileStep::CreateTemporary, FileStep::Write,  FileStep::Sync,
+                              FileStep::Truncate,        FileStep::Rename, FileStep::SyncFolder};
+    for (const Case& c : cases) {
+        const std::string path = dir / "f.wqd";
+        auto prepare = [&] {
+            fs::remove(dir / "link.wqd");
+            WriteText(path, longOld);
+            if (c.hardLinked) {
+                fs::create_hard_link(path, dir / "link.wqd");
+            }
+        };
+        // How often each step runs in a whole save of this kind.
+        prepare();
+        ClearFileFaultsForTesting();
+        ASSERT_EQ(ReplaceFileAtomically(path, newText, c.end), "");
+        std::vector<std::pair<FileStep, int>> counts;
+        for (FileStep step : steps) {
+            counts.emplace_back(step, FileStepCountForTesting(step));
+        }
+        for (const auto& [step, count] : counts) {
+            for (int nth = 1; nth <= count; ++nth) {
+                SCOPED_TRACE(std::string(c.what) + ", killed at step " +
+                             std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth));
+                prepare();
+                auto ended = testsupport::RunInChild(std::chrono::seconds(30), [&] {
+                    InjectFileKillForTesting(step, nth);
+                    return ReplaceFileAtomically(path, newText, c.end);
+                });
+                EXPECT_FALSE(ended) << "the save was not killed";
+                const std::string left = ReadText(path);
+                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), left), c.allowed.end())
+                    << "left " << left.size() << " bytes: " << left;
+            }
+        }
+    }
 }
 
 TEST_F(AtomicFile, WritableFileInAFolderThatIsNotIsWrittenInPlace) {
