@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "tests/support/child_process.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -221,37 +222,23 @@ TEST_F(AtomicFile, AKillAtAnyStepLeavesTheOldOrTheNewContentNeverAMixture) {
     const FileStep steps[] = {FileStep::CreateTemporary, FileStep::Write,  FileStep::Sync,
                               FileStep::Truncate,        FileStep::Rename, FileStep::SyncFolder};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string path = dir / "f.wqd";
-        auto prepare = [&] {
-            fs::remove(dir / "link.wqd");
-            WriteText(path, longOld);
-            if (c.hardLinked) {
-                fs::create_hard_link(path, dir / "link.wqd");
-            }
-        };
-        // How often each step runs in a whole save of this kind.
-        prepare();
-        ClearFileFaultsForTesting();
-        ASSERT_EQ(ReplaceFileAtomically(path, newText, c.end), "");
-        std::vector<std::pair<FileStep, int>> counts;
-        for (FileStep step : steps) {
-            counts.emplace_back(step, FileStepCountForTesting(step));
-        }
-        for (const auto& [step, count] : counts) {
-            for (int nth = 1; nth <= count; ++nth) {
-                SCOPED_TRACE(std::string(c.what) + ", killed at step " +
-                             std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth));
-                prepare();
-                auto ended = testsupport::RunInChild(std::chrono::seconds(30), [&] {
-                    InjectFileKillForTesting(step, nth);
-                    return ReplaceFileAtomically(path, newText, c.end);
-                });
-                EXPECT_FALSE(ended) << "the save was not killed";
+        testsupport::KillAtEveryStep(
+            {std::begin(steps), std::end(steps)},
+            [&] {
+                fs::remove(dir / "link.wqd");
+                WriteText(path, longOld);
+                if (c.hardLinked) {
+                    fs::create_hard_link(path, dir / "link.wqd");
+                }
+            },
+            [&] { ReplaceFileAtomically(path, newText, c.end); },
+            [&] {
                 const std::string left = ReadText(path);
                 EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), left), c.allowed.end())
                     << "left " << left.size() << " bytes: " << left;
-            }
-        }
+            });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "framework/atomic_file.h"
 #include "framework/headless/headless_host.h"
@@ -17,7 +18,7 @@
 #include "record/export_text.h"
 #include "record/record_ids.h"
 #include "record/wqddoc.h"
-#include "tests/support/child_process.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,36 +144,25 @@ TEST(InterruptedSave, AKillWhileWritingInPlaceLeavesTheOldOrTheNewContent) {
     const FileStep steps[] = {FileStep::CreateTemporary, FileStep::Write, FileStep::Sync,
                               FileStep::Truncate};
     for (const Writer& writer : writers) {
-        auto prepare = [&] {
-            std::filesystem::remove(dir / "other name");
-            WriteBytes(path, writer.old);
-            std::filesystem::create_hard_link(path, dir / "other name");
-        };
-        prepare();
-        ClearFileFaultsForTesting();
-        writer.save();
-        ASSERT_EQ(writer.read(), writer.allowed.back()) << writer.what;
-        std::vector<std::pair<FileStep, int>> counts;
-        for (FileStep step : steps) {
-            counts.emplace_back(step, FileStepCountForTesting(step));
-        }
-        for (const auto& [step, count] : counts) {
-            for (int nth = 1; nth <= count; ++nth) {
-                SCOPED_TRACE(std::string(writer.what) + ", killed at step " +
-                             std::to_string(static_cast<int>(step)) + " #" + std::to_string(nth));
-                prepare();
-                auto ended = testsupport::RunInChild(std::chrono::seconds(30), [&] {
-                    InjectFileKillForTesting(step, nth);
-                    writer.save();
-                    return std::string("finished");
-                });
-                EXPECT_FALSE(ended) << "the save was not killed";
+        SCOPED_TRACE(writer.what);
+        bool whole = true;  // the first save runs whole
+        testsupport::KillAtEveryStep(
+            {std::begin(steps), std::end(steps)},
+            [&] {
+                std::filesystem::remove(dir / "other name");
+                WriteBytes(path, writer.old);
+                std::filesystem::create_hard_link(path, dir / "other name");
+            },
+            writer.save,
+            [&] {
                 const std::string read = writer.read();
+                if (std::exchange(whole, false)) {
+                    EXPECT_EQ(read, writer.allowed.back());
+                }
                 EXPECT_NE(std::find(writer.allowed.begin(), writer.allowed.end(), read),
                           writer.allowed.end())
                     << read;
-            }
-        }
+            });
     }
 }
 
