@@ -11,6 +11,7 @@
 #include "framework/file.h"
 #include "framework/file_steps.h"
 #include "framework/log.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ bool ReplaceInPlace(const Target& target, std::string_view content, ContentEnd e
     }
     if (!written) {
         if (!WriteAllAt(fd, old, 0) || !TruncateFile(fd, st.st_size) || !SyncFile(fd)) {
-            LogNote("could not put back the old content of " + target.path +
+            LogNote("could not put back the old content of " + FileNameInMessage(target.path) +
                     " after a failed save");
         }
     }
@@ -239,7 +240,8 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view cont
         if (!ReplaceInPlace(target, content, end)) {
             return FileErrorText("save", path, errno);
         }
-        LogNote("saved " + path + " in place: the file has other names (hard links)");
+        LogNote("saved " + FileNameInMessage(path) +
+                " in place: the file has other names (hard links)");
         return {};
     }
     bool noRoomForTemporary = false;
@@ -254,6 +256,6 @@ std::string ReplaceFileAtomically(const std::string& path, std::string_view cont
     if (!ReplaceInPlace(target, content, end)) {
         return FileErrorText("save", path, errno);
     }
-    LogNote("saved " + path + " in place: its folder cannot be written");
+    LogNote("saved " + FileNameInMessage(path) + " in place: its folder cannot be written");
     return {};
 }

@@ -15,6 +15,7 @@
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "framework/memfile.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ bool CDocument::SaveModified() {
     if (!IsModified()) {
         return true;
     }
-    std::string prompt = AfxFormatString2(kMsgAskToSave, m_strTitle, std::string());
+    std::string prompt =
+        AfxFormatString2(kMsgAskToSave, FileNameInMessage(m_strTitle), std::string());
     switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
         case IDCANCEL:
             return false;

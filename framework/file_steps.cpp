@@ -12,6 +12,7 @@
 
 #include "framework/file_faults.h"
 #include "framework/log.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void RemoveStaleTemporaries(int dirFd, const std::string& folder) {
             continue;
         }
         if (::unlinkat(listed, entry->d_name, 0) == 0) {
-            LogNote("removed " + folder + "/" + entry->d_name +
+            LogNote("removed " + FileNameInMessage(folder + "/" + entry->d_name) +
                     ", left by a save that did not finish");
         }
     }
@@ -166,7 +167,8 @@ void SyncFolder(int dirFd, const std::string& folder) {
         ::close(fd);
         return;
     }
-    LogNote("could not force the folder " + folder + " to the disk: " + std::strerror(errno));
+    LogNote("could not force the folder " + FileNameInMessage(folder) +
+            " to the disk: " + std::strerror(errno));
     if (fd >= 0) {
         ::close(fd);
     }

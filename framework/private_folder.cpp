@@ -9,21 +9,23 @@
 
 #include "framework/file_faults.h"
 #include "framework/file_steps.h"
+#include "framework/message_text.h"
 #include "framework/state_folder.h"
 
 namespace {
 
 std::string OpenErrorText(const std::string& path, int error) {
-    return "Cannot open folder " + path + ": " + std::strerror(error) + ".";
+    return "Cannot open folder " + FileNameInMessage(path) + ": " + std::strerror(error) + ".";
 }
 
 // Why folder st may not hold private files, or "".
 std::string Refusal(const std::string& path, const struct stat& st) {
     if (st.st_uid != ::geteuid()) {
-        return "The folder " + path + " is owned by another user.";
+        return "The folder " + FileNameInMessage(path) + " is owned by another user.";
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "The folder " + path + " may be written by other users than its owner.";
+        return "The folder " + FileNameInMessage(path) +
+               " may be written by other users than its owner.";
     }
     return {};
 }
@@ -51,7 +53,7 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& path, std:
         struct stat st {};
         const int openError = errno;
         error = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
-                    ? "The folder " + path + " is a symbolic link."
+                    ? "The folder " + FileNameInMessage(path) + " is a symbolic link."
                     : OpenErrorText(path, openError);
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "framework/file.h"
 #include "framework/host.h"
 #include "framework/memfile.h"
+#include "framework/message_text.h"
 #include "record/recovery_offer_dlg.h"
 #include "record/recovery_store.h"
 #include "record/settings_block.h"
@@ -25,6 +26,10 @@ struct Found {
     std::string bytes;
     std::unique_ptr<CWQDDoc> doc;
 };
+
+std::string NotADocumentText(const RecoveryFile& file) {
+    return "The file " + FileNameInMessage(file.path) + " is not a whole measurement document.";
+}
 
 // Reads the document file of a recovery file through its lock's descriptor;
 // "" or the reason it cannot be read, as a sentence. A recovery file is
@@ -42,7 +47,7 @@ std::string ReadDocumentFile(const RecoveryFile& file, std::string& bytes) {
             return FileErrorText("read", file.path, errno);
         }
         if (got == 0) {
-            return "The file " + file.path + " is not a whole measurement document.";
+            return NotADocumentText(file);
         }
         done += static_cast<std::size_t>(got);
     }
@@ -87,8 +92,9 @@ void ReportUnreadable(CRecoveryStore& store,
                                  "restored.";
     for (const auto& [file, reason] : unreadable) {
         const std::string aside = store.MoveAside(*file);
-        text += (unreadable.size() == 1 ? " " : "\n") + reason +
-                (aside.empty() ? std::string() : " It was moved to " + aside + ".");
+        text +=
+            (unreadable.size() == 1 ? " " : "\n") + reason +
+            (aside.empty() ? std::string() : " It was moved to " + FileNameInMessage(aside) + ".");
     }
     text += (unreadable.size() == 1 ? " " : "\n") + KeptForText();
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -137,7 +143,7 @@ void OfferLeftoverMeasurements(CRecoveryStore& store, const OpenFilledDocument& 
         Found one{&file, {}, std::make_unique<CWQDDoc>()};
         std::string reason = ReadDocumentFile(file, one.bytes);
         if (reason.empty() && !LoadDocumentBytes(one.bytes, file.path, *one.doc)) {
-            reason = "The file " + file.path + " is not a whole measurement document.";
+            reason = NotADocumentText(file);
         }
         if (reason.empty()) {
             found.push_back(std::move(one));

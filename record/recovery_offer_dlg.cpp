@@ -4,6 +4,7 @@
 
 #include "framework/ddx.h"
 #include "framework/host.h"
+#include "framework/message_text.h"
 #include "record/record_ids.h"
 #include "record/recovery_store.h"
 
@@ -25,7 +26,7 @@ constexpr const char* kIntroduction =
     "deleted; Cancel keeps them all for the next start.";
 
 std::string SetAsideNote(const std::string& folder) {
-    return "Files that cannot be read are moved to " + folder +
+    return "Files that cannot be read are moved to " + FileNameInMessage(folder) +
            " as \u2026.wqd.bad and removed after " + std::to_string(kSetAsideKeptDays) + " days.";
 }
 

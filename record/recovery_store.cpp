@@ -14,6 +14,7 @@
 #include "framework/file_steps.h"
 #include "framework/host.h"
 #include "framework/log.h"
+#include "framework/message_text.h"
 #include "framework/state_folder.h"
 
 namespace {
@@ -277,8 +278,8 @@ void CRecoveryStore::RemoveExpiredSetAside() {
             continue;
         }
         if (m_folder->Remove(entry.name)) {
-            LogNote("removed " + m_folder->PathOf(entry.name) + ", set aside over " +
-                    std::to_string(kSetAsideKeptDays) + " days ago");
+            LogNote("removed " + FileNameInMessage(m_folder->PathOf(entry.name)) +
+                    ", set aside over " + std::to_string(kSetAsideKeptDays) + " days ago");
         }
     }
 }

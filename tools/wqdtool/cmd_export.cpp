@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "record/document_io.h"
 #include "record/export_formats.h"
 #include "record/export_text.h"
@@ -36,7 +37,8 @@ enum class DataFormat { Csv, Json };
 std::unique_ptr<CWQDDoc> OpenWithData(const std::string& file) {
     auto doc = OpenDocumentOrSettings(file);
     if (doc && doc->m_nPoints == 0) {
-        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
+        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n",
+                     FileNameInMessage(file).c_str());
         return nullptr;
     }
     return doc;
@@ -74,7 +76,8 @@ std::optional<std::map<std::string, std::string>> OutputsInFolder(
         const std::string output = (std::filesystem::path(folder) / stem).string() + extension;
         if (const auto [taken, added] = inputOf.emplace(output, file); !added) {
             std::fprintf(stderr, "wqdtool export: %s and %s would both be written to %s\n",
-                         taken->second.c_str(), file.c_str(), output.c_str());
+                         FileNameInMessage(taken->second).c_str(), FileNameInMessage(file).c_str(),
+                         FileNameInMessage(output).c_str());
             return std::nullopt;
         }
         outputOf[file] = output;
@@ -97,7 +100,8 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
         }
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) {
-            std::fprintf(stderr, "wqdtool export: %s is not a folder\n", folder.c_str());
+            std::fprintf(stderr, "wqdtool export: %s is not a folder\n",
+                         FileNameInMessage(folder).c_str());
             return wqdtool::kExitFailure;
         }
         outputOf = *outputs;
