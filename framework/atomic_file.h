@@ -3,7 +3,9 @@
 // (the process killed, the disk full, the power gone after the call returned),
 // the file holds either its old content or the new one, never a mixture.
 //
-// Every file the program writes goes through ReplaceFileAtomically.
+// Every file of the user's that the program writes goes through
+// ReplaceFileAtomically; the program's own files in a private folder (the
+// recovery files) go through PrivateFolder, which never follows a link.
 
 #include <string>
 #include <string_view>
