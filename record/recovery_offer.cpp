@@ -85,18 +85,20 @@ void ReportUnreadable(CRecoveryStore& store,
     if (unreadable.empty()) {
         return;
     }
-    std::string text = unreadable.size() == 1
-                           ? std::string(kUnreadable)
+    const bool one = unreadable.size() == 1;
+    const std::string separator = one ? " " : "\n";
+    std::string text = one ? std::string(kUnreadable)
                            : std::to_string(unreadable.size()) +
                                  " measurements that were not saved were found but cannot be "
                                  "restored.";
     for (const auto& [file, reason] : unreadable) {
         const std::string aside = store.MoveAside(*file);
-        text +=
-            (unreadable.size() == 1 ? " " : "\n") + reason +
-            (aside.empty() ? std::string() : " It was moved to " + FileNameInMessage(aside) + ".");
+        text += separator + reason;
+        if (!aside.empty()) {
+            text += " It was moved to " + FileNameInMessage(aside) + ".";
+        }
     }
-    text += (unreadable.size() == 1 ? " " : "\n") + KeptForText();
+    text += separator + KeptForText();
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 

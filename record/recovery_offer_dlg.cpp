@@ -16,7 +16,7 @@ namespace {
 constexpr int kMargin = 7;
 constexpr int kLineHeight = 8;
 constexpr int kCheckBoxHeight = 10;
-constexpr int kCharWidth = 5;
+constexpr int kCharWidth = 4;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kMinimumWidth = 2 * kButtonWidth + 3 * kMargin;
