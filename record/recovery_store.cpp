@@ -83,7 +83,10 @@ std::optional<long> RecoveryFileOwner(std::string_view name) {
         return std::nullopt;
     }
     long pid = 0;
-    std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), pid);
+    if (std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), pid).ec !=
+        std::errc()) {
+        return std::nullopt;
+    }
     return pid;
 }
 

@@ -97,7 +97,8 @@ TEST(RecoveryStore, NamesItsFilesByProcessTimeAndARandomSuffix) {
           "unsaved-4242-20261216104100.wqd", "unsaved-x-7-20261216104100.wqd",
           "unsaved-0-7-20261216104100.wqd", "unsaved--7-20261216104100.wqd", "unsaved-4242.lock",
           ".unsaved-4242-7-20261216104100.wqd.4242-1.tmp", "run.wqd",
-          "unsaved-+42-7-20261216104100.wqd", "unsaved-4242-7-20261216104100-1.wqd"}) {
+          "unsaved-+42-7-20261216104100.wqd", "unsaved-4242-7-20261216104100-1.wqd",
+          "unsaved-99999999999999999999-7-20261216104100.wqd"}) {
         EXPECT_FALSE(RecoveryFileOwner(other)) << other;
     }
 }

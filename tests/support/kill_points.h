@@ -30,7 +30,8 @@ inline void KillAtEveryStep(const std::vector<FileStep>& steps,
     for (FileStep step : steps) {
         counts.emplace_back(step, FileStepCountForTesting(step));
     }
-    for (const auto& [step, count] : counts) {
+    for (const auto& [stepToKill, count] : counts) {
+        const FileStep step = stepToKill;  // clang 14 cannot capture a structured binding
         for (int nth = 1; nth <= count; ++nth) {
             SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)) + " #" +
                          std::to_string(nth));
