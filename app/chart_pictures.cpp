@@ -16,6 +16,7 @@
 #include "app/picture_options_dialog.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
+#include "framework/message_text.h"
 #include "framework/qt/painter_dc.h"
 #include "framework/qt/painter_file.h"
 #include "view/wqdview.h"
@@ -31,7 +32,7 @@ std::function<void(CDC&)> ChartDrawing(const CWQDView& view, CSize size) {
 }
 
 void ShowCannotSave(const std::string& path, const std::string& cause) {
-    AfxMessageBox("Cannot save file " + path + ": " + cause + ".");
+    AfxMessageBox("Cannot save file " + FileNameInMessage(path) + ": " + cause + ".");
 }
 
 }  // namespace

@@ -113,6 +113,10 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     }
     m_mainFrame->showMaximized();
     m_mainFrame->UpdateCommandUI();
+    m_recovery->SetProblemHandler([](const std::string& cause) {
+        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, RecoveryProblemStatusText(cause));
+        AfxMessageBox(RecoveryProblemText(cause));
+    });
     OfferLeftoverMeasurements(*m_recovery, [this](const std::function<void(CDocument&)>& fill) {
         return OpenNewDocument(fill);
     });

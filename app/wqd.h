@@ -32,7 +32,8 @@ public:
     // then a new document or the file named by the first argument after the
     // program's name (OpenCommandLineFile), and the maximised main window. False when the
     // program must end (a message said why). Then the offer to restore the
-    // measurements a program that ended left unsaved (recovery files).
+    // measurements a program that ended left unsaved (recovery files); when
+    // recovery files cannot be kept, the window says so once, with the cause.
     bool InitInstance(const QStringList& arguments);
 
     QtHost& Host() const { return *m_host; }

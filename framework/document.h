@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/atomic_file.h"
 #include "framework/cmdtarget.h"
 
 class CArchive;
@@ -65,6 +66,10 @@ public:
     virtual bool SaveModified();
     virtual void DeleteContents();
     virtual void Serialize(CArchive& ar);
+    // Where a reader of the document's file takes its content to end; it
+    // orders the steps of a save that has to write in place. By default the
+    // end of the file.
+    virtual ContentEnd FileContentEnd() const { return ContentEnd::EndOfFile; }
 
 protected:
     std::string m_strTitle;

@@ -15,6 +15,7 @@
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "framework/memfile.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ bool CDocument::OnSaveDocument(const std::string& path) {
         AfxMessageBox(kMsgFailedToSave);
         return false;
     }
-    if (std::string error = ReplaceFileAtomically(path, bytes); !error.empty()) {
+    if (std::string error = ReplaceFileAtomically(path, bytes, FileContentEnd()); !error.empty()) {
         AfxMessageBox(error);
         return false;
     }
@@ -162,7 +163,8 @@ bool CDocument::SaveModified() {
     if (!IsModified()) {
         return true;
     }
-    std::string prompt = AfxFormatString2(kMsgAskToSave, m_strTitle, std::string());
+    std::string prompt =
+        AfxFormatString2(kMsgAskToSave, FileNameInMessage(m_strTitle), std::string());
     switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
         case IDCANCEL:
             return false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include "framework/message_text.h"
 
 CFile::~CFile() {
     CFile::Close();
@@ -87,5 +88,6 @@ void CFile::Close() {
 
 std::string FileErrorText(const char* action, const std::string& path, int error) {
     const char* cause = error == kNotRegularFile ? "not a regular file" : std::strerror(error);
-    return std::string("Cannot ") + action + " file " + path + ": " + cause + ".";
+    return std::string("Cannot ") + action + " file " + FileNameInMessage(path) + ": " + cause +
+           ".";
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
 
@@ -16,7 +17,8 @@ std::optional<std::map<std::string, std::string>> ExportPathsInFolder(
         const std::filesystem::path stem = std::filesystem::path(file).stem();
         const std::string output = (std::filesystem::path(folder) / stem).string() + extension;
         if (const auto [taken, added] = inputOf.emplace(output, file); !added) {
-            error = taken->second + " and " + file + " would both be written to " + output;
+            error = FileNameInMessage(taken->second) + " and " + FileNameInMessage(file) +
+                    " would both be written to " + FileNameInMessage(output);
             return std::nullopt;
         }
         outputOf[file] = output;
@@ -35,9 +37,9 @@ std::vector<std::string> ExportFilesToFolder(const std::vector<std::string>& fil
     for (const std::string& file : files) {
         const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(file, error);
         if (!doc) {
-            failures.push_back(file + ": " + error);
+            failures.push_back(FileNameInMessage(file) + ": " + error);
         } else if (doc->m_nPoints == 0) {
-            failures.push_back(file + " holds no data.");
+            failures.push_back(FileNameInMessage(file) + " holds no data.");
         } else if (error = ReplaceFileAtomically(outputs->at(file), FormattedExport(*doc, format));
                    !error.empty()) {
             failures.push_back(error);

@@ -1,7 +1,11 @@
 #include "record/settings_block.h"
 
+#include <cmath>
+
+#include "dialogs/timing_dlg.h"
 #include "framework/archive.h"
 #include "framework/memfile.h"
+#include "record/number_text.h"
 #include "record/wqddoc.h"
 
 static_assert(kDocumentFileLength == 24653);
@@ -58,4 +62,38 @@ std::string SettingsBlock::DocumentHead() const {
         Store(ar);
     }
     return std::string(file.Data());
+}
+
+bool SettingsBlock::HasUsableInstrumentValues() const {
+    SettingsBlock checked = *this;
+    return checked.ResetUnusableInstrumentValues().empty();
+}
+
+std::vector<std::string> SettingsBlock::ResetUnusableInstrumentValues() {
+    const CWQDDoc defaults;
+    std::vector<std::string> reset;
+    if (!IsGainIndex(m_nIntegrationGain)) {
+        reset.push_back("integration gain " + std::to_string(m_nIntegrationGain) +
+                        " is none the program offers");
+        m_nIntegrationGain = defaults.m_nIntegrationGain;
+    }
+    struct Coefficient {
+        const char* name;
+        double SettingsBlock::*field;
+        double CWQDDoc::*docField;
+    };
+    const Coefficient coefficients[] = {
+        {"scale", &SettingsBlock::m_dScale, &CWQDDoc::m_dScale},
+        {"offset", &SettingsBlock::m_dOffset, &CWQDDoc::m_dOffset},
+        {"A/D time", &SettingsBlock::m_dAdcTime, &CWQDDoc::m_dAdcTime},
+    };
+    for (const Coefficient& coefficient : coefficients) {
+        double& value = this->*coefficient.field;
+        if (!std::isfinite(value)) {
+            reset.push_back(std::string(coefficient.name) + " " + FormatSignificant(value, 15) +
+                            " is no finite number");
+            value = defaults.*coefficient.docField;
+        }
+    }
+    return reset;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CArchive;
 class CWQDDoc;
@@ -71,6 +72,13 @@ struct SettingsBlock {
     bool FitsArrays() const;
     // The first kSettingsFileLength bytes of a document file with this block.
     std::string DocumentHead() const;
+    // Whether the values for the instrument can be used: the integration
+    // gain is one the timing dialog offers (IsGainIndex), the scale, the
+    // offset and the A/D time are finite numbers.
+    bool HasUsableInstrumentValues() const;
+    // Gives each value for the instrument that cannot be used its
+    // constructor value (CWQDDoc); a line for each, saying which and why.
+    std::vector<std::string> ResetUnusableInstrumentValues();
 };
 
 // Reads a document file's signature and settings block as opening the

@@ -3,6 +3,7 @@
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "framework/log.h"
+#include "framework/message_text.h"
 #include "record/details_trailer.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
@@ -67,6 +68,12 @@ void CWQDDoc::Serialize(CArchive& ar) {
     SettingsBlock block;
     if (!ReadDocumentHead(ar, block)) {
         return;
+    }
+    // The measured data are worth opening even when a value for the next
+    // run is unusable: that value gets its default.
+    for (const std::string& reset : block.ResetUnusableInstrumentValues()) {
+        LogNote(FileNameInMessage(ar.GetFile()->GetFilePath()) + ": the " + reset +
+                "; the default is taken");
     }
     block.ApplyTo(*this);
     // The arrays take what the file holds; a file that ends inside them leaves

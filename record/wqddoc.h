@@ -43,6 +43,10 @@ public:
     // Details that cannot be read leave the record as the arrays end it and
     // say why in m_strDetailsProblem (and in the log on opening).
     void Serialize(CArchive& ar) override;
+    // The loaders of the document file (and of the settings file) read fixed
+    // lengths, and the details that may follow the record state their own
+    // length and checksum: bytes after them are never read.
+    ContentEnd FileContentEnd() const override { return ContentEnd::Stated; }
 
     // Command handlers (see the document's command map).
     void OnExportData();

@@ -33,7 +33,7 @@ std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& 
 
 int HeadlessHost::RunModalDialog(CDialog& dialog) {
     m_dialogsShown.push_back(dialog.GetTemplateId());
-    HeadlessWindow window(dialog, FindDialogTemplate(dialog.GetTemplateId()));
+    HeadlessWindow window(dialog, dialog.GetTemplate());
     dialog.OnInitDialog();
     if (!m_dialogScripts.empty()) {
         DialogScript script = std::move(m_dialogScripts.front());

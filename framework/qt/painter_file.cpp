@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "framework/qt/painter_dc.h"
 
 namespace {
@@ -178,7 +179,8 @@ bool SaveDrawing(const std::string& path, CSize size, const std::function<void(C
                  std::string* error, int dpi) {
     const std::optional<PictureFormat> format = PictureFormatOf(path);
     if (!format) {
-        return Fail(error, "unknown image type of '" + path + "' (use .png, .svg or .pdf)");
+        return Fail(error, "unknown image type of '" + FileNameInMessage(path) +
+                               "' (use .png, .svg or .pdf)");
     }
     std::string bytes;
     if (!RenderDrawing(*format, size, dpi, draw, &bytes, error)) {

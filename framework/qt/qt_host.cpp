@@ -152,7 +152,7 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
 }
 
 int QtHost::RunModalDialog(CDialog& dialog) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.GetTemplateId());
+    const DialogTemplate* dialogTemplate = dialog.GetTemplate();
     if (!dialogTemplate) {
         std::fprintf(stderr, "WQD: no dialog template %d\n", dialog.GetTemplateId());
         return IDCANCEL;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "record/document_io.h"
 #include "record/export_folder.h"
 #include "record/export_formats.h"
@@ -35,7 +36,8 @@ const wqdtool::CommandRegistration registration(kExport);
 std::unique_ptr<CWQDDoc> OpenWithData(const std::string& file) {
     auto doc = OpenDocumentOrSettings(file);
     if (doc && doc->m_nPoints == 0) {
-        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
+        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n",
+                     FileNameInMessage(file).c_str());
         return nullptr;
     }
     return doc;
@@ -74,7 +76,8 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
         }
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) {
-            std::fprintf(stderr, "wqdtool export: %s is not a folder\n", folder.c_str());
+            std::fprintf(stderr, "wqdtool export: %s is not a folder\n",
+                         FileNameInMessage(folder).c_str());
             return wqdtool::kExitFailure;
         }
         outputOf = *outputs;
