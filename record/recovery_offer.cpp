@@ -5,7 +5,7 @@
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "framework/host.h"
-#include "framework/memfile.h"
+#include "record/document_io.h"
 #include "record/recovery_store.h"
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
@@ -29,15 +29,6 @@ std::string ReadDocumentFile(const std::string& path, std::string& bytes) {
         return "The file " + path + " is not a whole measurement document.";
     }
     return {};
-}
-
-// Loads bytes into doc through its Serialize; false when they are no document.
-bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc) {
-    CMemFile file(bytes, path);
-    CArchive ar(&file, CArchive::load);
-    doc.DeleteContents();
-    doc.Serialize(ar);
-    return ar.IsOk();
 }
 
 std::string LocalTimeText(std::time_t time) {
