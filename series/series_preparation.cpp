@@ -11,8 +11,7 @@ namespace {
 
 // The plan.json of folder, when there is one that reads as a record.
 std::optional<SeriesRecord> FolderRecord(const std::string& folder) {
-    const std::optional<std::string> text =
-        ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
+    const std::optional<std::string> text = ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
     if (!text) {
         return std::nullopt;
     }
@@ -51,8 +50,8 @@ PreparedSeries PrepareSeries(const SeriesPlan& plan, const std::string& planFold
         }
         doc->KeepSettingsOutOfProfile();
         base = StepSettings::Of(*doc);
-    } else if (const std::optional<SeriesRecord> record = resume ? FolderRecord(folder)
-                                                                 : std::nullopt) {
+    } else if (const std::optional<SeriesRecord> record =
+                   resume ? FolderRecord(folder) : std::nullopt) {
         base = record->series.base;
     }
     Resolution resolution = ResolvePlan(plan, base, given);
@@ -62,17 +61,15 @@ PreparedSeries PrepareSeries(const SeriesPlan& plan, const std::string& planFold
     }
     prepared.series = std::move(resolution.series);
     prepared.planAsRun = PlanAsRun(plan, prepared.series);
-    prepared.survey = SurveyOutputFolder(folder, prepared.series,
-                                         SeriesRecordText(prepared.planAsRun, prepared.series),
-                                         resume);
+    prepared.survey = SurveyOutputFolder(
+        folder, prepared.series, SeriesRecordText(prepared.planAsRun, prepared.series), resume);
     prepared.error = prepared.survey.error;
     return prepared;
 }
 
 PreparedSeries PrepareRecordedSeries(const std::string& folder) {
     PreparedSeries prepared;
-    const std::optional<std::string> text =
-        ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
+    const std::optional<std::string> text = ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
     if (!text) {
         prepared.error = "The folder " + folder + " holds no series to resume.";
         return prepared;

@@ -74,8 +74,8 @@ void PrintSteps(const PreparedSeries& prepared) {
     std::string text = series.name + ": " + PlanStatement(series, first) + "\n";
     if (first > 0) {
         text += "Resuming at step " + std::to_string(first + 1) + " of " +
-                std::to_string(series.steps.size()) + (prepared.survey.firstIsPartial ? " (partial)" : "") +
-                ".\n";
+                std::to_string(series.steps.size()) +
+                (prepared.survey.firstIsPartial ? " (partial)" : "") + ".\n";
     }
     for (std::size_t i = first; i < series.steps.size(); ++i) {
         const SeriesStep& step = series.steps[i];
@@ -105,8 +105,7 @@ int Run(const std::vector<std::string>& given) {
         std::fprintf(stderr, "wqdtool series: %s\n", error.c_str());
         return wqdtool::kExitUsage;
     }
-    const auto parsed =
-        wqdtool::ParseArguments(args, {"-d"}, {"--resume", "--quiet", "--dry-run"});
+    const auto parsed = wqdtool::ParseArguments(args, {"-d"}, {"--resume", "--quiet", "--dry-run"});
     if (!parsed || parsed->operands.size() != 1 || !parsed->Has("-d")) {
         return wqdtool::UsageError(kSeries);
     }
@@ -144,8 +143,8 @@ int Run(const std::vector<std::string>& given) {
     ToolSeriesSite site(host);
     CSeriesRun run(site);
     const wqdtool::StopSignals stopSignals([&run] { run.RequestStop(); });
-    if (const std::string error = run.Start(prepared.planAsRun, prepared.series, folder,
-                                            prepared.survey);
+    if (const std::string error =
+            run.Start(prepared.planAsRun, prepared.series, folder, prepared.survey);
         !error.empty()) {
         return Fail(error);
     }
