@@ -17,10 +17,14 @@ declare -A allowed=(
   [record]="framework dialogs record"
   [analysis]="framework dialogs record analysis"
   [view]="framework device plot dialogs record analysis view"
+  # series/ sits below view/; it includes view/ only for the run's code
+  # (the run object, its averages, the link's opening) until that has a
+  # folder of its own.
+  [series]="framework device dialogs record analysis series view"
   [framework/qt]="framework framework/qt"
   [app/resources]="framework dialogs record view app/resources"
-  [app]="framework device plot dialogs record analysis view framework/qt app/resources app"
-  [tools]="framework device plot dialogs record analysis view tools app/resources
+  [app]="framework device plot dialogs record analysis series view framework/qt app/resources app"
+  [tools]="framework device plot dialogs record analysis series view tools app/resources
            framework/qt/painter_file.h framework/qt/settings_profile.h"
 )
 # Folders whose sources may include Qt.

@@ -226,6 +226,15 @@ std::string IsoUtcText(std::chrono::system_clock::time_point time) {
     return text;
 }
 
+std::optional<std::chrono::system_clock::time_point> ParseIsoUtc(const std::string& text) {
+    std::tm utc{};
+    const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    if (!end || *end != '\0') {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::from_time_t(::timegm(&utc));
+}
+
 std::string LateStartNote(double lateS) {
     return "started " + FormatSignificant(lateS, 3) +
            " s late: the run before took longer than every_s";

@@ -40,7 +40,7 @@ StepReadings ReadStepResults(const CWQDDoc& doc, const ResolvedSeries& series);
 
 struct SummaryRow {
     std::size_t index = 0;  // of the step in the series
-    std::string startUtc;   // may be empty: not known
+    std::string startUtc;   // may be empty: not known (IsoUtcText)
     std::string note;
     StepReadings readings;
 };
@@ -62,6 +62,8 @@ std::vector<std::string> SplitCsvLine(const std::string& line);
 
 // "2026-05-01T10:41:07Z"
 std::string IsoUtcText(std::chrono::system_clock::time_point time);
+// The time of such a text; nothing for any other text.
+std::optional<std::chrono::system_clock::time_point> ParseIsoUtc(const std::string& text);
 // A repeat's run that started later than its interval asked: "started 12 s
 // late: the run before took longer than every_s".
 std::string LateStartNote(double lateS);
