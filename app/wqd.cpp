@@ -82,6 +82,10 @@ CWQDApp::CWQDApp()
 }
 
 CWQDApp::~CWQDApp() {
+    // A series still running ends first: it writes into the documents.
+    if (SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr) {
+        series->StopAndWait();
+    }
     CloseAllDocuments();
     m_mainFrame.reset();
 }
