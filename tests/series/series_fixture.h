@@ -1,8 +1,7 @@
 #pragma once
 // A series without a display: the headless host, virtual time, the strict
 // simulated instrument behind bridge 0 with its opens counted, a scratch
-// output folder, and a site that keeps each step's document as wqdtool does
-// and notes what the series showed.
+// output folder, and the site wqdtool runs a series in.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
+#include "series/headless_series_site.h"
 #include "series/plan_json.h"
 #include "series/series_folder.h"
 #include "series/series_preparation.h"
@@ -49,32 +49,6 @@ public:
 
 private:
     CSimBackend& m_sim;
-};
-
-class TestSeriesSite : public ISeriesSite {
-public:
-    CWQDDoc* OpenStepDocument(const SeriesStep& step, const std::string& path) override {
-        if (onOpen) {
-            onOpen(step, path);
-        }
-        m_doc = std::make_unique<CWQDDoc>();
-        m_doc->SetPathName(path);
-        return m_doc.get();
-    }
-    void StepDocumentChanged(CWQDDoc&) override { ++averagesShown; }
-    void StepDocumentDone(CWQDDoc&) override { m_doc.reset(); }
-    void SeriesProgress(const std::string& text, int, int) override { progress.push_back(text); }
-    void SummaryChanged(const std::vector<SummaryRow>& rows) override { summaryRows = rows.size(); }
-    void SeriesEnded(const SeriesOutcome& ended) override { outcome = ended; }
-
-    std::function<void(const SeriesStep&, const std::string&)> onOpen;
-    std::vector<std::string> progress;
-    int averagesShown = 0;
-    std::size_t summaryRows = 0;
-    std::optional<SeriesOutcome> outcome;
-
-private:
-    std::unique_ptr<CWQDDoc> m_doc;
 };
 
 class SeriesTest : public ::testing::Test {
@@ -135,6 +109,6 @@ protected:
     CountingSimBackend counting{sim};
     ScopedBridgeBackend useSim{counting};
     TempDir dir;
-    TestSeriesSite site;
+    HeadlessSeriesSite site;
     CSeriesRun run{site};
 };

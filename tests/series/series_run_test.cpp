@@ -18,13 +18,15 @@ using ::testing::IsEmpty;
 constexpr std::uint64_t kStopWithinMs = 100;
 
 TEST_F(SeriesTest, ALadderMeasuresEachStepIntoItsDocumentOnOneLink) {
+    std::vector<std::string> progress;
+    site.onProgress = [&progress](const std::string& text, int, int) { progress.push_back(text); };
     Run(Prepare(R"({"name": "ladder", "settings": {"m_nAverages": 2, "m_nRepetition": 1},
                     "readouts_us": [100],
                     "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100,
                                           "to": 500, "count": 5}}]})"));
 
-    ASSERT_TRUE(site.outcome);
-    EXPECT_EQ(site.outcome->end, SeriesEnd::Complete);
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
     EXPECT_EQ(counting.opens, 1);
     EXPECT_EQ(sim.Instrument().ProtocolError(), "");
     EXPECT_THAT(host.Messages(), IsEmpty());
@@ -51,8 +53,8 @@ TEST_F(SeriesTest, ALadderMeasuresEachStepIntoItsDocumentOnOneLink) {
         EXPECT_EQ(row[7], std::to_string(100 * n));
         EXPECT_NE(row[12], "");
     }
-    EXPECT_THAT(site.progress, Contains("Step 3 of 5 · average 2 of 2"));
-    EXPECT_THAT(site.progress, Contains("Step 3 of 5 · average 1 of 2 · next in 1 s"));
+    EXPECT_THAT(progress, Contains("Step 3 of 5 · average 2 of 2"));
+    EXPECT_THAT(progress, Contains("Step 3 of 5 · average 1 of 2 · next in 1 s"));
 }
 
 TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger) {
@@ -123,8 +125,8 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     run.SetWorkerObserver(observer);
     Run(Prepare(kLongPlan));
 
-    ASSERT_TRUE(site.outcome);
-    EXPECT_EQ(site.outcome->end, SeriesEnd::Stopped);
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Stopped);
     EXPECT_LE(clock.NowMs(), pressedMs + kStopWithinMs);
     EXPECT_THAT(host.Messages(), IsEmpty());
     for (int n = 1; n <= 2; ++n) {
@@ -141,7 +143,7 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     if (c.averagesOfStep3 > 0) {
         EXPECT_EQ(summary[3][4], "partial");
         EXPECT_EQ(summary[3][5], std::to_string(c.averagesOfStep3));
-        EXPECT_EQ(site.outcome->text,
+        EXPECT_EQ(site.Outcome()->text,
                   "Series stopped after 2 of 5 steps and 1 of 2 averages of step 3.");
     }
 
@@ -157,7 +159,6 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     site.onOpen = [&](const SeriesStep&, const std::string& path) {
         openedWith.push_back(ReadWholeFile(path).value_or(""));
     };
-    site.outcome.reset();
     run.SetWorkerObserver({});
     const PreparedSeries resumed = PrepareRecordedSeries(Folder());
     ASSERT_EQ(resumed.error, "");
@@ -165,8 +166,8 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     EXPECT_EQ(resumed.survey.firstIsPartial, c.averagesOfStep3 > 0);
     Run(resumed);
 
-    ASSERT_TRUE(site.outcome);
-    EXPECT_EQ(site.outcome->end, SeriesEnd::Complete);
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
     EXPECT_EQ(sim.Instrument().ProtocolError(), "");
     ASSERT_FALSE(openedWith.empty());
     EXPECT_EQ(openedWith.front(), before[3]);

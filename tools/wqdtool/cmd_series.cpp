@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "framework/qt/settings_profile.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
+#include "series/headless_series_site.h"
 #include "series/series_estimate.h"
 #include "series/series_preparation.h"
 #include "series/series_run.h"
@@ -41,32 +41,6 @@ const wqdtool::Command kSeries{
     "measured: a one-line message is printed and the exit status is 130 for SIGINT,\n"
     "143 for SIGTERM."};
 const wqdtool::CommandRegistration registration(kSeries);
-
-// The steps' documents, one at a time, and the progress on standard error.
-class ToolSeriesSite : public ISeriesSite {
-public:
-    explicit ToolSeriesSite(wqdtool::ProgressHost& host) : m_host(host) {}
-
-    CWQDDoc* OpenStepDocument(const SeriesStep&, const std::string& path) override {
-        m_doc = std::make_unique<CWQDDoc>();
-        m_doc->SetPathName(path);
-        return m_doc.get();
-    }
-    void StepDocumentChanged(CWQDDoc&) override {}
-    void StepDocumentDone(CWQDDoc&) override { m_doc.reset(); }
-    void SeriesProgress(const std::string& text, int stepsDone, int steps) override {
-        m_host.SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
-    }
-    void SummaryChanged(const std::vector<SummaryRow>&) override {}
-    void SeriesEnded(const SeriesOutcome& outcome) override { m_outcome = outcome; }
-
-    const SeriesOutcome& Outcome() const { return m_outcome; }
-
-private:
-    wqdtool::ProgressHost& m_host;
-    std::unique_ptr<CWQDDoc> m_doc;
-    SeriesOutcome m_outcome;
-};
 
 void PrintSteps(const PreparedSeries& prepared) {
     const ResolvedSeries& series = prepared.series;
@@ -140,7 +114,10 @@ int Run(const std::vector<std::string>& given) {
         return wqdtool::kExitOk;
     }
 
-    ToolSeriesSite site(host);
+    HeadlessSeriesSite site;
+    site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
+        host.SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
+    };
     CSeriesRun run(site);
     const wqdtool::StopSignals stopSignals([&run] { run.RequestStop(); });
     if (const std::string error =
@@ -149,7 +126,7 @@ int Run(const std::vector<std::string>& given) {
         return Fail(error);
     }
     run.Wait();
-    const SeriesOutcome& outcome = site.Outcome();
+    const SeriesOutcome outcome = site.Outcome().value_or(SeriesOutcome{SeriesEnd::Failed, ""});
     if (!outcome.text.empty() && (outcome.end != SeriesEnd::Complete || !quiet)) {
         host.SetStatusPaneText(ID_INDICATOR_MESSAGE, outcome.text);
     }
