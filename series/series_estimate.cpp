@@ -42,15 +42,19 @@ double EstimateSeriesSeconds(const ResolvedSeries& series, std::size_t first) {
     return previousEnd;
 }
 
-std::string DurationText(double seconds) {
+std::string SpanText(double seconds) {
     if (seconds < 1.5 * kSecondsPerMinute) {
-        return "about " + std::to_string(std::lround(seconds)) + " s";
+        return std::to_string(std::lround(seconds)) + " s";
     }
     if (seconds < 1.5 * kSecondsPerHour) {
-        return "about " + std::to_string(std::lround(seconds / kSecondsPerMinute)) + " min";
+        return std::to_string(std::lround(seconds / kSecondsPerMinute)) + " min";
     }
     const long minutes = std::lround(seconds / kSecondsPerMinute);
-    return "about " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+std::string DurationText(double seconds) {
+    return "about " + SpanText(seconds);
 }
 
 std::string PlanStatement(const ResolvedSeries& series, std::size_t first) {

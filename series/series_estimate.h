@@ -15,6 +15,8 @@ inline constexpr double kSequenceExchangeS = 1.0;
 // it) to the end of the last, from step first (index, from 0) on.
 double EstimateSeriesSeconds(const ResolvedSeries& series, std::size_t first = 0);
 
+// "40 s", "42 min", "2 h 5 min" (minutes from 90 s on, hours from 90 min on).
+std::string SpanText(double seconds);
 // "about 40 s", "about 42 min", "about 2 h 5 min".
 std::string DurationText(double seconds);
 

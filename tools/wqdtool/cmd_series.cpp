@@ -58,10 +58,10 @@ void PrintSteps(const PreparedSeries& prepared) {
                       step.FileName(series.name).c_str(), step.settings.m_nAverages);
         text += line;
         if (step.waitS > 0) {
-            text += "  after " + DurationText(step.waitS).substr(6) + " dark";
+            text += "  after " + SpanText(step.waitS) + " dark";
         }
         if (step.repeat && step.repeat->index > 0) {
-            text += "  every " + DurationText(step.repeat->everyS).substr(6);
+            text += "  every " + SpanText(step.repeat->everyS);
         }
         text += "  " + step.label + "\n";
     }
