@@ -194,9 +194,14 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_completed->setObjectName(QStringLiteral("seriesCompleted"));
     m_completed->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_completed->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_completed->setWordWrap(false);
+    m_completed->verticalHeader()->hide();
+    m_completed->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* results = new QSplitter(Qt::Horizontal, this);
     results->addWidget(m_chart);
     results->addWidget(m_completed);
+    results->setStretchFactor(0, 3);
+    results->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
