@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,10 +17,10 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/chart_canvas.h"
 #include "app/series_chart.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
-#include "framework/qt/painter_dc.h"
 #include "record/number_text.h"
 #include "record/wqddoc.h"
 #include "series/plan_json.h"
@@ -38,7 +37,6 @@ constexpr const char* kMsgChooseFolder = "Choose the output folder of the series
 constexpr const char* kNoPoints = "The steps' readouts appear here as they are measured.";
 constexpr int kInitialWidth = 1100;
 constexpr int kInitialHeight = 820;
-constexpr int kChartMargin = 8;
 constexpr int kCompletedFixedColumns = 4;
 
 QString Q(const std::string& text) {
@@ -64,31 +62,6 @@ QLineEdit* Edit(const char* name, QWidget* parent) {
 std::string AbsolutePath(const std::string& path) {
     return S(QFileInfo(Q(path)).absoluteFilePath());
 }
-
-// The summary chart of the window's series, drawn through the surface.
-class SeriesChartCanvas : public QWidget {
-public:
-    SeriesChartCanvas(SeriesWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {
-        setObjectName(QStringLiteral("seriesChart"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(300, 200);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        CPainterDC dc(painter, CSize{width(), height()});
-        const CRect area{kChartMargin, kChartMargin, width() - kChartMargin,
-                         height() - kChartMargin};
-        if (!DrawSeriesChart(&dc, area, m_window.ChartData())) {
-            dc.DrawText(kNoPoints, area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-    }
-
-private:
-    SeriesWindow& m_window;
-};
 
 }  // namespace
 
@@ -189,7 +162,12 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     runRow->addWidget(m_progressBar);
 
     // What it gave.
-    m_chart = new SeriesChartCanvas(*this, this);
+    m_chart = new ChartCanvas(
+        [this](CDC* pDC, const CRect& rect) {
+            return DrawSeriesChart(pDC, rect, ChartData()).has_value();
+        },
+        kNoPoints, this);
+    m_chart->setObjectName(QStringLiteral("seriesChart"));
     m_completed = new QTableWidget(0, kCompletedFixedColumns, this);
     m_completed->setObjectName(QStringLiteral("seriesCompleted"));
     m_completed->setEditTriggers(QAbstractItemView::NoEditTriggers);
