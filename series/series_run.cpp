@@ -97,7 +97,8 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
             return MeasureSeriesSteps(link, m_series, first, stop, reports);
         },
         [this](std::optional<int> result) { Finish(result); });
-    Progress(SeriesStartsInText(m_current, m_series.steps.size(), 0));
+    Progress(SeriesMeasuringText(m_current, m_series.steps.size(), 0,
+                                 m_series.steps[m_current].settings.m_nAverages));
     return "";
 }
 

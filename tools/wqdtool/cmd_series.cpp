@@ -114,6 +114,10 @@ int Run(const std::vector<std::string>& given) {
         return wqdtool::kExitOk;
     }
 
+    if (!quiet) {
+        std::fprintf(stderr, "%s: %s\n", prepared.series.name.c_str(),
+                     PlanStatement(prepared.series, prepared.survey.firstIncomplete).c_str());
+    }
     HeadlessSeriesSite site;
     site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
         host.SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
