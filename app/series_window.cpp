@@ -367,7 +367,7 @@ SeriesWindow::WidgetPlan SeriesWindow::PlanOfWidgets() const {
     }
     plan.readoutsUs = *readouts;
     if (m_fitComponents->currentIndex() > 0) {
-        FitSpec& fit = plan.fit.emplace();
+        FitPlan& fit = plan.fit.emplace();
         fit.components = m_fitComponents->currentIndex();
         for (const auto& [edit, end] :
              {std::pair{m_fitFrom, &fit.fromUs}, std::pair{m_fitTo, &fit.toUs}}) {

@@ -259,7 +259,7 @@ private:
     }
 
     bool ReadLadder(const nlohmann::json& object, const std::string& pointer, int first,
-                    LadderSpec& ladder) {
+                    LadderPlan& ladder) {
         const std::string name = StepName(first);
         if (!object.is_object()) {
             return Fail(name + ": \"ladder\" must be an object.");
@@ -309,7 +309,7 @@ private:
     }
 
     bool ReadRepeat(const nlohmann::json& object, const std::string& pointer, int first,
-                    RepeatSpec& repeat) {
+                    RepeatPlan& repeat) {
         const std::string name = StepName(first);
         if (!object.is_object()) {
             return Fail(name + ": \"repeat\" must be an object.");
@@ -357,33 +357,33 @@ private:
     }
 
     bool ReadFit(const nlohmann::json& object, const std::string& pointer,
-                 std::optional<FitSpec>& fit) {
+                 std::optional<FitPlan>& fit) {
         if (!object.contains("fit")) {
             return true;
         }
-        const nlohmann::json& spec = object["fit"];
-        if (!spec.is_object()) {
+        const nlohmann::json& given = object["fit"];
+        if (!given.is_object()) {
             return Fail("\"fit\" must be an object.");
         }
-        if (!OnlyKeys(spec, pointer + "/fit", {"components", "from_us", "to_us"}, "in the fit")) {
+        if (!OnlyKeys(given, pointer + "/fit", {"components", "from_us", "to_us"}, "in the fit")) {
             return false;
         }
         fit.emplace();
         const std::optional<int> components =
-            spec.contains("components") ? WholeWithin(spec["components"], 1, 3) : std::nullopt;
+            given.contains("components") ? WholeWithin(given["components"], 1, 3) : std::nullopt;
         if (!components) {
             return Fail("The fit's \"components\" must be 1, 2 or 3.");
         }
         fit->components = *components;
         for (const auto& [key, end] :
              {std::pair{"from_us", &fit->fromUs}, std::pair{"to_us", &fit->toUs}}) {
-            if (!spec.contains(key)) {
+            if (!given.contains(key)) {
                 continue;
             }
-            if (!spec[key].is_number()) {
+            if (!given[key].is_number()) {
                 return Fail(std::string("The fit's \"") + key + "\" must be a time in µs.");
             }
-            *end = spec[key].get<double>();
+            *end = given[key].get<double>();
         }
         if (fit->fromUs && fit->toUs && *fit->fromUs >= *fit->toUs) {
             return Fail("The fit's \"from_us\" must be below its \"to_us\".");

@@ -183,7 +183,7 @@ StepOfRow PlanStepOfRow(const PlanRow& row, int rowNumber) {
         return result;
     }
     if (row.kind == PlanRowKind::Ladder) {
-        LadderSpec& ladder = step.ladder.emplace();
+        LadderPlan& ladder = step.ladder.emplace();
         ladder.field = Trimmed(row.field);
         ladder.spacing = Trimmed(row.spacing) == "log" ? LadderSpacing::Log : LadderSpacing::Linear;
         if (!number(row.from, "From", ladder.from) || !number(row.to, "To", ladder.to) ||
@@ -191,7 +191,7 @@ StepOfRow PlanStepOfRow(const PlanRow& row, int rowNumber) {
             return result;
         }
     } else if (row.kind == PlanRowKind::Repeat) {
-        RepeatSpec& repeat = step.repeat.emplace();
+        RepeatPlan& repeat = step.repeat.emplace();
         if (!whole(row.count, "Count", repeat.count) ||
             !number(row.everyS, "Every [s]", repeat.everyS)) {
             return result;

@@ -15,7 +15,7 @@ inline constexpr const char* kSeriesPlanExtension = ".wqdseries";
 
 enum class LadderSpacing { Linear, Log };
 
-struct LadderSpec {
+struct LadderPlan {
     std::string field;
     double from = 0.0;
     double to = 0.0;
@@ -23,7 +23,7 @@ struct LadderSpec {
     LadderSpacing spacing = LadderSpacing::Linear;
 };
 
-struct RepeatSpec {
+struct RepeatPlan {
     int count = 0;
     double everyS = 0.0;  // from the start of one run to the start of the next
 };
@@ -33,8 +33,8 @@ struct PlanStep {
     std::string label;  // may be empty: the step is then named by what it varies
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();  // field name: value
     double waitS = 0.0;  // darkness before the step (before each run of a ladder)
-    std::optional<LadderSpec> ladder;
-    std::optional<RepeatSpec> repeat;
+    std::optional<LadderPlan> ladder;
+    std::optional<RepeatPlan> repeat;
 };
 
 // The measurement options of every run; those left unset come from where the
@@ -58,7 +58,7 @@ struct RunOptions {
     friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
-struct FitSpec {
+struct FitPlan {
     int components = 1;
     std::optional<double> fromUs;
     std::optional<double> toUs;
@@ -71,7 +71,7 @@ struct SeriesPlan {
     PlanOptions options;
     std::vector<PlanStep> steps;
     std::vector<double> readoutsUs;
-    std::optional<FitSpec> fit;
+    std::optional<FitPlan> fit;
 };
 
 // The options with the plan's choices over the given ones.

@@ -95,7 +95,7 @@ private:
     }
 
     bool AddLadder(const PlanStep& entry, const StepSettings& settings) {
-        const LadderSpec& ladder = *entry.ladder;
+        const LadderPlan& ladder = *entry.ladder;
         const SettingField& field = *FindSettingField(ladder.field);
         const int first = NextNumber();
         std::optional<double> previous;
@@ -122,7 +122,7 @@ private:
     }
 
     bool AddRepeat(const PlanStep& entry, const StepSettings& settings) {
-        const RepeatSpec& repeat = *entry.repeat;
+        const RepeatPlan& repeat = *entry.repeat;
         for (int i = 0; i < repeat.count; ++i) {
             SeriesStep step;
             step.number = NextNumber();
@@ -173,7 +173,7 @@ Resolution ResolvePlan(const SeriesPlan& plan, const StepSettings& base, const R
     return Resolver(plan, base, given).Resolve(plan);
 }
 
-std::vector<double> LadderValues(const LadderSpec& ladder) {
+std::vector<double> LadderValues(const LadderPlan& ladder) {
     std::vector<double> values;
     const int last = ladder.count - 1;
     for (int i = 0; i <= last; ++i) {

@@ -46,7 +46,7 @@ struct ResolvedSeries {
     StepSettings base;  // the settings the steps started from, before the plan's
     std::vector<SeriesStep> steps;
     std::vector<double> readoutsUs;
-    std::optional<FitSpec> fit;
+    std::optional<FitPlan> fit;
 
     int TotalAverages() const;
     // The fields the steps' ladders vary, in the order they first appear.
@@ -63,4 +63,4 @@ struct Resolution {
 Resolution ResolvePlan(const SeriesPlan& plan, const StepSettings& base, const RunOptions& given);
 
 // The ladder's values from its from to its to, linearly or logarithmically spaced.
-std::vector<double> LadderValues(const LadderSpec& ladder);
+std::vector<double> LadderValues(const LadderPlan& ladder);
