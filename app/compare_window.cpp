@@ -4,13 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/chart_canvas.h"
 #include "framework/host.h"
-#include "framework/qt/painter_dc.h"
 #include "record/document_io.h"
 
 namespace {
@@ -20,32 +19,6 @@ constexpr const char* kNothingChecked = "Check the documents to compare.";
 constexpr int kListWidth = 220;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 620;
-constexpr int kChartMargin = 8;
-
-// The overlay of the set's checked documents, drawn through the surface.
-class ComparisonCanvas : public QWidget {
-public:
-    ComparisonCanvas(CompareWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {
-        setObjectName(QStringLiteral("compareChart"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(300, 200);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        CPainterDC dc(painter, CSize{width(), height()});
-        const CRect area{kChartMargin, kChartMargin, width() - kChartMargin,
-                         height() - kChartMargin};
-        if (!DrawComparison(&dc, area, m_window.CurrentCurves(), m_window.CurrentNormalization())) {
-            dc.DrawText(kNothingChecked, area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-    }
-
-private:
-    CompareWindow& m_window;
-};
 
 }  // namespace
 
@@ -78,7 +51,12 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     auto* sideWidget = new QWidget(this);
     sideWidget->setLayout(side);
     sideWidget->setFixedWidth(kListWidth);
-    m_canvas = new ComparisonCanvas(*this, this);
+    m_canvas = new ChartCanvas(
+        [this](CDC* pDC, const CRect& rect) {
+            return DrawComparison(pDC, rect, CurrentCurves(), CurrentNormalization()).has_value();
+        },
+        kNothingChecked, this);
+    m_canvas->setObjectName(QStringLiteral("compareChart"));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(sideWidget);
     layout->addWidget(m_canvas, 1);

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/childfrm.h"
 #include "app/command_actions.h"
@@ -24,11 +25,14 @@
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
+#include "app/series_window.h"
 #include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/qt/qt_host.h"
 #include "framework/view.h"
+#include "record/document_io.h"
 #include "record/wqddoc.h"
+#include "view/wqdview.h"
 
 CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
@@ -49,6 +53,7 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     MapCommand(ID_FILE_PROPERTIES, [this] { OnFileProperties(); });
     MapUpdate(ID_FILE_PROPERTIES, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
     MapCommand(ID_FILE_BROWSE_FOLDER, [this] { OnFileBrowseFolder(); });
+    MapCommand(ID_MEASUREMENT_SERIES, [this] { ShowSeriesWindow(); });
     for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
     }
@@ -208,6 +213,9 @@ void CMainFrame::ActivateNextFrame() {
 }
 
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
+    if (RouteSeriesStop(id, pCmdUI)) {
+        return true;
+    }
     if (CChildFrame* child = ActiveChild(); child && child->RouteCommand(id, pCmdUI)) {
         return true;
     }
@@ -417,4 +425,80 @@ void CMainFrame::OnFileBrowseFolder() {
 
 void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(ActiveChild() != nullptr);
+}
+
+bool CMainFrame::RouteSeriesStop(UINT id, CCmdUI* pCmdUI) {
+    if (id != ID_MEASUREMENT_STOP || !m_series || !m_series->IsRunning()) {
+        return false;
+    }
+    if (pCmdUI) {
+        pCmdUI->Enable(true);
+    } else {
+        m_series->StopSeries();
+    }
+    return true;
+}
+
+namespace {
+
+// The form and the choices of the active measurement window, or a new
+// document's settings when none is open.
+std::optional<std::pair<StepSettings, RunOptions>> StartingPoint(CChildFrame* child,
+                                                                 bool takeForm) {
+    auto* view = child ? dynamic_cast<CWQDView*>(child->View()) : nullptr;
+    if (!view) {
+        const std::unique_ptr<CWQDDoc> fresh = NewDocument();
+        if (!fresh) {
+            return std::nullopt;
+        }
+        fresh->KeepSettingsOutOfProfile();
+        return std::pair{StepSettings::Of(*fresh), RunOptions{}};
+    }
+    if (takeForm && !view->UpdateData(true)) {
+        return std::nullopt;
+    }
+    StepSettings settings = StepSettings::Of(*view->GetDocument());
+    settings.m_nActinicAmplitude = view->m_nActinicAmplitude;
+    settings.m_nActinicDuration = view->m_nActinicDuration;
+    settings.m_nProbeAmplitude = view->m_nProbeAmplitude;
+    settings.m_nProbeDuration = view->m_nProbeDuration;
+    settings.m_nPulses = view->m_nPulses;
+    settings.m_nSeparationMin = view->m_nSeparationMin;
+    settings.m_nSeparationMax = view->m_nSeparationMax;
+    settings.m_nAverages = view->m_nAverages;
+    settings.m_nRepetition = view->m_nRepetition;
+    const RunOptions options{view->m_nMode, view->m_nRateIndex, view->m_bExtTrigger != 0,
+                             view->m_bFallingEdge != 0, view->m_bPulseHeight != 0};
+    return std::pair{settings, options};
+}
+
+}  // namespace
+
+SeriesWindow* CMainFrame::Series() const {
+    return m_series;
+}
+
+SeriesWindow& CMainFrame::ShowSeriesWindow() {
+    if (!m_series) {
+        SeriesWindow::Program program;
+        program.startingPoint = [this](bool takeForm) {
+            return StartingPoint(ActiveChild(), takeForm);
+        };
+        program.openNewDocument = [this](const std::function<void(CDocument&)>& fill) {
+            return static_cast<CWQDDoc*>(m_app.OpenNewDocument(fill));
+        };
+        program.openFile = [this](const std::string& path) { m_app.OpenDocumentFile(path); };
+        program.closeIfUnmodified = [this](CDocument& doc) {
+            const std::vector<CDocument*> open = m_app.Documents();
+            if (std::find(open.begin(), open.end(), &doc) != open.end() && !doc.IsModified()) {
+                m_app.OnFileClose(doc);
+            }
+        };
+        m_series = new SeriesWindow(std::move(program), this);
+        m_series->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_series->show();
+    m_series->raise();
+    m_series->activateWindow();
+    return *m_series;
 }

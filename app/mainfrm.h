@@ -22,6 +22,7 @@ class CWQDApp;
 class CommandActions;
 class CompareWindow;
 class LockIndicators;
+class SeriesWindow;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -81,6 +82,11 @@ public:
     QAction* Action(UINT id) const;
     QToolBar* ToolBar() const { return m_toolBar; }
 
+    // Measurement › Series…: the series window, made on first use and shown.
+    SeriesWindow& ShowSeriesWindow();
+    // The series window; null before it was opened and after it closed.
+    SeriesWindow* Series() const;
+
 protected:
     // Closing the main window is Exit: asks to save modified documents.
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +110,8 @@ private:
     CompareWindow& ShowCompareWindow();
     void OnFileProperties();
     void OnFileBrowseFolder();
+    // Stop while a series runs: the series is what runs.
+    bool RouteSeriesStop(UINT id, CCmdUI* pCmdUI);
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
     CWQDApp& m_app;
@@ -116,5 +124,6 @@ private:
     LockIndicators* m_lockIndicators = nullptr;
     QTimer* m_idleTimer = nullptr;
     QPointer<CompareWindow> m_compare;
+    QPointer<SeriesWindow> m_series;
     bool m_bCommandRunning = false;
 };

@@ -13,6 +13,7 @@
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "app/resources/strings.h"
+#include "app/series_window.h"
 #include "device/bridge_selection.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"
@@ -24,6 +25,8 @@
 #include "record/recovery_offer.h"
 #include "record/recovery_store.h"
 #include "record/wqddoc.h"
+#include "series/interrupted_series.h"
+#include "series/series_preparation.h"
 #include "view/wqdview.h"
 
 namespace {
@@ -79,6 +82,10 @@ CWQDApp::CWQDApp()
 }
 
 CWQDApp::~CWQDApp() {
+    // A series still running ends first: it writes into the documents.
+    if (SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr) {
+        series->StopAndWait();
+    }
     CloseAllDocuments();
     m_mainFrame.reset();
 }
@@ -120,7 +127,28 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     OfferLeftoverMeasurements(*m_recovery, [this](const std::function<void(CDocument&)>& fill) {
         return OpenNewDocument(fill);
     });
+    OfferInterruptedSeries();
     return true;
+}
+
+void CWQDApp::OfferInterruptedSeries() {
+    const CSeriesMarkers markers(DefaultSeriesMarkerFolder());
+    for (const CSeriesMarkers::Leftover& leftover : markers.Leftovers()) {
+        const PreparedSeries prepared = PrepareRecordedSeries(leftover.seriesFolder);
+        CSeriesMarkers::Remove(leftover.markerPath);
+        const std::size_t steps = prepared.series.steps.size();
+        if (!prepared.Ok() || prepared.survey.firstIncomplete >= steps) {
+            LogNote("An interrupted series was not offered: " +
+                    (prepared.Ok() ? "it is complete." : prepared.error));
+            continue;
+        }
+        const std::string offer = InterruptedSeriesOfferText(
+            prepared.series.name, prepared.survey.firstIncomplete + 1, steps);
+        if (AfxMessageBox(offer, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            !m_mainFrame->ShowSeriesWindow().IsActive()) {
+            m_mainFrame->Series()->ResumeFolder(leftover.seriesFolder);
+        }
+    }
 }
 
 std::vector<CDocument*> CWQDApp::Documents() const {
@@ -216,14 +244,18 @@ void CWQDApp::DocumentSaved(const CDocument& doc) {
     m_recovery->Discard(doc);
 }
 
-bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
+bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything) {
     std::vector<CWQDView*> running;
+    SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr;
+    bool seriesRunning = series && series->IsActive() && everything;
     for (CChildFrame* frame : frames) {
         if (auto* view = dynamic_cast<CWQDView*>(frame->View()); view && view->IsRunActive()) {
             running.push_back(view);
         }
+        seriesRunning = seriesRunning || (series && series->IsActive() &&
+                                          frame->Document() == series->CurrentDocument());
     }
-    if (running.empty()) {
+    if (running.empty() && !seriesRunning) {
         return true;
     }
     if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -233,11 +265,14 @@ bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
         view->OnStop();
         view->WaitForRun();
     }
+    if (seriesRunning) {
+        series->StopAndWait();
+    }
     return true;
 }
 
 bool CWQDApp::SaveAllModified() {
-    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames())) {
+    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames(), true)) {
         return false;
     }
     for (const auto& doc : m_documents) {

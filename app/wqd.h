@@ -98,9 +98,13 @@ private:
     bool SelectStartInstrument();
     void ShowInstrument();
     // Asks "A measurement is in progress. Stop it and close?" when one of
-    // the windows runs; Yes stops those runs and waits for them. False when
-    // the user keeps them running.
-    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames);
+    // the windows runs, or a series writes the document of one of them (or
+    // runs at all, when everything closes); Yes stops those runs and waits
+    // for them. False when the user keeps them running.
+    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything = false);
+    // The start-up offer to resume the series that a program which ended
+    // left unfinished.
+    void OfferInterruptedSeries();
     // A window for doc, hidden until CChildFrame::InitialUpdate.
     CChildFrame* CreateFrame(CDocument& doc);
     void CloseDocument(CDocument& doc);

@@ -5,6 +5,7 @@
 #include "framework/archive.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"
+#include "framework/memfile.h"
 #include "record/settings_block.h"
 
 WqdFileKind DetectFileKind(const std::string& path) {
@@ -93,4 +94,12 @@ std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path, CDocTem
         return nullptr;
     }
     return doc;
+}
+
+bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc) {
+    CMemFile file(bytes, path);
+    CArchive ar(&file, CArchive::load);
+    doc.DeleteContents();
+    doc.Serialize(ar);
+    return ar.IsOk();
 }

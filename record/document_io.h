@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "record/wqddoc.h"
 
 class CDocTemplate;
+class CDocument;
 class CFile;
 
 enum class WqdFileKind { Document, Settings, Other };
@@ -43,3 +45,8 @@ std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate =
 // reads it into a new document. Nothing when that failed (a message was shown).
 std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path,
                                                 CDocTemplate* pTemplate = nullptr);
+
+// Loads the bytes of a document file into doc through its Serialize, without
+// a message; false when they are no document. path names the file in the
+// archive.
+bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc);

@@ -14,6 +14,7 @@
 #include "framework/memfile.h"
 #include "framework/message_text.h"
 #include "record/recovery_offer_dlg.h"
+#include "record/document_io.h"
 #include "record/recovery_store.h"
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
@@ -52,15 +53,6 @@ std::string ReadDocumentFile(const RecoveryFile& file, std::string& bytes) {
         done += static_cast<std::size_t>(got);
     }
     return {};
-}
-
-// Loads bytes into doc through its Serialize; false when they are no document.
-bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc) {
-    CMemFile file(bytes, path);
-    CArchive ar(&file, CArchive::load);
-    doc.DeleteContents();
-    doc.Serialize(ar);
-    return ar.IsOk();
 }
 
 std::string LocalTimeText(std::time_t time) {

@@ -18,11 +18,12 @@ declare -A allowed=(
   [record]="framework dialogs record"
   [analysis]="framework dialogs record analysis"
   [acquisition]="framework device record analysis acquisition"
+  [series]="framework device dialogs record analysis acquisition series"
   [view]="framework device plot dialogs record analysis acquisition view"
   [framework/qt]="framework framework/qt"
   [app/resources]="framework dialogs record view app/resources"
-  [app]="framework device plot dialogs record analysis acquisition view framework/qt app/resources app"
-  [tools]="framework device plot dialogs record analysis acquisition view tools app/resources
+  [app]="framework device plot dialogs record analysis acquisition series view framework/qt app/resources app"
+  [tools]="framework device plot dialogs record analysis acquisition series view tools app/resources
            framework/qt/painter_file.h framework/qt/user_profile.h"
 )
 # Folders whose sources may include Qt.

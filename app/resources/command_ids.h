@@ -40,6 +40,10 @@ constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
 
+// Measurement › Series…: a series of runs planned, measured, stopped, resumed
+// and summarised in a window of its own.
+constexpr UINT ID_MEASUREMENT_SERIES = 32832;
+
 // Analysis: the exponential fit of the active window's running average.
 constexpr UINT ID_ANALYSIS_FIT = 32830;
 

@@ -114,6 +114,8 @@ MenuResource DocumentMenu() {
                      {"External trigger", ID_EXT_TRIGGER},
                      {"Rising edge triggering", ID_TRIGGER_RISING},
                      {"Falling edge triggering", ID_TRIGGER_FALLING},
+                     Separator(),
+                     {"Se&ries...", ID_MEASUREMENT_SERIES},
                  }},
                 {"&Analysis", 0, false, {{"&Fit exponentials...", ID_ANALYSIS_FIT}}},
                 {"&Edit",

@@ -55,6 +55,8 @@ std::map<UINT, std::string> BuildTable() {
         {ID_INSTRUMENT,
          "Choose the instrument: an FTDI bridge, a serial device or the simulated "
          "instrument\nInstrument"},
+        {ID_MEASUREMENT_SERIES,
+         "Plan, run, stop and resume a series of measurements with a summary\nSeries"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
         {ID_ANALYSIS_FIT,
          "Fit a sum of exponentials to the running average of the active window\nFit "
