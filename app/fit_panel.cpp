@@ -162,8 +162,8 @@ void FitPanel::OnFit() {
 
 void FitPanel::OnUseZoomedRange() {
     FitWindow window;
-    if (m_view.m_zoom) {
-        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom);
+    if (m_view.m_zoom.x) {
+        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom.x);
     }
     m_from->setText(TimeText(window.fromUs));
     m_to->setText(TimeText(window.toUs));

@@ -81,9 +81,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         CWnd* owner = m_owner();
         const UINT flags = PointerFlags(event->buttons(), event->modifiers());
+        // Some window systems turn the wheel into a sideways one while Shift is held.
+        const QPoint angle = event->angleDelta();
+        const int delta = angle.y() != 0 ? angle.y() : angle.x();
         // Unused turns scroll the form.
-        event->setAccepted(owner &&
-                           owner->OnMouseWheel(flags, event->angleDelta().y(), PointOf(*event)));
+        event->setAccepted(owner && owner->OnMouseWheel(flags, delta, PointOf(*event)));
     }
     void leaveEvent(QEvent*) override { PointerLeft(); }
     // The pointer entering a control leaves the drawing, though not the canvas.

@@ -96,23 +96,23 @@ private slots:
         QTest::mousePress(Canvas(fixture), Qt::LeftButton, {}, from);
         QTest::mouseMove(Canvas(fixture), (from + to) / 2);
         QTest::mouseMove(Canvas(fixture), to);
-        QVERIFY(!view->m_zoom);  // not before the button is released
+        QVERIFY(!view->m_zoom.Any());  // not before the button is released
         QTest::mouseRelease(Canvas(fixture), Qt::LeftButton, {}, to);
-        QVERIFY(view->m_zoom);
-        QVERIFY(qAbs(view->m_zoom->xMin - 2) <= xUnit);
-        QVERIFY(qAbs(view->m_zoom->xMax - 4) <= xUnit);
+        QVERIFY(view->m_zoom.x && view->m_zoom.y);
+        QVERIFY(qAbs(view->m_zoom.x->min - 2) <= xUnit);
+        QVERIFY(qAbs(view->m_zoom.x->max - 4) <= xUnit);
 
-        // The window shows the new range, widened to its round ticks.
+        // The window shows exactly the new range.
         Canvas(fixture)->repaint();
         const PlotMapping shown = view->LastChart()->Mapping();
-        QVERIFY(qAbs(shown.xMin - 2) <= xUnit);
-        QVERIFY(qAbs(shown.xMax - 4) <= xUnit);
+        QCOMPARE(shown.xMin, view->m_zoom.x->min);
+        QCOMPARE(shown.xMax, view->m_zoom.x->max);
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Action(ID_VIEW_RESET_ZOOM)->isEnabled());
 
         // A double click returns to the whole data.
         QTest::mouseDClick(Canvas(fixture), Qt::LeftButton, {}, (from + to) / 2);
-        QVERIFY(!view->m_zoom);
+        QVERIFY(!view->m_zoom.Any());
         fixture.Main().UpdateCommandUI();
         QVERIFY(!fixture.Action(ID_VIEW_RESET_ZOOM)->isEnabled());
     }
@@ -129,9 +129,13 @@ private slots:
         QVERIFY2(ReadoutPane(fixture).startsWith(QStringLiteral("Point 31   t = ")),
                  qPrintable(ReadoutPane(fixture)));
 
-        // Beside the data area there is nothing to read, nor over the form.
-        const CRect area = chart->DataArea();
-        HoverAt(fixture, QPoint(area.left - 3, area.top + 20));
+        // The whole frame reads, also its gap beside the data area; outside
+        // the frame there is nothing to read, nor over the form.
+        const CRect frame = chart->Mapping().frame;
+        HoverAt(fixture, QPoint(frame.left + 2, frame.top + 20));
+        QVERIFY2(ReadoutPane(fixture).startsWith(QStringLiteral("t = ")),
+                 qPrintable(ReadoutPane(fixture)));
+        HoverAt(fixture, QPoint(frame.left - 3, frame.top + 20));
         QCOMPARE(ReadoutPane(fixture), QString());
         HoverAt(fixture, point);
         QVERIFY(!ReadoutPane(fixture).isEmpty());

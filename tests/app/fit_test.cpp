@@ -113,7 +113,7 @@ private slots:
 
         // The zoom's times, log10 2 to 4 on the chart; all points when not zoomed.
         CWQDView& view = *fixture.ActiveView();
-        view.m_zoom = ChartRange{2, 4, 0, 1};
+        view.m_zoom.x = AxisRange{2, 4};
         QTest::mouseClick(Find<QPushButton>(panel, "fitUseZoom"), Qt::LeftButton);
         QCOMPARE(from->text(), QStringLiteral("100"));
         QCOMPARE(to->text(), QStringLiteral("10000"));
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(outcome && outcome->Ok());
         QVERIFY(outcome->fit.fromTime >= 100 && outcome->fit.toTime <= 10000);
         QVERIFY(outcome->fit.points < 60);
-        view.m_zoom.reset();
+        view.m_zoom = {};
         QTest::mouseClick(Find<QPushButton>(panel, "fitUseZoom"), Qt::LeftButton);
         QVERIFY(from->text().isEmpty() && to->text().isEmpty());
 
