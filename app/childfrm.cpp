@@ -5,30 +5,28 @@
 
 #include "app/chart_pictures.h"
 #include "app/fit_panel.h"
-#include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
-#include "app/wqd.h"
+#include "app/shell.h"
 #include "framework/dialog_template.h"
 #include "framework/document.h"
 #include "framework/qt/form_view_peer.h"
 #include "framework/view.h"
 #include "view/wqdview.h"
 
-CChildFrame::CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc,
-                         std::unique_ptr<CView> view)
-    : m_app(app), m_mainFrame(mainFrame), m_pDocument(&doc), m_view(std::move(view)) {
+CChildFrame::CChildFrame(IFrameHost& host, CDocument& doc, std::unique_ptr<CView> view)
+    : m_host(host), m_pDocument(&doc), m_view(std::move(view)) {
     doc.AddView(m_view.get());
     auto* form = dynamic_cast<CFormView*>(m_view.get());
     const DialogTemplate* formTemplate = form ? FindDialogTemplate(form->GetTemplateId()) : nullptr;
     static const DialogTemplate kEmptyForm{0, "", 0, 0, "MS Shell Dlg", 8, true, {}};
     m_peer = new FormViewPeer(*m_view, formTemplate ? *formTemplate : kEmptyForm,
-                              [this](int id) { m_mainFrame.DispatchControl(*m_view, id); });
+                              [this](int id) { m_host.DispatchControl(*m_view, id); });
     setWidget(m_peer);
     setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
     resize(kInitialWidth, kInitialHeight);
 
     // Close ends the document's windows, which the document does not own.
-    MapCommand(ID_FILE_CLOSE, [this] { m_app.OnFileClose(*m_pDocument); });
+    MapCommand(ID_FILE_CLOSE, [this] { m_host.CloseDocument(*m_pDocument); });
     MapChartPictureCommands();
     MapFitCommand();
 }
@@ -45,12 +43,12 @@ void CChildFrame::OnUpdateChartCommand(CCmdUI* pCmdUI) const {
 void CChildFrame::MapChartPictureCommands() {
     const auto title = [this] { return m_pDocument->GetTitle(); };
     MapCommand(ID_FILE_EXPORT_PICTURE,
-               [this, title] { ExportChartPicture(*ChartView(), title(), &m_mainFrame); });
-    MapCommand(ID_EDIT_COPY_PICTURE, [this] { CopyChartPicture(*ChartView(), this); });
+               [this, title] { ExportChartPicture(PictureOf(*ChartView()), title(), window()); });
+    MapCommand(ID_EDIT_COPY_PICTURE, [this] { CopyChartPicture(PictureOf(*ChartView()), this); });
     MapCommand(ID_FILE_PRINT,
-               [this, title] { PrintChart(*ChartView(), title(), false, &m_mainFrame); });
+               [this, title] { PrintChart(PictureOf(*ChartView()), title(), false, window()); });
     MapCommand(ID_FILE_PRINT_PREVIEW,
-               [this, title] { PrintChart(*ChartView(), title(), true, &m_mainFrame); });
+               [this, title] { PrintChart(PictureOf(*ChartView()), title(), true, window()); });
     // Only a window whose document has points has a chart to take.
     for (UINT id :
          {ID_FILE_EXPORT_PICTURE, ID_EDIT_COPY_PICTURE, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
@@ -82,7 +80,7 @@ void CChildFrame::InitialUpdate() {
     show();
     MakeRoomForForm();
     m_view->OnInitialUpdate();
-    m_mainFrame.ActivateFrame(*this);
+    m_host.ActivateFrame(*this);
     m_peer->FocusFirstControl();
 }
 
@@ -105,7 +103,7 @@ void CChildFrame::Dispose() {
     m_view.reset();
     hide();
     deleteLater();
-    m_mainFrame.ActivateNextFrame();
+    m_host.ActivateNextFrame();
 }
 
 void CChildFrame::UpdateTitle(int windowNumber) {
@@ -140,6 +138,6 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
     // directly), so it runs as a command would.
     event->ignore();
     if (!m_bDisposed) {
-        m_mainFrame.RunCommand([this] { m_app.CloseFrame(*this); });
+        m_host.RunCommand([this] { m_host.CloseFrame(*this); });
     }
 }

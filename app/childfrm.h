@@ -12,10 +12,9 @@
 #include "framework/cmdtarget.h"
 
 class CDocument;
-class CMainFrame;
 class CView;
-class CWQDApp;
 class CWQDView;
+class IFrameHost;
 class FitPanel;
 class FormViewPeer;
 
@@ -26,8 +25,8 @@ public:
     static constexpr int kInitialWidth = 900;
     static constexpr int kInitialHeight = 600;
 
-    // Creates the view's window; the view is added to doc.
-    CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc, std::unique_ptr<CView> view);
+    // Creates the view's window in host; the view is added to doc.
+    CChildFrame(IFrameHost& host, CDocument& doc, std::unique_ptr<CView> view);
     ~CChildFrame() override;
 
     CView* View() const { return m_view.get(); }
@@ -67,8 +66,7 @@ private:
     // Analysis > Fit exponentials: shows the window's fit panel.
     void MapFitCommand();
 
-    CWQDApp& m_app;
-    CMainFrame& m_mainFrame;
+    IFrameHost& m_host;
     CDocument* m_pDocument;
     std::unique_ptr<CView> m_view;
     FormViewPeer* m_peer = nullptr;

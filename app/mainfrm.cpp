@@ -19,16 +19,17 @@
 #include "app/command_actions.h"
 #include "app/compare_window.h"
 #include "app/lock_indicators.h"
+#include "app/recent_file_list.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
-#include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/qt/qt_host.h"
 #include "framework/view.h"
 #include "record/wqddoc.h"
+#include "view/wqdview.h"
 
-CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
+CMainFrame::CMainFrame(IApplicationShell& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
@@ -157,7 +158,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView>
     // Each new window a step down and to the right of the one before.
     constexpr int kCascadeSteps = 8;
     int step = static_cast<int>(ChildFrames().size()) % kCascadeSteps;
-    auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
+    auto* frame = new CChildFrame(*this, doc, std::move(view));
     m_mdiArea->addSubWindow(frame);
     frame->hide();
     frame->move(step * kCascadeStep, step * kCascadeStep);
@@ -209,7 +210,7 @@ bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
     if (HandleOwnCommand(id, pCmdUI)) {
         return true;
     }
-    return m_app.OnCmdMsg(id, pCmdUI);
+    return m_app.RouteCommand(id, pCmdUI);
 }
 
 void CMainFrame::RunCommand(const std::function<void()>& command) {
@@ -217,11 +218,17 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
         return;
     }
     m_bCommandRunning = true;
-    auto documentsBefore = m_app.SnapshotDocuments();
     command();
     m_bCommandRunning = false;
-    m_app.NoteSavedDocuments(documentsBefore);
     UpdateCommandUI();
+}
+
+void CMainFrame::CloseDocument(CDocument& doc) {
+    m_app.OnFileClose(doc);
+}
+
+void CMainFrame::CloseFrame(CChildFrame& frame) {
+    m_app.CloseFrame(frame);
 }
 
 void CMainFrame::Dispatch(UINT id) {
@@ -249,6 +256,15 @@ void CMainFrame::UpdateCommandUI() {
     UpdateRecentFileItems();
     UpdateTitles();
     m_lockIndicators->Update();
+    if (m_compare) {
+        m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
+    }
+}
+
+void CMainFrame::DocumentsChanged() {
+    if (m_compare) {
+        m_compare->Refresh();
+    }
 }
 
 void CMainFrame::UpdateRecentFileItems() {
@@ -371,6 +387,7 @@ void CMainFrame::OnWindowCompare() {
             },
             this);
     }
+    m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
     m_compare->show();
     m_compare->raise();
     m_compare->activateWindow();

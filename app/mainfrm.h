@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell.h"
 #include "framework/cmdtarget.h"
 
 class CChildFrame;
 class CDocument;
 class CView;
-class CWQDApp;
 class CommandActions;
 class CompareWindow;
 class LockIndicators;
@@ -30,7 +30,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CCmdTarget, public IFrameHost {
 public:
     // How often the idle update runs.
     static constexpr int kIdleUpdateMs = 100;
@@ -39,7 +39,7 @@ public:
     // The width of the progress bar of a run in the status bar.
     static constexpr int kProgressBarWidth = 120;
 
-    explicit CMainFrame(CWQDApp& app);
+    explicit CMainFrame(IApplicationShell& app);
     ~CMainFrame() override;
 
     // Creates the menus, the toolbar, the status bar and the accelerators
@@ -53,9 +53,8 @@ public:
     // The open measurement windows, oldest first.
     std::vector<CChildFrame*> ChildFrames() const;
     std::vector<CChildFrame*> FramesOf(const CDocument& doc) const;
-    void ActivateFrame(CChildFrame& frame);
-    // After a window closed: the newest remaining window becomes active.
-    void ActivateNextFrame();
+    void ActivateFrame(CChildFrame& frame) override;
+    void ActivateNextFrame() override;
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
     // Active view and its document, this frame, the application.
@@ -65,15 +64,18 @@ public:
     void Dispatch(UINT id);
     // Runs the command of a view's control (the Start button); ignored while
     // another command runs.
-    void DispatchControl(CView& view, int id);
-    // Runs something the user asked for that is not a command (closing a
-    // window) the way commands run; ignored while a command runs.
-    void RunCommand(const std::function<void()>& command);
+    void DispatchControl(CView& view, int id) override;
+    void RunCommand(const std::function<void()>& command) override;
+    void CloseDocument(CDocument& doc) override;
+    void CloseFrame(CChildFrame& frame) override;
     bool IsCommandRunning() const { return m_bCommandRunning; }
 
     // Menus for the current state, enable and check state of every command,
-    // recent files, window titles and the status bar's indicators.
+    // recent files, window titles, the status bar's indicators and the
+    // comparison's time labels.
     void UpdateCommandUI();
+    // A document opened or closed: the comparison follows.
+    void DocumentsChanged();
 
     // For tests and the shell: what the user sees.
     int CurrentMenuId() const { return m_nCurrentMenu; }
@@ -102,7 +104,7 @@ private:
     void OnWindowCompare();
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
-    CWQDApp& m_app;
+    IApplicationShell& m_app;
     QMdiArea* m_mdiArea;
     CommandActions* m_actions = nullptr;
     std::map<int, std::vector<QMenu*>> m_menus;

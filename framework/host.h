@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/profile.h"
 #include "framework/types.h"
@@ -46,6 +47,20 @@ struct FileDialogRequest {
     // Pairs of description and pattern separated by '|', ending with "||":
     // "Setup files (*.wqs) |*.wqs| All files (*.*) |*.*||".
     std::string filter;
+    // Saving in one of several formats: the filter chosen sets the name's
+    // extension. A name that ends in the extension of one of the filters
+    // keeps it; any other gets the chosen filter's (defaultExt is not used).
+    bool extensionFromFilter = false;
+};
+
+// What the user chose in a file dialog: the name, and the filter in force
+// (counted from 0 in the request's filter).
+struct FileDialogAnswer {
+    // A name with the first filter.
+    FileDialogAnswer(std::string chosen, int chosenFilter = 0)
+        : path(std::move(chosen)), filter(chosenFilter) {}
+    std::string path;
+    int filter;
 };
 
 class IHost {

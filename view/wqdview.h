@@ -105,6 +105,9 @@ public:
     CSize ChartPictureSize() const;
     // Whether the document has points to draw.
     bool HasChart() const;
+    // The time-labels choice of the last window that made one (View > Time
+    // labels); off without one.
+    static bool TimeLabelsFromProfile();
     // Where the last drawing put the chart; null when it drew none.
     const ChartGeometry* LastChart() const { return m_chart ? &*m_chart : nullptr; }
 
@@ -176,8 +179,6 @@ private:
     void TakeSequenceTraces(const SequenceOutcome& outcome);
 
     // The chart (wqdview_chart.cpp).
-    // The time-labels choice of the last window that made one; off without one.
-    static bool TimeLabelsFromProfile();
     ResultChartOptions ChartOptions() const;
     // Shows the readout at point (kept as the pointer's place) in the status
     // bar and highlights its point.

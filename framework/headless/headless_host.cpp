@@ -23,7 +23,7 @@ std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& 
     if (m_fileAnswers.empty()) {
         return std::nullopt;
     }
-    auto answer = m_fileAnswers.front();
+    std::optional<FileDialogAnswer> answer = m_fileAnswers.front();
     m_fileAnswers.pop_front();
     if (!answer) {
         return std::nullopt;

@@ -52,8 +52,11 @@ public:
     // it has no OK button), a file dialog is cancelled, and a modal dialog is
     // closed without OK.
     void QueueMessageBoxAnswer(int answer) { m_messageAnswers.push_back(answer); }
-    void QueueFileDialogAnswer(std::optional<std::string> path) {
-        m_fileAnswers.push_back(std::move(path));
+    // A path chosen with filter (counted from 0), or nothing to cancel.
+    void QueueFileDialogAnswer(std::optional<std::string> path, int filter = 0) {
+        m_fileAnswers.push_back(
+            path ? std::optional<FileDialogAnswer>(FileDialogAnswer(std::move(*path), filter))
+                 : std::nullopt);
     }
     void QueueDialogScript(DialogScript script) { m_dialogScripts.push_back(std::move(script)); }
     // Called for every message box as it is shown (a tool prints them).
@@ -91,7 +94,7 @@ public:
 
 private:
     std::deque<int> m_messageAnswers;
-    std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<std::optional<FileDialogAnswer>> m_fileAnswers;
     std::deque<DialogScript> m_dialogScripts;
     std::function<void(const ShownMessage&)> m_messageObserver;
     std::vector<ShownMessage> m_messages;

@@ -26,7 +26,7 @@ public:
     // Answers a message box in place of the user: the button chosen.
     using MessageBoxHook = std::function<int(const std::string& text, UINT type)>;
     // Answers a file dialog in place of the user: the path, or nothing to cancel.
-    using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+    using FileDialogHook = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
 
     // appTitle: the caption of message boxes.
     QtHost(IProfileStore& profile, std::string appTitle);
@@ -61,6 +61,8 @@ private:
     static constexpr int kAskAgainMs = 5;
 
     QWidget* DialogParent() const;
+    // The window system's file dialog; nothing when cancelled.
+    std::optional<FileDialogAnswer> ShowFileDialog(const FileDialogRequest& request);
 
     IProfileStore& m_profile;
     std::string m_appTitle;

@@ -56,7 +56,7 @@ bool AppFixture::Start(const QStringList& arguments) {
     });
     m_app->Host().SetFileDialogHook([this](const FileDialogRequest& request) {
         fileDialogFilters.push_back(request.filter);
-        std::optional<std::string> answer;
+        std::optional<FileDialogAnswer> answer;
         if (!fileAnswers.empty()) {
             answer = fileAnswers.front();
             fileAnswers.pop_front();

@@ -177,6 +177,32 @@ private slots:
         QVERIFY(qAbs(page.height() - chartSize.cy * 0.75) < 1);
     }
 
+    void exportPictureTakesItsTypeFromTheFilterUnlessOneWasTyped() {
+        AppFixture fixture;
+        QVERIFY(StartOnExample(fixture));
+        struct Case {
+            const char* typed;
+            int filter;  // 0 PNG, 1 SVG, 2 PDF
+            const char* written;
+            QByteArray start;
+        };
+        const Case cases[] = {
+            {"typed-svg", 1, "typed-svg.svg", "<?xml"},
+            {"chart.png", 2, "chart.png", "\x89PNG"},
+            {"run.v2", 2, "run.v2.pdf", "%PDF-"},
+        };
+        for (const Case& c : cases) {
+            fixture.fileAnswers.push_back(FileDialogAnswer(fixture.TempPath(c.typed), c.filter));
+            WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+            fixture.Command(ID_FILE_EXPORT_PICTURE);
+            QFile file(QString::fromStdString(fixture.TempPath(c.written)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), c.written);
+            QCOMPARE(file.read(c.start.size()), c.start);
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(fixture.TempPath("typed-svg.png"))));
+        QVERIFY(fixture.messages.empty());
+    }
+
     void copyPicturePutsAnImageAndSvgOnTheClipboardAndCopyStaysText() {
         AppFixture fixture;
         QVERIFY(StartOnExample(fixture));
