@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMdiArea>
 
 #include "app/chart_pictures.h"
 #include "app/fit_panel.h"
@@ -77,9 +78,17 @@ CChildFrame::~CChildFrame() {
 }
 
 void CChildFrame::InitialUpdate() {
-    show();
-    MakeRoomForForm();
+    const QMdiSubWindow* before = mdiArea() ? mdiArea()->currentSubWindow() : nullptr;
+    if (before && before != this && before->isMaximized()) {
+        showMaximized();
+    } else {
+        show();
+        MakeRoomForForm();
+    }
     m_view->OnInitialUpdate();
+    if (mdiArea() && mdiArea()->isVisible()) {
+        FitIntoArea();
+    }
     m_host.ActivateFrame(*this);
     m_peer->FocusFirstControl();
 }
@@ -89,8 +98,11 @@ void CChildFrame::MakeRoomForForm() {
 }
 
 QSize CChildFrame::FormFrameSize() {
-    layout()->activate();
-    return m_peer->TemplateSize() + (size() - m_peer->size());
+    // The frame's title bar and borders are its contents margins, known even
+    // while the window is not on the screen and its layout not yet applied.
+    const QMargins frame = contentsMargins();
+    return m_peer->TemplateSize() +
+           QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
 }
 
 void CChildFrame::Dispose() {
@@ -111,12 +123,27 @@ void CChildFrame::UpdateTitle(int windowNumber) {
     if (windowNumber > 0) {
         title += ':' + QString::number(windowNumber);
     }
+    if (IsRunning()) {
+        title += QStringLiteral(" (measuring)");
+    }
     if (windowTitle() != title) {
         setWindowTitle(title);
         if (m_fitPanel) {
             m_fitPanel->UpdateTitle(title);
         }
     }
+}
+
+void CChildFrame::FitIntoArea() {
+    if (mdiArea() && !isMaximized()) {
+        // The area inside its frame: its viewport may not be laid out yet.
+        resize(size().boundedTo(mdiArea()->contentsRect().size()));
+    }
+}
+
+bool CChildFrame::IsRunning() const {
+    const CWQDView* view = ChartView();
+    return view && view->IsRunActive();
 }
 
 void CChildFrame::UpdateControls() {

@@ -34,13 +34,19 @@ public:
     FormViewPeer* Peer() const { return m_peer; }
     bool IsDisposed() const { return m_bDisposed; }
 
-    // Shows the window, lets the view fill its form and fit the frame to it,
-    // and activates the window.
+    // Shows the window, lets the view fill its form and fit the frame to it
+    // (never beyond the MDI area), and activates the window: maximised when
+    // the window active before was.
     void InitialUpdate();
     // Destroys the view now and the window later (it may be closing itself).
     void Dispose();
-    // The document's title, with ":n" when the document has several windows.
+    // The document's title, with ":n" when the document has several windows,
+    // and " (measuring)" while its run or calibration goes on.
     void UpdateTitle(int windowNumber);
+    // Whether this window's run or calibration goes on.
+    bool IsRunning() const;
+    // Shrinks the window where it is larger than the MDI area shown now.
+    void FitIntoArea();
     // The size at which the frame shows the whole form with this platform's
     // dialog font.
     QSize FormFrameSize();

@@ -22,6 +22,7 @@ class CView;
 class CommandActions;
 class CompareWindow;
 class LockIndicators;
+class WindowListMenu;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -45,11 +46,17 @@ public:
     // Creates the menus, the toolbar, the status bar and the accelerators
     // (none of which can fail to be created here).
     void LoadFrame();
+    // Shows the window where the profile says the user left it, held to the
+    // screens present; at the first start maximised, over a normal size that
+    // holds the first measurement window whole.
+    void ShowAtStart();
 
     // A hidden measurement window for doc with view; CChildFrame::InitialUpdate shows it.
     CChildFrame* CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view);
     // The active measurement window (the last active one while a dialog has the focus).
     CChildFrame* ActiveChild() const;
+    // The window whose run or calibration goes on, or null.
+    CChildFrame* RunningChild() const;
     // The open measurement windows, oldest first.
     std::vector<CChildFrame*> ChildFrames() const;
     std::vector<CChildFrame*> FramesOf(const CDocument& doc) const;
@@ -57,7 +64,8 @@ public:
     void ActivateNextFrame() override;
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
-    // Active view and its document, this frame, the application.
+    // Active view and its document, this frame, the application. Stop goes
+    // to the window that runs, whichever is active.
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);
     // Runs a command chosen from a menu, the toolbar or an accelerator if it
     // is enabled; ignored while another command runs.
@@ -82,6 +90,7 @@ public:
     std::vector<QMenu*> CurrentMenus() const;
     QAction* Action(UINT id) const;
     QToolBar* ToolBar() const { return m_toolBar; }
+    const WindowListMenu& WindowList() const { return *m_windowList; }
 
 protected:
     // Closing the main window is Exit: asks to save modified documents.
@@ -95,6 +104,11 @@ private:
     void ShowMenu(int menuId);
     void UpdateRecentFileItems();
     void UpdateTitles();
+    // The Window menu's list: the running window first, then the others as
+    // they were opened.
+    void UpdateWindowList();
+    // The size of this window that shows its first measurement window whole.
+    QSize SizeForFirstFrame();
 
     void OnViewToolbar();
     void OnViewStatusBar();
@@ -111,6 +125,7 @@ private:
     int m_nCurrentMenu = 0;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_idleMessage = nullptr;
+    WindowListMenu* m_windowList = nullptr;
     LockIndicators* m_lockIndicators = nullptr;
     QTimer* m_idleTimer = nullptr;
     QPointer<CompareWindow> m_compare;

@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "app/aboutdlg.h"
+#include "app/alt_key_guard.h"
 #include "app/childfrm.h"
 #include "app/instrument_dialog.h"
 #include "app/mainfrm.h"
@@ -87,6 +88,8 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     // need no start-up here.
     SetDialogTemplates(&WqdDialogTemplates());
     QApplication::setWindowIcon(ApplicationIcon());
+    m_altKeyGuard = std::make_unique<AltKeyGuard>(nullptr);
+    QApplication::instance()->installEventFilter(m_altKeyGuard.get());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
     if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
         LogError(error);
@@ -110,7 +113,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     if (!first) {
         return false;
     }
-    m_mainFrame->showMaximized();
+    m_mainFrame->ShowAtStart();
     m_mainFrame->UpdateCommandUI();
     OfferLeftoverMeasurements(*m_recovery, [this](const std::function<void(CDocument&)>& fill) {
         return OpenNewDocument(fill);

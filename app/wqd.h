@@ -14,6 +14,7 @@
 #include "framework/cmdtarget.h"
 #include "framework/observer_list.h"
 
+class AltKeyGuard;
 class CChildFrame;
 class CDocTemplate;
 class CDocument;
@@ -108,4 +109,5 @@ private:
     std::vector<OpenDocument> m_documents;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<AltKeyGuard> m_altKeyGuard;  // Alt+letter never types into a field
 };

@@ -55,6 +55,7 @@ void CWQDView::OnCalibrateOffset() {
             return result;
         },
         [this](std::optional<int> result) { FinishCalibration(result); });
+    AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, "");
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, kCalibratingText, 0, 0);
     UpdateRunControls();
 }
@@ -63,7 +64,7 @@ void CWQDView::FinishCalibration(std::optional<int> result) {
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, "", 0, 0);
     UpdateRunControls();
     if (m_run.StopWasRequested()) {
-        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, kCalibrationStoppedText);
+        AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, kCalibrationStoppedText);
     } else if (result && *result != kSequenceOk) {
         AfxMessageBox(SequenceFailureText(*result) + " The offset was not changed.");
     }

@@ -71,6 +71,7 @@ void CWQDView::OnStart() {
             return AcquireAverages(link, plan, stop, reports);
         },
         [this](std::optional<int> result) { FinishRun(result); });
+    AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, "");
     ShowRunProgress(MeasuringText(0, m_lastRun.averages));
     UpdateRunControls();
 }
@@ -126,7 +127,7 @@ void CWQDView::FinishRun(std::optional<int> result) {
     UpdateRunControls();
     CWQDDoc* pDoc = GetDocument();
     if (m_run.StopWasRequested()) {
-        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
+        AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME,
                                     StoppedText(m_lastRun.averagesStored, m_lastRun.averages));
     } else if (result && *result != kSequenceOk) {
         AfxMessageBox(FailedRunText(*result, m_lastRun.averagesStored, m_lastRun.averages));

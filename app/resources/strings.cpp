@@ -51,6 +51,7 @@ std::map<UINT, std::string> BuildTable() {
          "Choose the instrument: an FTDI bridge, a serial device or the simulated "
          "instrument\nInstrument"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
+        {IDC_START, "Start a run with the values of the form\nStart"},
         {ID_ANALYSIS_FIT,
          "Fit a sum of exponentials to the running average of the active window\nFit "
          "exponentials"},

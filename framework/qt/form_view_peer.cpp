@@ -130,6 +130,9 @@ FormViewPeer::FormViewPeer(CWnd& owner, const DialogTemplate& dialogTemplate, Co
         control->installEventFilter(m_canvas);
     }
     m_canvas->setMinimumSize(TemplateSize());
+    // The controls take the focus, the scrolling area around them does not:
+    // Tab goes from the last control back to the first.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setWidget(m_canvas);
@@ -162,7 +165,8 @@ CRect FormViewPeer::GetClientRect() {
 
 void FormViewPeer::ResizeParentToFit(bool shrinkOnly) {
     QWidget* frame = FrameOf(this);
-    if (!frame) {
+    // A maximised frame keeps the size of the area it fills.
+    if (!frame || frame->isMaximized()) {
         return;
     }
     // The frame's layout gives this window its size even while the frame is

@@ -74,5 +74,9 @@ private:
     std::unique_ptr<CWQDApp> m_app;
 };
 
+// Starts a run of three averages three seconds apart in the active window
+// and waits for the pause after the first.
+void StartSlowRun(AppFixture& fixture);
+
 // Calls act with the next modal dialog (or message box) once it shows.
 void WhenModalShows(std::function<void(QDialog&)> act);
