@@ -1,8 +1,9 @@
 #pragma once
 // The services a window system provides to the program: message boxes, file
 // dialogs, modal dialogs, the clipboard, the locale's decimal separator, the
-// wait cursor and the profile store. The Qt host makes real windows; the
-// headless host answers from a script and records what was shown.
+// status bar's panes, work handed to the user-interface thread and the
+// profile store. The Qt host makes real windows; the headless host answers
+// from a script and records what was shown.
 
 #include <functional>
 #include <optional>
@@ -82,9 +83,6 @@ public:
     virtual bool SetClipboardText(const std::string& text) = 0;
     // The user's locale decimal separator ("." or "," ...).
     virtual std::string GetLocaleDecimalSeparator() = 0;
-
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
 
     // Shows text in the main window's status bar pane paneId (empty text
     // clears it); nothing happens when there is no such pane.

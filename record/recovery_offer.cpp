@@ -48,10 +48,16 @@ std::string LocalTimeText(std::time_t time) {
     return text;
 }
 
-void ReportUnreadable(const RecoveryFile& file, const std::string& reason) {
+void ReportUnreadable(const CRecoveryStore& store, const RecoveryFile& file,
+                      const std::string& reason) {
     const std::string aside = CRecoveryStore::MoveAside(file);
     AfxMessageBox("A measurement that was not saved was found but cannot be restored. " + reason +
-                      (aside.empty() ? std::string() : " It was moved to " + aside + "."),
+                      (aside.empty() ? std::string()
+                                     : " It was moved to " + aside +
+                                           ". Files that cannot be "
+                                           "restored are kept in " +
+                                           store.Folder() + " for " +
+                                           std::to_string(kDamagedKeptDays) + " days."),
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -64,6 +70,7 @@ std::string RestoreOfferText(const CWQDDoc& doc, std::time_t written) {
 }
 
 void OfferLeftoverMeasurements(CRecoveryStore& store, const OpenFilledDocument& open) {
+    store.RemoveOldDamaged(std::time(nullptr));
     for (const RecoveryFile& file : store.Leftovers()) {
         std::string bytes;
         std::string reason = ReadDocumentFile(file.path, bytes);
@@ -72,7 +79,7 @@ void OfferLeftoverMeasurements(CRecoveryStore& store, const OpenFilledDocument& 
             reason = "The file " + file.path + " is not a whole measurement document.";
         }
         if (!reason.empty()) {
-            ReportUnreadable(file, reason);
+            ReportUnreadable(store, file, reason);
             continue;
         }
         if (AfxMessageBox(RestoreOfferText(found, file.written), MB_YESNO | MB_ICONQUESTION) !=

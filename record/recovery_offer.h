@@ -18,9 +18,10 @@ std::string RestoreOfferText(const CWQDDoc& doc, std::time_t written);
 // before the window shows it; the document, or null when none could be made.
 using OpenFilledDocument = std::function<CDocument*(const std::function<void(CDocument&)>& fill)>;
 
-// For each left-over file of store, oldest first:
-// - one that cannot be read as a whole document is reported once and moved
-//   aside (PATH.bad);
+// First removes the files moved aside more than kDamagedKeptDays ago; then,
+// for each left-over file of store, oldest first:
+// - one that cannot be read as a whole document is reported once (with the
+//   folder and the days such files are kept) and moved aside (PATH.bad);
 // - otherwise the user is asked (RestoreOfferText, Yes/No). Yes opens it as a
 //   new untitled, modified document, which then owns the file (it goes when
 //   that document is saved or closed); No removes the file.

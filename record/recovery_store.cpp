@@ -1,6 +1,7 @@
 #include "record/recovery_store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr std::string_view kPrefix = "unsaved-";
 constexpr std::string_view kSuffix = ".wqd";
 constexpr std::size_t kTimeDigits = 14;  // YYYYMMDDhhmmss
+// Added to the name of a file that cannot be read.
+constexpr std::string_view kDamagedSuffix = ".bad";
 
 // Reads an unsigned decimal number up to the next '-' (or the end) off the
 // front of text; nothing when there is no digit or another character.
@@ -180,10 +183,36 @@ void CRecoveryStore::Remove(const RecoveryFile& file) {
 }
 
 std::string CRecoveryStore::MoveAside(const RecoveryFile& file) {
-    const std::string aside = file.path + ".bad";
+    const std::string aside = file.path + std::string(kDamagedSuffix);
     if (::rename(file.path.c_str(), aside.c_str()) != 0) {
         LogError(FileErrorText("rename", file.path, errno));
         return {};
     }
+    // Its days are counted from now.
+    if (::utimensat(AT_FDCWD, aside.c_str(), nullptr, 0) != 0) {
+        LogError(FileErrorText("stamp", aside, errno));
+    }
     return aside;
+}
+
+void CRecoveryStore::RemoveOldDamaged(std::time_t now) const {
+    DIR* dir = m_folder.empty() ? nullptr : ::opendir(m_folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const std::time_t oldest = now - static_cast<std::time_t>(kDamagedKeptDays) * 24 * 60 * 60;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(kDamagedSuffix) ||
+            !RecoveryFileOwner(name.substr(0, name.size() - kDamagedSuffix.size()))) {
+            continue;
+        }
+        const std::string path = m_folder + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_mtime < oldest && ::unlink(path.c_str()) != 0) {
+            LogError(FileErrorText("remove", path, errno));
+        }
+    }
+    ::closedir(dir);
 }

@@ -31,6 +31,10 @@ std::string DefaultRecoveryFolder();
 std::string RecoveryFileName(long pid, unsigned number, std::time_t firstWritten);
 std::optional<long> RecoveryFileOwner(std::string_view name);
 
+// How long a recovery file that could not be read is kept after it was moved
+// aside (PATH.bad), for whoever wants to look at it.
+inline constexpr int kDamagedKeptDays = 30;
+
 // A recovery file that a program which ended left behind.
 struct RecoveryFile {
     std::string path;
@@ -68,8 +72,12 @@ public:
     // The user declined file: it is removed.
     static void Remove(const RecoveryFile& file);
     // file cannot be read: it is renamed to PATH.bad, out of the way of the
-    // next start. The new path, or "" when it could not be renamed.
+    // next start, and stamped with the time of the move. The new path, or ""
+    // when it could not be renamed.
     static std::string MoveAside(const RecoveryFile& file);
+    // Removes the files moved aside more than kDamagedKeptDays before now.
+    // Other files are left alone.
+    void RemoveOldDamaged(std::time_t now) const;
 
 private:
     // The folder exists and this process holds its lock in it.

@@ -51,17 +51,6 @@ bool HeadlessHost::SetClipboardText(const std::string& text) {
     return true;
 }
 
-void HeadlessHost::BeginWaitCursor() {
-    ++m_waitCursorDepth;
-    ++m_waitCursorBegins;
-}
-
-void HeadlessHost::EndWaitCursor() {
-    if (m_waitCursorDepth > 0) {
-        --m_waitCursorDepth;
-    }
-}
-
 void HeadlessHost::SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
                                          int maximum) {
     m_progressPanes[paneId] = PaneProgress{text, value, maximum};

@@ -35,8 +35,6 @@ public:
     int RunModalDialog(CDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     std::string GetLocaleDecimalSeparator() override { return m_decimalSeparator; }
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void SetStatusPaneText(UINT paneId, const std::string& text) override {
         m_statusPanes[paneId] = text;
     }
@@ -69,8 +67,6 @@ public:
     const std::vector<FileDialogRequest>& FileDialogs() const { return m_fileDialogs; }
     const std::vector<int>& DialogsShown() const { return m_dialogsShown; }
     const std::optional<std::string>& ClipboardText() const { return m_clipboard; }
-    int WaitCursorDepth() const { return m_waitCursorDepth; }
-    int WaitCursorBegins() const { return m_waitCursorBegins; }
     // The last text shown in a status bar pane ("" when none was).
     std::string StatusPaneText(UINT paneId) const {
         auto it = m_statusPanes.find(paneId);
@@ -103,8 +99,6 @@ private:
     std::optional<std::string> m_clipboard;
     bool m_clipboardFails = false;
     std::string m_decimalSeparator = ".";
-    int m_waitCursorDepth = 0;
-    int m_waitCursorBegins = 0;
     std::map<UINT, std::string> m_statusPanes;
     std::map<UINT, PaneProgress> m_progressPanes;
     TaskQueue m_posted;

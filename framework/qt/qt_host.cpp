@@ -64,11 +64,7 @@ std::vector<ButtonChoice> ButtonsOf(UINT type) {
 QtHost::QtHost(IProfileStore& profile, std::string appTitle)
     : m_profile(profile), m_appTitle(std::move(appTitle)) {}
 
-QtHost::~QtHost() {
-    while (m_waitCursorDepth > 0) {
-        EndWaitCursor();
-    }
-}
+QtHost::~QtHost() = default;
 
 QWidget* QtHost::DialogParent() const {
     QWidget* active = QApplication::activeModalWidget();
@@ -94,15 +90,7 @@ int QtHost::MessageBox(const std::string& text, UINT type) {
     if (buttons != MB_YESNO) {
         box.setEscapeButton(choices.back().button);
     }
-    // The wait cursor of a run must not hide that the box waits for the user.
-    bool waiting = m_waitCursorDepth > 0;
-    if (waiting) {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
     box.exec();
-    if (waiting) {
-        QApplication::restoreOverrideCursor();
-    }
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonChoice& choice : choices) {
         if (clicked == box.button(choice.button)) {
@@ -184,18 +172,6 @@ bool QtHost::SetClipboardText(const std::string& text) {
 
 std::string QtHost::GetLocaleDecimalSeparator() {
     return QLocale::system().decimalPoint().toStdString();
-}
-
-void QtHost::BeginWaitCursor() {
-    ++m_waitCursorDepth;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void QtHost::EndWaitCursor() {
-    if (m_waitCursorDepth > 0) {
-        --m_waitCursorDepth;
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 QString StatusPaneObjectName(UINT paneId) {

@@ -1,8 +1,8 @@
 #pragma once
 // The services of the window system for the program with windows: message
 // boxes with the application's title, file dialogs, modal dialogs built from
-// templates, the clipboard, the locale's decimal separator, the wait cursor
-// and the profile store. Constructing one installs it as the host;
+// templates, the clipboard, the locale's decimal separator, the status bar's
+// panes and the profile store. Constructing one installs it as the host;
 // destroying it puts the previous host back.
 //
 // Tests answer message boxes and file dialogs through hooks instead of
@@ -42,8 +42,6 @@ public:
     int RunModalDialog(CDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     std::string GetLocaleDecimalSeparator() override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void SetStatusPaneText(UINT paneId, const std::string& text) override;
     // The pane is a widget named by StatusPaneObjectName holding a QLabel
     // and a QProgressBar.
@@ -69,7 +67,6 @@ private:
     QWidget* m_mainWindow = nullptr;
     // The folder of the last file chosen: the next file dialog starts there.
     std::string m_lastFolder;
-    int m_waitCursorDepth = 0;
     MessageBoxHook m_messageBoxHook;
     FileDialogHook m_fileDialogHook;
     ScopedHost m_installed{*this};  // last: installed once everything else is there
