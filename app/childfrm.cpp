@@ -1,7 +1,9 @@
 #include "app/childfrm.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 
 #include "app/chart_pictures.h"
@@ -58,20 +60,51 @@ void CChildFrame::MapChartPictureCommands() {
 }
 
 void CChildFrame::MapFitCommand() {
-    MapCommand(ID_ANALYSIS_FIT, [this] {
-        if (!m_fitPanel) {
-            m_fitPanel = new FitPanel(*ChartView(), this);
-            m_fitPanel->UpdateTitle(windowTitle());
-        }
-        m_fitPanel->show();
-        m_fitPanel->raise();
-        m_fitPanel->activateWindow();
-    });
+    MapCommand(ID_ANALYSIS_FIT, [this] { ShowFitPanel(); });
     MapUpdate(ID_ANALYSIS_FIT, [this](CCmdUI* pCmdUI) { OnUpdateChartCommand(pCmdUI); });
 }
 
+void CChildFrame::ShowFitPanel() {
+    auto* main = qobject_cast<QMainWindow*>(window());
+    if (!m_fitDock && main) {
+        m_fitDock = new QDockWidget(main);
+        m_fitDock->setObjectName(QStringLiteral("fitDock"));
+        m_fitDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        m_fitPanel = new FitPanel(*ChartView(), m_fitDock);
+        m_fitPanel->setWindowFlags(Qt::Widget);  // a part of the dock, not a window of its own
+        m_fitPanel->UpdateTitle(windowTitle());
+        m_fitDock->setWindowTitle(m_fitPanel->windowTitle());
+        m_fitDock->setWidget(m_fitPanel);
+        // The panel's Close puts the dock away.
+        m_fitPanel->installEventFilter(this);
+        const auto others = main->findChildren<QDockWidget*>(QStringLiteral("fitDock"));
+        main->addDockWidget(Qt::RightDockWidgetArea, m_fitDock);
+        for (QDockWidget* other : others) {
+            if (other != m_fitDock && !other->isFloating()) {
+                main->tabifyDockWidget(other, m_fitDock);
+                break;
+            }
+        }
+    }
+    if (!m_fitDock) {
+        return;
+    }
+    m_fitPanel->show();
+    m_fitDock->show();
+    m_fitDock->raise();
+    m_fitPanel->setFocus();
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_fitPanel && event->type() == QEvent::Hide && m_fitDock &&
+        !m_fitPanel->isVisibleTo(m_fitDock)) {
+        m_fitDock->hide();
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
 CChildFrame::~CChildFrame() {
-    delete m_fitPanel;
+    delete m_fitDock;
     if (m_peer) {
         m_peer->DetachOwner();
     }
@@ -111,7 +144,7 @@ void CChildFrame::Dispose() {
     }
     m_bDisposed = true;
     m_peer->DetachOwner();
-    delete m_fitPanel;
+    delete m_fitDock;
     m_view.reset();
     hide();
     deleteLater();
@@ -130,6 +163,7 @@ void CChildFrame::UpdateTitle(int windowNumber) {
         setWindowTitle(title);
         if (m_fitPanel) {
             m_fitPanel->UpdateTitle(title);
+            m_fitDock->setWindowTitle(m_fitPanel->windowTitle());
         }
     }
 }

@@ -17,6 +17,7 @@ class CWQDView;
 class IFrameHost;
 class FitPanel;
 class FormViewPeer;
+class QDockWidget;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The start size was chosen to hold the form; a wider dialog font than
@@ -69,13 +71,18 @@ private:
     void OnUpdateChartCommand(CCmdUI* pCmdUI) const;
     // Export picture, Copy picture, Print and Print Preview of the view's chart.
     void MapChartPictureCommands();
-    // Analysis > Fit exponentials: shows the window's fit panel.
+    // Analysis > Fit exponentials: shows the window's fit panel, docked at
+    // the right of the main window beside the measurement windows (tabbed
+    // with other windows' panels there).
     void MapFitCommand();
+    void ShowFitPanel();
 
     IFrameHost& m_host;
     CDocument* m_pDocument;
     std::unique_ptr<CView> m_view;
     FormViewPeer* m_peer = nullptr;
-    QPointer<FitPanel> m_fitPanel;  // made when first asked for; goes before the view
+    // Made when first asked for; goes before the view.
+    QPointer<QDockWidget> m_fitDock;
+    QPointer<FitPanel> m_fitPanel;
     bool m_bDisposed = false;
 };
