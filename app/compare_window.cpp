@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/chart_canvas.h"
+#include "app/chart_pictures.h"
 #include "framework/host.h"
 #include "record/document_io.h"
 
@@ -16,9 +16,16 @@ namespace {
 
 constexpr const char* kDocumentFilter = "WQD files (*.wqd)|*.wqd|All files (*.*)|*.*||";
 constexpr const char* kNothingChecked = "Check the documents to compare.";
+constexpr const char* kPictureTitle = "comparison";
 constexpr int kListWidth = 220;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 620;
+
+QPushButton* SideButton(const char* text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
 
 }  // namespace
 
@@ -31,14 +38,16 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     resize(kInitialWidth, kInitialHeight);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("Documents:"), this));
+    auto* listLabel = new QLabel(QStringLiteral("&Documents:"), this);
+    side->addWidget(listLabel);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("compareList"));
+    listLabel->setBuddy(m_list);
     side->addWidget(m_list, 1);
-    auto* addFile = new QPushButton(QStringLiteral("Add file..."), this);
-    addFile->setObjectName(QStringLiteral("compareAddFile"));
+    QPushButton* addFile = SideButton("&Add file...", "compareAddFile", this);
     side->addWidget(addFile);
-    side->addWidget(new QLabel(QStringLiteral("Normalisation:"), this));
+    auto* normalizationLabel = new QLabel(QStringLiteral("&Normalisation:"), this);
+    side->addWidget(normalizationLabel);
     m_normalization = new QComboBox(this);
     m_normalization->setObjectName(QStringLiteral("compareNormalization"));
     m_normalization->addItem(QStringLiteral("None"), static_cast<int>(Normalization::None));
@@ -46,7 +55,12 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
                              static_cast<int>(Normalization::First));
     m_normalization->addItem(QStringLiteral("To the maximum"),
                              static_cast<int>(Normalization::Max));
+    normalizationLabel->setBuddy(m_normalization);
     side->addWidget(m_normalization);
+    QPushButton* exportPicture = SideButton("&Export picture...", "compareExportPicture", this);
+    QPushButton* copyPicture = SideButton("&Copy picture", "compareCopyPicture", this);
+    side->addWidget(exportPicture);
+    side->addWidget(copyPicture);
 
     auto* sideWidget = new QWidget(this);
     sideWidget->setLayout(side);
@@ -62,31 +76,52 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     layout->addWidget(m_canvas, 1);
 
     connect(addFile, &QPushButton::clicked, this, [this] { OnAddFile(); });
+    connect(exportPicture, &QPushButton::clicked, this,
+            [this] { ExportChartPicture(Picture(), kPictureTitle, this); });
+    connect(copyPicture, &QPushButton::clicked, this,
+            [this] { CopyChartPicture(Picture(), this); });
     connect(m_list, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { OnItemChanged(item); });
     connect(m_normalization, &QComboBox::currentIndexChanged, this, [this] {
         m_set.m_normalization = static_cast<Normalization>(m_normalization->currentData().toInt());
         m_canvas->update();
     });
-    m_poll = new QTimer(this);
-    connect(m_poll, &QTimer::timeout, this, [this] { Refresh(); });
-    m_poll->start(kPollMs);
     Refresh();
 }
 
-CompareWindow::~CompareWindow() {
-    m_poll->stop();
-}
+CompareWindow::~CompareWindow() = default;
 
 void CompareWindow::SyncOpenDocuments() {
-    if (m_set.SyncOpenDocuments(m_openDocuments())) {
+    const std::vector<const CWQDDoc*> open = m_openDocuments();
+    if (m_set.SyncOpenDocuments(open)) {
         FillList();
+        m_canvas->update();
     }
+    // Listening to the documents open now, and to no others.
+    std::map<const CDocument*, Subscription> listening;
+    for (const CWQDDoc* doc : open) {
+        auto kept = m_listening.find(doc);
+        if (kept != m_listening.end()) {
+            listening.emplace(doc, std::move(kept->second));
+            continue;
+        }
+        listening.emplace(doc, doc->Listen([this](DocumentEvent event) {
+            if (event == DocumentEvent::Saved) {
+                SyncOpenDocuments();  // Save As renames it
+            }
+            m_canvas->update();
+        }));
+    }
+    m_listening = std::move(listening);
 }
 
 void CompareWindow::Refresh() {
     SyncOpenDocuments();
-    if (m_set.TakeChanges()) {
+}
+
+void CompareWindow::SetTimeLabels(bool timeLabels) {
+    if (timeLabels != m_bTimeLabels) {
+        m_bTimeLabels = timeLabels;
         m_canvas->update();
     }
 }
@@ -95,6 +130,14 @@ std::vector<ComparisonCurve> CompareWindow::CurrentCurves() {
     // A document may have closed since the last look.
     SyncOpenDocuments();
     return m_set.Curves();
+}
+
+void CompareWindow::DrawOverlay(CDC* pDC, const CRect& rect) {
+    const CRect area{rect.left + kChartMargin, rect.top + kChartMargin, rect.right - kChartMargin,
+                     rect.bottom - kChartMargin};
+    if (!DrawComparison(pDC, area, CurrentCurves(), m_set.m_normalization, m_bTimeLabels)) {
+        pDC->DrawText(kNothingChecked, area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
 }
 
 void CompareWindow::FillList() {
@@ -110,7 +153,7 @@ void CompareWindow::FillList() {
 void CompareWindow::OnItemChanged(QListWidgetItem* item) {
     m_set.SetChecked(static_cast<std::size_t>(m_list->row(item)),
                      item->checkState() == Qt::Checked);
-    Refresh();
+    m_canvas->update();
 }
 
 void CompareWindow::OnAddFile() {
@@ -127,6 +170,11 @@ void CompareWindow::AddDocumentFile(const std::string& path) {
     if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(path)) {
         m_set.AddFile(std::move(doc));
         FillList();
-        Refresh();
+        m_canvas->update();
     }
+}
+
+ChartPicture CompareWindow::Picture() {
+    return {{m_canvas->width(), m_canvas->height()},
+            [this](CDC* pDC, const CRect& rect) { DrawOverlay(pDC, rect); }};
 }

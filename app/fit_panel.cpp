@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -57,6 +59,13 @@ bool ParseTime(const QLineEdit& edit, std::optional<double>& timeUs) {
         timeUs = value;
     }
     return ok;
+}
+
+// The fit's texts write microseconds as "us" ("tau1 [us]", "at 5 us"); the
+// panel shows them as its labels do, with the micro sign.
+QString WithMicroSign(const std::string& text) {
+    static const QRegularExpression micro(QStringLiteral("(?<=[0-9 \\[])us(?=[\\] .,;)]|$)"));
+    return QString::fromStdString(text).replace(micro, QStringLiteral("\u00B5s"));
 }
 
 }  // namespace
@@ -119,7 +128,9 @@ void FitPanel::BuildControls() {
     }
     m_table->setHorizontalHeaderLabels(header);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its texts, the table as wide as its columns.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_table, 1);
 
@@ -162,8 +173,8 @@ void FitPanel::OnFit() {
 
 void FitPanel::OnUseZoomedRange() {
     FitWindow window;
-    if (m_view.m_zoom) {
-        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom);
+    if (m_view.m_zoom.x) {
+        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom.x);
     }
     m_from->setText(TimeText(window.fromUs));
     m_to->setText(TimeText(window.toUs));
@@ -192,7 +203,7 @@ void FitPanel::ShowOutcome() {
         return;
     }
     if (!fitted) {
-        m_message->setText(QString::fromStdString(outcome->error));
+        m_message->setText(WithMicroSign(outcome->error));
         return;
     }
     m_message->setText(QString());
@@ -202,8 +213,11 @@ void FitPanel::ShowOutcome() {
         const FitTableRow& row = rows[static_cast<std::size_t>(r)];
         int column = 0;
         for (const std::string* text : {&row.name, &row.value, &row.standardError}) {
-            m_table->setItem(r, column++, new QTableWidgetItem(QString::fromStdString(*text)));
+            m_table->setItem(r, column++, new QTableWidgetItem(WithMicroSign(*text)));
         }
     }
     m_table->resizeRowsToContents();
+    // Wide enough for its columns, which the dock then makes room for.
+    m_table->setMinimumWidth(m_table->horizontalHeader()->length() + 2 * m_table->frameWidth() +
+                             m_table->verticalScrollBar()->sizeHint().width());
 }

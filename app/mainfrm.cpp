@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,20 +22,24 @@
 #include "app/compare_window.h"
 #include "app/document_properties_dialog.h"
 #include "app/lock_indicators.h"
+#include "app/main_window_placement.h"
 #include "app/measurement_browser.h"
+#include "app/recent_file_list.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
 #include "app/series_window.h"
+#include "app/window_list_menu.h"
 #include "app/wqd.h"
 #include "framework/document.h"
+#include "framework/host.h"
 #include "framework/qt/qt_host.h"
 #include "framework/view.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
 #include "view/wqdview.h"
 
-CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
+CMainFrame::CMainFrame(IApplicationShell& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
@@ -73,6 +78,11 @@ void CMainFrame::LoadFrame() {
         m_menus[menuId] = m_actions->BuildMenus(menuId, this);
         for (QMenu* menu : m_menus[menuId]) {
             connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        }
+    }
+    for (QMenu* menu : m_menus[IDR_WQDTYPE_MENU]) {
+        if (menu->actions().contains(Action(ID_WINDOW_NEW))) {
+            m_windowList = new WindowListMenu(*menu);
         }
     }
     CreateToolBar();
@@ -122,6 +132,10 @@ void CMainFrame::CreateStatusBar() {
     m_idleMessage = new QLabel(QString::fromStdString(LoadResString(AFX_IDS_IDLEMESSAGE)), bar);
     m_idleMessage->setObjectName(StatusPaneObjectName(ID_INDICATOR_MESSAGE));
     bar->addWidget(m_idleMessage, 1);
+    // The outcome of the last run, which pointing at a command leaves alone.
+    auto* outcome = new QLabel(bar);
+    outcome->setObjectName(StatusPaneObjectName(ID_INDICATOR_OUTCOME));
+    bar->addPermanentWidget(outcome);
     bar->addPermanentWidget(CreateProgressPane(*bar));
     // The readout of the chart under the pointer, which the measurement window writes.
     auto* readout = new QLabel(bar);
@@ -167,7 +181,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView>
     // Each new window a step down and to the right of the one before.
     constexpr int kCascadeSteps = 8;
     int step = static_cast<int>(ChildFrames().size()) % kCascadeSteps;
-    auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
+    auto* frame = new CChildFrame(*this, doc, std::move(view));
     m_mdiArea->addSubWindow(frame);
     frame->hide();
     frame->move(step * kCascadeStep, step * kCascadeStep);
@@ -212,17 +226,30 @@ void CMainFrame::ActivateNextFrame() {
     }
 }
 
+CChildFrame* CMainFrame::RunningChild() const {
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->IsRunning()) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
     if (RouteSeriesStop(id, pCmdUI)) {
         return true;
     }
-    if (CChildFrame* child = ActiveChild(); child && child->RouteCommand(id, pCmdUI)) {
+    CChildFrame* child = ActiveChild();
+    if (CChildFrame* running = RunningChild(); running && id == ID_MEASUREMENT_STOP) {
+        child = running;
+    }
+    if (child && child->RouteCommand(id, pCmdUI)) {
         return true;
     }
     if (HandleOwnCommand(id, pCmdUI)) {
         return true;
     }
-    return m_app.OnCmdMsg(id, pCmdUI);
+    return m_app.RouteCommand(id, pCmdUI);
 }
 
 void CMainFrame::RunCommand(const std::function<void()>& command) {
@@ -230,11 +257,17 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
         return;
     }
     m_bCommandRunning = true;
-    auto documentsBefore = m_app.SnapshotDocuments();
     command();
     m_bCommandRunning = false;
-    m_app.NoteSavedDocuments(documentsBefore);
     UpdateCommandUI();
+}
+
+void CMainFrame::CloseDocument(CDocument& doc) {
+    m_app.OnFileClose(doc);
+}
+
+void CMainFrame::CloseFrame(CChildFrame& frame) {
+    m_app.CloseFrame(frame);
 }
 
 void CMainFrame::Dispatch(UINT id) {
@@ -261,7 +294,17 @@ void CMainFrame::UpdateCommandUI() {
     }
     UpdateRecentFileItems();
     UpdateTitles();
+    UpdateWindowList();
     m_lockIndicators->Update();
+    if (m_compare) {
+        m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
+    }
+}
+
+void CMainFrame::DocumentsChanged() {
+    if (m_compare) {
+        m_compare->Refresh();
+    }
 }
 
 void CMainFrame::UpdateRecentFileItems() {
@@ -298,6 +341,56 @@ void CMainFrame::UpdateTitles() {
     }
 }
 
+void CMainFrame::UpdateWindowList() {
+    std::vector<CChildFrame*> frames = ChildFrames();
+    std::stable_partition(frames.begin(), frames.end(),
+                          [](const CChildFrame* frame) { return frame->IsRunning(); });
+    const CChildFrame* active = ActiveChild();
+    std::vector<WindowListMenu::Entry> entries;
+    for (CChildFrame* frame : frames) {
+        entries.push_back(
+            {frame->windowTitle(), frame == active, [this, window = QPointer<CChildFrame>(frame)] {
+                 if (window && !window->IsDisposed()) {
+                     ActivateFrame(*window);
+                 }
+             }});
+    }
+    m_windowList->Update(entries);
+}
+
+QSize CMainFrame::SizeForFirstFrame() {
+    // Everything round the MDI area (menu, toolbar, status bar) as laid out
+    // now; the area's own frame too.
+    layout()->activate();
+    const QSize chrome = size() - m_mdiArea->contentsRect().size();
+    const std::vector<CChildFrame*> frames = ChildFrames();
+    return chrome + (frames.empty() ? QSize() : frames.front()->FormFrameSize());
+}
+
+void CMainFrame::ShowAtStart() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    const std::optional<MainWindowPlacement> kept = ReadPlacement(AfxHost().Profile());
+    if (kept) {
+        setGeometry(ClampToScreens(kept->normal, areas));
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(CentredIn(screen->availableGeometry(), SizeForFirstFrame()));
+    }
+    // The windows opened so far are held to the area of the normal size,
+    // which maximising only makes larger.
+    layout()->activate();
+    for (CChildFrame* frame : ChildFrames()) {
+        frame->FitIntoArea();
+    }
+    if (!kept || kept->maximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     bool closing = false;
     auto closeDocuments = [this, &closing] {
@@ -314,6 +407,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The window system's close button does nothing while a command runs.
     event->setAccepted(closing);
+    if (closing) {
+        WritePlacement(AfxHost().Profile(), {normalGeometry(), isMaximized()});
+    }
 }
 
 void CMainFrame::OnViewToolbar() {
@@ -388,6 +484,7 @@ CompareWindow& CMainFrame::ShowCompareWindow() {
             },
             this);
     }
+    m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
     m_compare->show();
     m_compare->raise();
     m_compare->activateWindow();

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <algorithm>
 
 #include "app/aboutdlg.h"
+#include "app/alt_key_guard.h"
 #include "app/childfrm.h"
 #include "app/instrument_dialog.h"
 #include "app/mainfrm.h"
@@ -95,6 +95,8 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     // need no start-up here.
     SetDialogTemplates(&WqdDialogTemplates());
     QApplication::setWindowIcon(ApplicationIcon());
+    m_altKeyGuard = std::make_unique<AltKeyGuard>(nullptr);
+    QApplication::instance()->installEventFilter(m_altKeyGuard.get());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
     if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
         LogError(error);
@@ -118,7 +120,7 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     if (!first) {
         return false;
     }
-    m_mainFrame->showMaximized();
+    m_mainFrame->ShowAtStart();
     m_mainFrame->UpdateCommandUI();
     m_recovery->SetProblemHandler([](const std::string& cause) {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, RecoveryProblemStatusText(cause));
@@ -153,10 +155,22 @@ void CWQDApp::OfferInterruptedSeries() {
 
 std::vector<CDocument*> CWQDApp::Documents() const {
     std::vector<CDocument*> documents;
-    for (const auto& doc : m_documents) {
-        documents.push_back(doc.get());
+    for (const OpenDocument& open : m_documents) {
+        documents.push_back(open.doc.get());
     }
     return documents;
+}
+
+CDocument* CWQDApp::AddDocument(std::unique_ptr<CDocument> doc) {
+    CDocument& added = *doc;
+    Subscription listening = added.Listen([this, &added](DocumentEvent event) {
+        if (event == DocumentEvent::Saved) {
+            DocumentSaved(added);
+        }
+    });
+    m_documents.push_back({std::move(doc), std::move(listening)});
+    m_mainFrame->DocumentsChanged();
+    return &added;
 }
 
 CChildFrame* CWQDApp::CreateFrame(CDocument& doc) {
@@ -178,19 +192,19 @@ CDocument* CWQDApp::OpenNewDocument(const std::function<void(CDocument&)>& fill)
     if (fill) {
         fill(*doc);
     }
-    m_documents.push_back(std::move(doc));
+    CDocument* added = AddDocument(std::move(doc));
     frame->InitialUpdate();
-    return m_documents.back().get();
+    return added;
 }
 
 CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
     std::string absolute = AbsolutePath(path);
-    for (const auto& open : m_documents) {
-        if (IsSameFile(open->GetPathName(), absolute)) {
-            if (auto frames = m_mainFrame->FramesOf(*open); !frames.empty()) {
+    for (const OpenDocument& open : m_documents) {
+        if (IsSameFile(open.doc->GetPathName(), absolute)) {
+            if (auto frames = m_mainFrame->FramesOf(*open.doc); !frames.empty()) {
                 m_mainFrame->ActivateFrame(*frames.front());
             }
-            return open.get();
+            return open.doc.get();
         }
     }
     std::unique_ptr<CDocument> doc = m_docTemplate->CreateNewDocument();
@@ -200,9 +214,9 @@ CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
         return nullptr;
     }
     AddToRecentFileList(doc->GetPathName());
-    m_documents.push_back(std::move(doc));
+    CDocument* added = AddDocument(std::move(doc));
     frame->InitialUpdate();
-    return m_documents.back().get();
+    return added;
 }
 
 CDocument* CWQDApp::OpenCommandLineFile(const std::string& path) {
@@ -226,17 +240,6 @@ CDocument* CWQDApp::OpenCommandLineFile(const std::string& path) {
 
 void CWQDApp::NewWindow(CDocument& doc) {
     CreateFrame(doc)->InitialUpdate();
-}
-
-bool CWQDApp::SaveModified(CDocument& doc) {
-    bool wasModified = doc.IsModified();
-    if (!doc.SaveModified()) {
-        return false;
-    }
-    if (wasModified && !doc.IsModified()) {
-        DocumentSaved(doc);
-    }
-    return true;
 }
 
 void CWQDApp::DocumentSaved(const CDocument& doc) {
@@ -275,8 +278,8 @@ bool CWQDApp::SaveAllModified() {
     if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames(), true)) {
         return false;
     }
-    for (const auto& doc : m_documents) {
-        if (!SaveModified(*doc)) {
+    for (const OpenDocument& open : m_documents) {
+        if (!open.doc->SaveModified()) {
             return false;
         }
     }
@@ -291,15 +294,16 @@ void CWQDApp::CloseDocument(CDocument& doc) {
     }
     m_recovery->Discard(doc);
     // The document writes its settings to the profile as it goes.
-    std::erase_if(m_documents, [&doc](const auto& open) { return open.get() == &doc; });
+    std::erase_if(m_documents, [&doc](const OpenDocument& open) { return open.doc.get() == &doc; });
     if (m_mainFrame) {
+        m_mainFrame->DocumentsChanged();
         m_mainFrame->UpdateCommandUI();
     }
 }
 
 void CWQDApp::CloseAllDocuments() {
     while (!m_documents.empty()) {
-        CloseDocument(*m_documents.front());
+        CloseDocument(*m_documents.front().doc);
     }
 }
 
@@ -404,30 +408,7 @@ void CWQDApp::OnAppExit() {
 }
 
 void CWQDApp::OnFileClose(CDocument& doc) {
-    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && SaveModified(doc)) {
+    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && doc.SaveModified()) {
         CloseDocument(doc);
-    }
-}
-
-std::vector<CWQDApp::DocumentState> CWQDApp::SnapshotDocuments() const {
-    std::vector<DocumentState> states;
-    for (const auto& doc : m_documents) {
-        states.push_back({doc.get(), doc->GetPathName(), doc->IsModified()});
-    }
-    return states;
-}
-
-void CWQDApp::NoteSavedDocuments(const std::vector<DocumentState>& before) {
-    for (const DocumentState& state : before) {
-        auto open = std::find_if(m_documents.begin(), m_documents.end(),
-                                 [&state](const auto& doc) { return doc.get() == state.doc; });
-        if (open == m_documents.end()) {
-            continue;
-        }
-        const CDocument& doc = **open;
-        bool saved = doc.GetPathName() != state.path || (state.modified && !doc.IsModified());
-        if (saved) {
-            DocumentSaved(doc);
-        }
     }
 }

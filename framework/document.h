@@ -1,17 +1,25 @@
 #pragma once
 // The document of document/view: path and title, modified flag, its views,
-// and the new, open, save and close flow around Serialize.
+// and the new, open, save and close flow around Serialize. It announces its
+// saves and changes to those who listen.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/atomic_file.h"
 #include "framework/cmdtarget.h"
+#include "framework/observer_list.h"
 
 class CArchive;
 class CFile;
 class CDocTemplate;
 class CView;
+
+// What a document announces: it was saved (Save, Save As, or the save that
+// closing asked for; its path is the file written), or its contents changed
+// (each time it is marked modified).
+enum class DocumentEvent { Saved, Changed };
 
 class CDocument : public CCmdTarget {
 public:
@@ -28,7 +36,13 @@ public:
     virtual void SetPathName(const std::string& path);
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // Marking the document modified announces a change.
+    void SetModifiedFlag(bool bModified = true);
+
+    // Tells listener of each save and change until the subscription goes.
+    // Listening is not part of the document's contents, so a const
+    // document can be listened to.
+    [[nodiscard]] Subscription Listen(std::function<void(DocumentEvent)> listener) const;
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     void SetDocTemplate(CDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
@@ -77,6 +91,9 @@ protected:
     bool m_bModified = false;
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
+
+private:
+    mutable ObserverList<DocumentEvent> m_listeners;
 };
 
 // The message for a load that Serialize or its archive abandoned, as File ›

@@ -148,6 +148,7 @@ bool CDocument::DoSave(const std::string& path, bool bReplace) {
     if (bReplace) {
         SetPathName(newName);
     }
+    m_listeners.Notify(DocumentEvent::Saved);
     return true;
 }
 

@@ -39,22 +39,25 @@ public:
     ChartGeometry& operator=(ChartGeometry&&) noexcept;
 
     const PlotMapping& Mapping() const { return m_mapping; }
-    // The data area; its edges count as inside.
+    // The data area: the range shown.
     CRect DataArea() const { return m_mapping.DataArea(); }
-    bool InDataArea(CPoint point) const;
-    // point moved into the data area.
-    CPoint ClampToDataArea(CPoint point) const;
+    // The frame drawn round the data area, with the gap between them: the
+    // pointer reads and zooms anywhere in it. Its edges count as inside.
+    bool InFrame(CPoint point) const;
+    // point moved into the frame.
+    CPoint ClampToFrame(CPoint point) const;
 
     double DataX(int px) const;
     double DataY(int py) const;
     CPoint DevicePoint(double x, double y) const;
 
-    // The range of a device rectangle dragged over the chart (in any corner
-    // order); nothing when it holds no area.
-    std::optional<ChartRange> RangeOfRect(const CRect& rect) const;
-    // The shown range scaled by factor (below 1 zooms in) about the data
-    // point under point, which stays where it is.
-    ChartRange ZoomedAbout(CPoint point, double factor) const;
+    // The zoom of both axes to a device rectangle dragged over the chart (in
+    // any corner order); nothing when it holds no area.
+    std::optional<ChartZoom> ZoomOfRect(const CRect& rect) const;
+    // The shown x or y range scaled by factor (below 1 zooms in) about the
+    // data under point, which stays where it is.
+    AxisRange XZoomedAbout(CPoint point, double factor) const;
+    AxisRange YZoomedAbout(CPoint point, double factor) const;
 
 private:
     PlotMapping m_mapping;

@@ -37,7 +37,7 @@ int NearestAveragePoint(const ChartGeometry& geometry, const CWQDDoc& doc, CPoin
 
 std::optional<ChartReadout> ReadChart(const ChartGeometry& geometry, const CWQDDoc& doc,
                                       CPoint pointer) {
-    if (!geometry.InDataArea(pointer)) {
+    if (!geometry.InFrame(pointer)) {
         return std::nullopt;
     }
     const int point = NearestAveragePoint(geometry, doc, pointer);

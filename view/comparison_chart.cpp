@@ -8,6 +8,7 @@
 #include "framework/gdi.h"
 #include "view/chart_legend.h"
 #include "view/chart_points.h"
+#include "view/chart_time_labels.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<double> ChartPairs(const ComparisonCurve& curve, Normalization norma
 
 std::optional<PlotMapping> DrawComparison(CDC* pDC, const CRect& rect,
                                           std::span<const ComparisonCurve> curves,
-                                          Normalization normalization) {
+                                          Normalization normalization, bool timeLabels) {
     const std::size_t count = std::min<std::size_t>(curves.size(), kMaxComparisonCurves);
     std::vector<std::vector<double>> pairs;  // read by the plot in place while it draws
     pairs.reserve(count);
@@ -56,17 +57,23 @@ std::optional<PlotMapping> DrawComparison(CDC* pDC, const CRect& rect,
     for (std::size_t k = 0; k < count; ++k) {
         const std::vector<double>& points =
             pairs.emplace_back(ChartPairs(curves[k], normalization));
-        legend.push_back({curves[k].name, kChartCurveColours[static_cast<std::size_t>(k)]});
+        const int index = curves[k].colour.value_or(static_cast<int>(k));
+        const COLORREF colour =
+            kChartCurveColours[static_cast<std::size_t>(index) % std::size(kChartCurveColours)];
+        legend.push_back({curves[k].name, colour});
         if (points.empty()) {
             legend.back().text += " (no data)";
             continue;
         }
         plot.AddCurve(static_cast<int>(points.size() / 2), points.data(), points.data() + 1,
-                      PLS_LINES, kChartCurveColours[static_cast<std::size_t>(k)], PVT_DOUBLE,
-                      PVT_DOUBLE, 2, 2, nullptr, nullptr);
+                      PLS_LINES, colour, PVT_DOUBLE, PVT_DOUBLE, 2, 2, nullptr, nullptr);
         plot.m_curves[plot.m_nCurves - 1].nPenWidth = kChartCurvePenWidth;
     }
-    plot.SetAxisTitles("log time/us", ValueTitle(normalization));
+    if (timeLabels) {
+        plot.m_dXMinStep = 1;  // whole decades
+        plot.m_pfnXLabel = &DecadeTimeLabel;
+    }
+    plot.SetAxisTitles(timeLabels ? "time" : "log time/us", ValueTitle(normalization));
     if (plot.Draw() == 0) {
         return std::nullopt;
     }

@@ -33,13 +33,32 @@ constexpr int kResultPlotLeft = 110;
 // the bottom.
 constexpr int kResultMargin = 3;
 
+// The range of one axis of the chart, in the axis's own values: log10 of the
+// time in µs on the log time axis, the time in µs on the linear one, the
+// curves' values on the value axis.
+struct AxisRange {
+    double min = 0.0;
+    double max = 1.0;
+};
+
+// A zoom of the chart: the range chosen for each axis; an axis without one
+// shows its autoscaled range, so that no data are clipped on it.
+struct ChartZoom {
+    std::optional<AxisRange> x;
+    std::optional<AxisRange> y;
+
+    bool Any() const { return x || y; }
+};
+
 struct ResultChartOptions {
     int plotLeft = kResultPlotLeft;
-    // The range to show instead of the autoscaled one; the ticks still widen
-    // it to round values as they do an autoscaled range.
-    std::optional<ChartRange> zoom;
-    // The log time axis on whole decades, labelled as times ("10 µs", "1 ms"),
-    // with the title "time". No effect on the linear scope axes.
+    // The ranges to show exactly instead of the autoscaled ones, the ticks
+    // inside them. Without any, the chart is the plain drawing.
+    ChartZoom zoom;
+    // The log time axis labelled as times with the title "time": on whole
+    // decades ("10 µs", "1 ms") unless a zoomed axis holds fewer than two of
+    // them, which then gets finer ticks labelled with their times ("25.1 µs").
+    // No effect on the linear scope axes.
     bool timeLabels = false;
     // A fit of the document's running average, drawn over the data as a red
     // line (view/fit_overlay.h); null for none. With residuals, the chart

@@ -44,5 +44,5 @@ private:
     std::function<void()> m_observer;
 };
 
-// The fit window of a chart range (a zoom): its x span as times in µs.
-FitWindow FitWindowOfRange(const CWQDDoc& doc, const ChartRange& range);
+// The fit window of a range of the chart's time axis (a zoom): as times in µs.
+FitWindow FitWindowOfRange(const CWQDDoc& doc, const AxisRange& timeAxis);

@@ -88,10 +88,11 @@ public:
     void OnTimingSetup();
     void OnScopeSampleRate();
 
-    // The chart under the pointer (wqdview_chart.cpp): the readout in the
-    // status bar, a rectangle dragged over the data area zooms to it (a
-    // drag under kClickLimit units either way is a click), the wheel zooms
-    // about the pointer, a double click returns to the autoscaled range.
+    // The chart under the pointer (wqdview_chart.cpp), anywhere in its
+    // frame: the readout in the status bar, a rectangle dragged over it
+    // zooms both axes to it (a drag under kClickLimit units either way is a
+    // click), the wheel zooms the time axis about the pointer and, with
+    // Shift, the value axis; a double click returns to the autoscaled range.
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -111,6 +112,9 @@ public:
     CSize ChartPictureSize() const;
     // Whether the document has points to draw.
     bool HasChart() const;
+    // The time-labels choice of the last window that made one (View > Time
+    // labels); off without one.
+    static bool TimeLabelsFromProfile();
     // Where the last drawing put the chart; null when it drew none.
     const ChartGeometry* LastChart() const { return m_chart ? &*m_chart : nullptr; }
 
@@ -142,10 +146,11 @@ public:
     int m_nDeviceRevision = -1;  // -1 not yet known, else 0 or 1
     BYTE m_bPulseHeight = 0;
 
-    // The chart's settings of this window: the range it is zoomed to
-    // (nothing: autoscaled), kept through repaints and new runs until reset;
-    // time labels on the log axis, remembered in the profile for new windows.
-    std::optional<ChartRange> m_zoom;
+    // The chart's settings of this window: the ranges it is zoomed to (an
+    // axis without one autoscales), kept through repaints and new runs until
+    // reset; time labels on the log axis, remembered in the profile for new
+    // windows.
+    ChartZoom m_zoom;
     bool m_bTimeLabels = false;
     // The exponential fit shown over the chart (Analysis > Fit exponentials),
     // forgotten when the document's data change.
@@ -181,15 +186,17 @@ private:
     void TakeSequenceTraces(int deviceRevision, int separationMin);
 
     // The chart (wqdview_chart.cpp).
-    // The time-labels choice of the last window that made one; off without one.
-    static bool TimeLabelsFromProfile();
     ResultChartOptions ChartOptions() const;
-    // Shows the readout at point in the status bar and highlights its point.
+    // Shows the readout at point (kept as the pointer's place) in the status
+    // bar and highlights its point.
     void ShowReadout(std::optional<CPoint> point);
+    // The readout's text at point on the last drawing; the point it reads, or -1.
+    int ShowReadoutText(std::optional<CPoint> point);
 
     // Where the last drawing put the chart; nothing when it drew none.
     std::optional<ChartGeometry> m_chart;
-    int m_nHighlight = -1;  // the running average's point the readout shows
+    int m_nHighlight = -1;              // the running average's point the readout shows
+    std::optional<CPoint> m_ptPointer;  // where the pointer is over the window, if it is
     bool m_bDragging = false;
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;

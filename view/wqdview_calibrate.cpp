@@ -26,6 +26,7 @@ void CWQDView::OnCalibrateOffset() {
             return CalibrateOffset(link, plan, stop, reports);
         },
         [this](std::optional<int> result) { FinishCalibration(result); });
+    AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, "");
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, kCalibratingText, 0, 0);
     UpdateRunControls();
 }
@@ -34,7 +35,7 @@ void CWQDView::FinishCalibration(std::optional<int> result) {
     AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, "", 0, 0);
     UpdateRunControls();
     if (m_run.StopWasRequested()) {
-        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, kCalibrationStoppedText);
+        AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, kCalibrationStoppedText);
     } else if (result && *result != kSequenceOk) {
         AfxMessageBox(FailedCalibrationText(*result));
     }

@@ -77,6 +77,7 @@ void CWQDView::OnStart() {
             return AcquireAverages(link, plan, stop, reports);
         },
         [this](std::optional<int> result) { FinishRun(result); });
+    AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, "");
     ShowRunProgress(MeasuringText(0, m_lastPlan.averages));
     UpdateRunControls();
 }
@@ -115,7 +116,7 @@ void CWQDView::FinishRun(std::optional<int> result) {
     // Measurement details: the run is over.
     m_runDetails.Finish(*pDoc, stopped, failed ? SequenceFailureText(*result) : std::string());
     if (stopped) {
-        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE,
+        AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME,
                                     StoppedText(m_averagesStored, m_lastPlan.averages));
     } else if (failed) {
         AfxMessageBox(FailedRunText(*result, m_averagesStored, m_lastPlan.averages));

@@ -58,6 +58,7 @@ std::map<UINT, std::string> BuildTable() {
         {ID_MEASUREMENT_SERIES,
          "Plan, run, stop and resume a series of measurements with a summary\nSeries"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
+        {IDC_START, "Start a run with the values of the form\nStart"},
         {ID_ANALYSIS_FIT,
          "Fit a sum of exponentials to the running average of the active window\nFit "
          "exponentials"},

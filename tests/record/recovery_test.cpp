@@ -13,6 +13,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -553,6 +554,34 @@ TEST_F(RecoveryOffer, FilesSetAsideLongerThanThirtyDaysAreRemovedAtStart) {
         EXPECT_EQ(fs::exists(m_folder + "/" + c.name), c.kept) << c.name;
     }
     EXPECT_TRUE(m_host.Messages().empty());
+}
+
+TEST_F(RecoveryOffer, FilesMovedAsideGoAfterThirtyDays) {
+    const auto daysAgo = [](int days) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    };
+    const std::string old = m_folder + "/" + RecoveryFileName(999991, 1, 0) + ".bad";
+    const std::string recent = m_folder + "/" + RecoveryFileName(999992, 1, 0) + ".bad";
+    const std::string notOurs = m_folder + "/notes.wqd.bad";
+    fs::create_directories(m_folder);
+    for (const auto& [path, age] : {std::pair{old, 31}, {recent, 29}, {notOurs, 400}}) {
+        WriteBytes(path, Bytes(10, 0));
+        fs::last_write_time(path, daysAgo(age));
+    }
+    CRecoveryStore store(m_folder);
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(m_host.Messages().empty());
+
+    // A file moved aside now keeps its 30 days, whenever it was last written.
+    const std::string damaged = m_folder + "/" + RecoveryFileName(999993, 1, 0);
+    WriteBytes(damaged, Bytes(10, 0));
+    fs::last_write_time(damaged, daysAgo(45));
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    ASSERT_TRUE(fs::exists(damaged + ".bad"));
+    EXPECT_GT(fs::last_write_time(damaged + ".bad"), daysAgo(1));
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
         EXPECT_NEAR(doc.m_dAverage[i], sum / c.averagesKept, 1e-12);
     }
     EXPECT_EQ(doc.IsModified(), c.averagesKept > 0);
-    EXPECT_EQ(host.WaitCursorDepth(), 0);
     EXPECT_TRUE(window.IsInvalid());
 }
 

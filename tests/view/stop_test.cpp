@@ -70,16 +70,18 @@ TEST_P(StopTest, TakesEffectAtOnceAndKeepsTheCompletedAverages) {
 
     EXPECT_LE(clock.NowMs(), pressed + c.stopAtMs + kStopWithinMs);
     EXPECT_THAT(MessageTexts(), IsEmpty());
-    EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_MESSAGE), StoppedText(c.averagesKept, 3));
+    EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_OUTCOME), StoppedText(c.averagesKept, 3));
     EXPECT_EQ(doc.m_nAveragesDone, c.averagesKept);
     EXPECT_EQ(doc.m_nPoints, c.averagesKept > 0 ? c.pulses : pointsBefore);
     EXPECT_FALSE(bridge->backend.IsOpen());
     EXPECT_EQ(Instrument().ProtocolError(), "");
 
-    // The next run, on the same instrument, completes.
+    // The next run, on the same instrument, completes; its start cleared
+    // the last one's outcome.
     Type(IDC_AVERAGES, 1);
     Start();
     EXPECT_THAT(MessageTexts(), IsEmpty());
+    EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_OUTCOME), "");
     EXPECT_EQ(doc.m_nAveragesDone, 1);
     EXPECT_EQ(Instrument().ProtocolError(), "");
 }

@@ -119,11 +119,11 @@ TEST_F(WindowFitTest, SnapshotSeesEveryChangeOfTheChartsData) {
 }
 
 TEST_F(WindowFitTest, ZoomedRangeIsAWindowOfTimes) {
-    const FitWindow logWindow = FitWindowOfRange(*doc, {1, 3, 0, 1});
+    const FitWindow logWindow = FitWindowOfRange(*doc, {1, 3});
     EXPECT_DOUBLE_EQ(*logWindow.fromUs, 10);
     EXPECT_DOUBLE_EQ(*logWindow.toUs, 1000);
     doc->m_nMode = ModeScopePreamp;
-    const FitWindow linearWindow = FitWindowOfRange(*doc, {1, 3, 0, 1});
+    const FitWindow linearWindow = FitWindowOfRange(*doc, {1, 3});
     EXPECT_DOUBLE_EQ(*linearWindow.fromUs, 1);
     EXPECT_DOUBLE_EQ(*linearWindow.toUs, 3);
 }
