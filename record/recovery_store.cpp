@@ -286,25 +286,3 @@ void CRecoveryStore::RemoveExpiredSetAside() {
         }
     }
 }
-
-void CRecoveryStore::RemoveOldDamaged(std::time_t now) const {
-    DIR* dir = m_folder.empty() ? nullptr : ::opendir(m_folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    const std::time_t oldest = now - static_cast<std::time_t>(kDamagedKeptDays) * 24 * 60 * 60;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.ends_with(kDamagedSuffix) ||
-            !RecoveryFileOwner(name.substr(0, name.size() - kDamagedSuffix.size()))) {
-            continue;
-        }
-        const std::string path = m_folder + "/" + entry->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            st.st_mtime < oldest && ::unlink(path.c_str()) != 0) {
-            LogError(FileErrorText("remove", path, errno));
-        }
-    }
-    ::closedir(dir);
-}
