@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/atomic_file.h"
+#include "framework/file.h"
 #include "framework/log.h"
 #include "framework/state_folder.h"
 #include "record/recovery_lock.h"
@@ -59,7 +60,7 @@ CSeriesMarkers::CSeriesMarkers(std::string folder) : m_folder(std::move(folder))
 
 CSeriesMarkers::~CSeriesMarkers() {
     if (m_bLocked) {
-        ReleaseProcessLock(m_folder);
+        ReleaseProcessLock(*m_private);
     }
 }
 
@@ -68,9 +69,10 @@ std::string CSeriesMarkers::Note(const std::string& seriesFolder) {
         return "";
     }
     if (!m_bLocked) {
-        std::string error = CreatePrivateFolder(m_folder);
-        if (error.empty()) {
-            error = AcquireProcessLock(m_folder);
+        std::string error;
+        m_private = PrivateFolder::Open(m_folder, error);
+        if (m_private) {
+            error = AcquireProcessLock(*m_private);
         }
         if (!error.empty()) {
             LogError("No note of the running series can be kept: " + error);
@@ -79,16 +81,14 @@ std::string CSeriesMarkers::Note(const std::string& seriesFolder) {
         m_bLocked = true;
     }
     static std::atomic<unsigned> counter{0};
-    const std::string path = m_folder + "/" + kMarkerPrefix + std::to_string(::getpid()) + "-" +
+    const std::string name = kMarkerPrefix + std::to_string(::getpid()) + "-" +
                              std::to_string(++counter) + kMarkerSuffix;
     const nlohmann::json marker = {{"folder", seriesFolder}};
-    if (const std::string error =
-            ReplaceFileAtomically(path, marker.dump() + "\n", kPrivateFileMode);
-        !error.empty()) {
-        LogError(error);
+    if (!m_private->Replace(name, marker.dump() + "\n", kPrivateFileMode)) {
+        LogError(FileErrorText("write", m_private->PathOf(name), errno));
         return "";
     }
-    return path;
+    return m_private->PathOf(name);
 }
 
 void CSeriesMarkers::Remove(const std::string& markerPath) {
@@ -104,11 +104,17 @@ std::vector<CSeriesMarkers::Leftover> CSeriesMarkers::Leftovers() const {
     if (m_folder.empty() || !fs::is_directory(m_folder, error)) {
         return {};
     }
+    std::string refused;
+    const std::unique_ptr<PrivateFolder> folder = PrivateFolder::Open(m_folder, refused);
+    if (!folder) {
+        LogError("The notes of interrupted series are not read: " + refused);
+        return {};
+    }
     const long self = ::getpid();
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
         const std::string name = entry.path().filename().string();
         const std::optional<long> owner = MarkerOwner(name);
-        if (!owner || *owner == self || IsProcessRunning(m_folder, *owner) ||
+        if (!owner || *owner == self || IsProcessRunning(*folder, *owner) ||
             !entry.is_regular_file(error)) {
             continue;
         }

@@ -6,8 +6,11 @@
 // program, however it ends. The markers a program that ended left behind are
 // found at the next start, which offers to resume their series.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "framework/private_folder.h"
 
 // STATE/WQD/series in the user's state folder; "" when there is none.
 std::string DefaultSeriesMarkerFolder();
@@ -39,5 +42,8 @@ public:
 
 private:
     std::string m_folder;
+    // The folder once opened (and refused when others may write it), with
+    // this process's lock in it.
+    std::unique_ptr<PrivateFolder> m_private;
     bool m_bLocked = false;
 };

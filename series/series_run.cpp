@@ -1,6 +1,7 @@
 #include "series/series_run.h"
 
 #include "acquisition/average_store.h"
+#include "series/step_run_plan.h"
 #include "device/sequence_exchange.h"
 #include "framework/atomic_file.h"
 #include "framework/clock.h"

@@ -12,6 +12,23 @@
 
 class CWQDDoc;
 
+// The range of one axis of the chart, in the axis's own values: log10 of the
+// time in µs on the log time axis, the time in µs on the linear one, the
+// curves' values on the value axis.
+struct AxisRange {
+    double min = 0.0;
+    double max = 1.0;
+};
+
+// A zoom of the chart: the range chosen for each axis; an axis without one
+// shows its autoscaled range, so that no data are clipped on it.
+struct ChartZoom {
+    std::optional<AxisRange> x;
+    std::optional<AxisRange> y;
+
+    bool Any() const { return x || y; }
+};
+
 // A data range of the chart: x as the chart draws it (log10 of the time in µs
 // on the log axes), y the curves' values.
 struct ChartRange {

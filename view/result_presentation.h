@@ -33,23 +33,6 @@ constexpr int kResultPlotLeft = 110;
 // the bottom.
 constexpr int kResultMargin = 3;
 
-// The range of one axis of the chart, in the axis's own values: log10 of the
-// time in µs on the log time axis, the time in µs on the linear one, the
-// curves' values on the value axis.
-struct AxisRange {
-    double min = 0.0;
-    double max = 1.0;
-};
-
-// A zoom of the chart: the range chosen for each axis; an axis without one
-// shows its autoscaled range, so that no data are clipped on it.
-struct ChartZoom {
-    std::optional<AxisRange> x;
-    std::optional<AxisRange> y;
-
-    bool Any() const { return x || y; }
-};
-
 struct ResultChartOptions {
     int plotLeft = kResultPlotLeft;
     // The ranges to show exactly instead of the autoscaled ones, the ticks
