@@ -20,6 +20,8 @@ constexpr const char* kPictureTitle = "comparison";
 constexpr int kListWidth = 220;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 620;
+// The white border round the chart in a picture, as the canvas keeps on screen.
+constexpr int kChartMargin = 8;
 
 QPushButton* SideButton(const char* text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -67,7 +69,8 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     sideWidget->setFixedWidth(kListWidth);
     m_canvas = new ChartCanvas(
         [this](CDC* pDC, const CRect& rect) {
-            return DrawComparison(pDC, rect, CurrentCurves(), CurrentNormalization()).has_value();
+            return DrawComparison(pDC, rect, CurrentCurves(), m_set.m_normalization, m_bTimeLabels)
+                .has_value();
         },
         kNothingChecked, this);
     m_canvas->setObjectName(QStringLiteral("compareChart"));

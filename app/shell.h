@@ -5,6 +5,7 @@
 // IApplicationShell. The application makes both and knows them by class.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/types.h"
@@ -42,6 +43,10 @@ public:
     virtual bool RouteCommand(UINT id, CCmdUI* pCmdUI) = 0;
     // The open documents, oldest first.
     virtual std::vector<CDocument*> Documents() const = 0;
+    // A new document, filled by fill before its window opens; the document
+    // opened from path (or the one already open). Null when that failed.
+    virtual CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {}) = 0;
+    virtual CDocument* OpenDocumentFile(const std::string& path) = 0;
     virtual const CRecentFileList& RecentFiles() const = 0;
     // Another window on doc.
     virtual void NewWindow(CDocument& doc) = 0;

@@ -52,11 +52,11 @@ public:
 
     // A new document in a new window, filled by fill (when given) before the
     // window shows it; null when it could not be created.
-    CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {});
+    CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {}) override;
     // The document of path in a new window, or the window of the document
     // when it is open already; null (after the framework's message) when the
     // file cannot be opened.
-    CDocument* OpenDocumentFile(const std::string& path);
+    CDocument* OpenDocumentFile(const std::string& path) override;
     // The file named on the command line: a settings file (.wqs) loads into
     // a new document, as Load settings does; any other file opens as a
     // document. Null (after a message) when that failed.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/sim_backend.h"
 #include "framework/clock.h"
 #include "framework/headless/headless_host.h"
