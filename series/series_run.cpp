@@ -1,13 +1,13 @@
 #include "series/series_run.h"
 
 #include "acquisition/average_store.h"
-#include "series/step_run_plan.h"
 #include "device/sequence_exchange.h"
 #include "framework/atomic_file.h"
 #include "framework/clock.h"
 #include "framework/host.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
+#include "series/step_run_plan.h"
 
 namespace {
 
