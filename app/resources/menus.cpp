@@ -84,7 +84,7 @@ MenuResource DocumentMenu() {
                      {"&Print...\tCtrl+P", ID_FILE_PRINT},
                      {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
                      Separator(),
-                     {"Propert&ies...", ID_FILE_PROPERTIES},
+                     {"P&roperties...", ID_FILE_PROPERTIES},
                      Separator(),
                      BrowseFolderItem(),
                      Separator(),

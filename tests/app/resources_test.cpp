@@ -62,7 +62,7 @@ const std::vector<Popup> kMenu129 = {
       {"&Print...\tCtrl+P", 57607},
       {"Print Pre&view", 32822},
       kSep,
-      {"Propert&ies...", 32840},
+      {"P&roperties...", 32840},
       kSep,
       {"&Browse folder...", 32841},
       kSep,

@@ -122,7 +122,7 @@ protected:
         StopAt(v, clock.NowMs() + 300 + static_cast<std::uint64_t>(stopAfter - 1) * 1000 + 600);
         w.Click(IDC_START);
         v.WaitForRun();
-        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_MESSAGE), StoppedText(stopAfter, 10));
+        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_OUTCOME), StoppedText(stopAfter, 10));
     }
 
     Output OutputOf(CWQDDoc& d, const std::string& name) {
