@@ -96,15 +96,24 @@ void CChildFrame::ShowFitPanel() {
 }
 
 bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_fitPanel && event->type() == QEvent::Hide && m_fitDock &&
+    if (event->type() == QEvent::Hide && watched == m_fitPanel && m_fitDock &&
         !m_fitPanel->isVisibleTo(m_fitDock)) {
         m_fitDock->hide();
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }
 
-CChildFrame::~CChildFrame() {
+void CChildFrame::DeleteFitDock() {
+    // The panel stops reporting to this frame first: while the dock deletes it,
+    // it is no longer a whole FitPanel and the filter must not see it.
+    if (m_fitPanel) {
+        m_fitPanel->removeEventFilter(this);
+    }
     delete m_fitDock;
+}
+
+CChildFrame::~CChildFrame() {
+    DeleteFitDock();
     if (m_peer) {
         m_peer->DetachOwner();
     }
@@ -144,7 +153,7 @@ void CChildFrame::Dispose() {
     }
     m_bDisposed = true;
     m_peer->DetachOwner();
-    delete m_fitDock;
+    DeleteFitDock();
     m_view.reset();
     hide();
     deleteLater();

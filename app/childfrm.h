@@ -76,6 +76,7 @@ private:
     // with other windows' panels there).
     void MapFitCommand();
     void ShowFitPanel();
+    void DeleteFitDock();
 
     IFrameHost& m_host;
     CDocument* m_pDocument;
