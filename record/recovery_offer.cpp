@@ -6,21 +6,22 @@
 #include "framework/file.h"
 #include "framework/host.h"
 #include "framework/memfile.h"
+#include "record/details_trailer.h"
 #include "record/recovery_store.h"
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
 
 namespace {
 
-// Reads the document file of a recovery file; "" or the reason it cannot be
-// read, as a sentence. A recovery file is always written whole, so a short
-// one is damaged.
+// Reads the document file of a recovery file, its measurement details with
+// it; "" or the reason it cannot be read, as a sentence. A recovery file is
+// always written whole, so a short one is damaged.
 std::string ReadDocumentFile(const std::string& path, std::string& bytes) {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
         return FileErrorText("open", path, file.GetLastError());
     }
-    bytes.resize(kDocumentFileLength);
+    bytes.resize(kDocumentFileLength + kMaxTrailerSize);
     bytes.resize(file.Read(bytes.data(), bytes.size()));
     if (file.GetLastError() != 0) {
         return FileErrorText("read", path, file.GetLastError());

@@ -142,6 +142,9 @@ void CWQDView::FinishRun(std::optional<int> result) {
     if (m_lastRun.averagesStored > 0) {
         pDoc->UpdateAllViews(this, 0);
         Invalidate(true);
+        if (m_runEnded) {
+            m_runEnded(*pDoc);
+        }
     }
 }
 
