@@ -176,7 +176,10 @@ CDocument* CWQDApp::AddDocument(std::unique_ptr<CDocument> doc) {
 CChildFrame* CWQDApp::CreateFrame(CDocument& doc) {
     std::unique_ptr<CView> view = m_docTemplate->CreateView();
     if (auto* measurement = dynamic_cast<CWQDView*>(view.get())) {
-        measurement->SetAverageStoredHook([this](CWQDDoc& stored) { m_recovery->Write(stored); });
+        // The recovery file follows the run: each average, then its end.
+        const auto keep = [this](CWQDDoc& measured) { m_recovery->Write(measured); };
+        measurement->SetAverageStoredHook(keep);
+        measurement->SetRunEndedHook(keep);
     }
     return m_mainFrame->CreateChildFrame(doc, std::move(view));
 }

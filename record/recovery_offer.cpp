@@ -13,6 +13,7 @@
 #include "framework/host.h"
 #include "framework/memfile.h"
 #include "framework/message_text.h"
+#include "record/details_trailer.h"
 #include "record/document_io.h"
 #include "record/recovery_offer_dlg.h"
 #include "record/recovery_store.h"
@@ -32,11 +33,11 @@ std::string NotADocumentText(const RecoveryFile& file) {
     return "The file " + FileNameInMessage(file.path) + " is not a whole measurement document.";
 }
 
-// Reads the document file of a recovery file through its lock's descriptor;
-// "" or the reason it cannot be read, as a sentence. A recovery file is
-// always written whole, so a short one is damaged.
+// Reads the document file of a recovery file through its lock's descriptor,
+// its measurement details with it; "" or the reason it cannot be read, as a
+// sentence. A recovery file is always written whole, so a short one is damaged.
 std::string ReadDocumentFile(const RecoveryFile& file, std::string& bytes) {
-    bytes.resize(kDocumentFileLength);
+    bytes.resize(kDocumentFileLength + kMaxTrailerSize);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t got = ::pread(file.lock.Fd(), bytes.data() + done, bytes.size() - done,
@@ -48,9 +49,13 @@ std::string ReadDocumentFile(const RecoveryFile& file, std::string& bytes) {
             return FileErrorText("read", file.path, errno);
         }
         if (got == 0) {
-            return NotADocumentText(file);
+            break;
         }
         done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    if (done < kDocumentFileLength) {
+        return NotADocumentText(file);
     }
     return {};
 }

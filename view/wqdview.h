@@ -72,6 +72,9 @@ public:
     void SetAverageStoredHook(std::function<void(CWQDDoc&)> hook) {
         m_averageStored = std::move(hook);
     }
+    // Called when a run that stored averages is over and its end is in the
+    // document's measurement details.
+    void SetRunEndedHook(std::function<void(CWQDDoc&)> hook) { m_runEnded = std::move(hook); }
     // Greys the form's edits while this window runs, and Start while any
     // window does (one instrument).
     void UpdateRunControls();
@@ -207,6 +210,7 @@ private:
     // The measurement details the run leaves in the document.
     RunDetailsRecorder m_runDetails;
     std::function<void(CWQDDoc&)> m_averageStored;
+    std::function<void(CWQDDoc&)> m_runEnded;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;
 };

@@ -124,6 +124,9 @@ void CWQDView::FinishRun(std::optional<int> result) {
     if (m_averagesStored > 0) {
         pDoc->UpdateAllViews(this, 0);
         Invalidate(true);
+        if (m_runEnded) {
+            m_runEnded(*pDoc);
+        }
     }
 }
 

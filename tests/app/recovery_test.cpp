@@ -24,7 +24,6 @@
 #include "framework/qt/template_window_peer.h"
 #include "record/record_ids.h"
 #include "record/recovery_store.h"
-#include "record/settings_block.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 #include "view/wqdview.h"
@@ -78,10 +77,9 @@ void MeasureThenCrash(AppFixture& fixture, int averages, std::string& path, std:
     QCOMPARE(fs::path(path).parent_path().string(), fixture.RecoveryFolder());
     std::string saved;
     QVERIFY(fixture.ActiveDoc()->StoreToMemory(saved));
+    fixture.App().Recovery().Flush();
     bytes = ReadFile(path);
-    // The record is what Save writes; the run's end and outcome reach the
-    // details after the last average was written to the recovery file.
-    QVERIFY(bytes.substr(0, kDocumentFileLength) == saved.substr(0, kDocumentFileLength));
+    QVERIFY(bytes == saved);
     fixture.Stop();
     QVERIFY(!fs::exists(path));
     WriteFile(path, bytes);
@@ -126,8 +124,7 @@ private slots:
         QCOMPARE(restored->m_nAverages, 2);
         std::string restoredBytes;
         QVERIFY(restored->StoreToMemory(restoredBytes));
-        QVERIFY(restoredBytes.substr(0, kDocumentFileLength) ==
-                written.substr(0, kDocumentFileLength));
+        QVERIFY(restoredBytes == written);
         // The form shows the restored settings.
         QCOMPARE(qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->text(), QString("2"));
 
