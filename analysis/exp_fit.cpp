@@ -29,6 +29,8 @@ constexpr double kBetterShare = 1e-6;
 const char* const kNotConverged =
     "The fit did not converge: the optimiser stopped before the parameters settled; try fewer "
     "components or another window.";
+const char* const kNotFinite =
+    "The fit's results are not finite numbers: the values are too large to fit.";
 
 int StartCount(const Problem& problem) {
     std::vector<std::string> names;
@@ -356,7 +358,9 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
     return {};
 }
 
-bool AllFinite(const ExpFit& fit) {
+// Values so large that the fit's sums overflow leave results that are not
+// numbers: no fit is reported then.
+bool ResultsAreFinite(const ExpFit& fit) {
     bool finite = std::isfinite(fit.offset.value) && std::isfinite(fit.beta.value) &&
                   std::isfinite(fit.residualRms);
     for (const ExpComponent& c : fit.components) {
@@ -407,12 +411,14 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
     GlobalFit& global = outcome.fit;
     for (std::size_t d = 0; d < problem.curves.size(); ++d) {
         global.curves.push_back(CurveFit(problem, optimum, d, curves[d]));
-        if (!AllFinite(global.curves.back())) {
-            outcome.error = kNotConverged;
+        if (!ResultsAreFinite(global.curves.back())) {
+            outcome.fit = {};
+            outcome.error = kNotFinite;
             return outcome;
         }
     }
     if (std::string refusal = Refusal(problem, best->x, global.curves); !refusal.empty()) {
+        outcome.fit = {};
         outcome.error = refusal;
         return outcome;
     }

@@ -141,7 +141,9 @@ struct GlobalFitOutcome {
 // fit the model (analysis/fit_constraints.h), arrays of different lengths,
 // fewer points than free parameters plus one, a value, time or weight that is
 // not a finite number (a weight must also be above zero), times that do not
-// span an interval, and for the stretched model a time below zero.
+// span an interval, and for the stretched model a time below zero; and it
+// reports no fit whose parameters or residual are not finite numbers (values
+// so large that the fit's sums overflow).
 ExpFitOutcome FitCurve(const FitCurveData& curve, const FitSpec& spec);
 
 // Fits the curves together, sharing what spec.shared names. Refuses what

@@ -16,6 +16,7 @@
 #include "app/picture_options_dialog.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
+#include "framework/message_text.h"
 #include "framework/qt/painter_dc.h"
 #include "framework/qt/painter_file.h"
 #include "view/wqdview.h"
@@ -26,17 +27,23 @@ constexpr const char* kPictureFilter =
     "PNG images (*.png)|*.png|SVG drawings (*.svg)|*.svg|PDF documents (*.pdf)|*.pdf||";
 constexpr const char* kSvgMimeType = "image/svg+xml";
 
-std::function<void(CDC&)> ChartDrawing(const CWQDView& view, CSize size) {
-    return [&view, size](CDC& dc) { view.DrawChartPicture(&dc, CRect{0, 0, size.cx, size.cy}); };
+std::function<void(CDC&)> ChartDrawing(const ChartPicture& picture, CSize size) {
+    return [&picture, size](CDC& dc) { picture.draw(&dc, CRect{0, 0, size.cx, size.cy}); };
 }
 
 void ShowCannotSave(const std::string& path, const std::string& cause) {
-    AfxMessageBox("Cannot save file " + path + ": " + cause + ".");
+    AfxMessageBox("Cannot save file " + FileNameInMessage(path) + ": " + cause + ".");
 }
 
 }  // namespace
 
-void ExportChartPicture(const CWQDView& view, const std::string& documentTitle, QWidget* parent) {
+ChartPicture PictureOf(const CWQDView& view) {
+    return {view.ChartPictureSize(),
+            [&view](CDC* pDC, const CRect& rect) { view.DrawChartPicture(pDC, rect); }};
+}
+
+void ExportChartPicture(const ChartPicture& picture, const std::string& documentTitle,
+                        QWidget* parent) {
     FileDialogRequest request;
     request.bOpenFileDialog = false;
     request.defaultExt = "png";
@@ -44,6 +51,7 @@ void ExportChartPicture(const CWQDView& view, const std::string& documentTitle, 
         QFileInfo(QString::fromStdString(documentTitle)).completeBaseName().toStdString() + ".png";
     request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     request.filter = kPictureFilter;
+    request.extensionFromFilter = true;
     const std::optional<std::string> path = AfxHost().RunFileDialog(request);
     if (!path) {
         return;
@@ -54,13 +62,13 @@ void ExportChartPicture(const CWQDView& view, const std::string& documentTitle, 
         return;
     }
     const std::optional<PictureOptions> options =
-        AskPictureOptions(parent, view.ChartPictureSize(), *format != PictureFormat::Svg);
+        AskPictureOptions(parent, picture.size, *format != PictureFormat::Svg);
     if (!options) {
         return;
     }
     std::string bytes;
     std::string error;
-    if (!RenderDrawing(*format, options->size, options->dpi, ChartDrawing(view, options->size),
+    if (!RenderDrawing(*format, options->size, options->dpi, ChartDrawing(picture, options->size),
                        &bytes, &error)) {
         ShowCannotSave(*path, error);
         return;
@@ -71,15 +79,15 @@ void ExportChartPicture(const CWQDView& view, const std::string& documentTitle, 
     }
 }
 
-void CopyChartPicture(const CWQDView& view, QWidget* window) {
-    const CSize size = view.ChartPictureSize();
+void CopyChartPicture(const ChartPicture& picture, QWidget* window) {
+    const CSize size = picture.size;
     // As many pixels as the screen shows the chart with.
     const int dpi = static_cast<int>(std::lround(kScreenDpi * window->devicePixelRatioF()));
     std::string png;
     std::string svg;
     std::string error;
-    if (!RenderDrawing(PictureFormat::Png, size, dpi, ChartDrawing(view, size), &png, &error) ||
-        !RenderDrawing(PictureFormat::Svg, size, kScreenDpi, ChartDrawing(view, size), &svg,
+    if (!RenderDrawing(PictureFormat::Png, size, dpi, ChartDrawing(picture, size), &png, &error) ||
+        !RenderDrawing(PictureFormat::Svg, size, kScreenDpi, ChartDrawing(picture, size), &svg,
                        &error)) {
         AfxMessageBox("Cannot copy the picture: " + error + ".");
         return;
@@ -96,7 +104,7 @@ std::string PrintHeader(const std::string& documentTitle, const QDateTime& when)
     return documentTitle + "   " + when.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
-bool PaintPrintout(QPrinter& printer, const std::string& header, const CWQDView& view) {
+bool PaintPrintout(QPrinter& printer, const std::string& header, const ChartPicture& picture) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
@@ -109,18 +117,18 @@ bool PaintPrintout(QPrinter& printer, const std::string& header, const CWQDView&
                      static_cast<int>(page.height() / scale)};
     CPainterDC dc(painter, size);
     const int headerHeight = dc.DrawText(header, CRect{0, 0, size.cx, size.cy}, DT_LEFT | DT_TOP);
-    view.DrawChartPicture(&dc, CRect{0, headerHeight * 3 / 2, size.cx, size.cy});
+    picture.draw(&dc, CRect{0, headerHeight * 3 / 2, size.cx, size.cy});
     return painter.end();
 }
 
-void PrintChart(const CWQDView& view, const std::string& documentTitle, bool preview,
+void PrintChart(const ChartPicture& picture, const std::string& documentTitle, bool preview,
                 QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QString::fromStdString(documentTitle));
     const std::string header = PrintHeader(documentTitle, QDateTime::currentDateTime());
     const auto paint = [&](QPrinter* target) {
-        if (!PaintPrintout(*target, header, view)) {
+        if (!PaintPrintout(*target, header, picture)) {
             AfxMessageBox("Cannot print: the printer did not take the page.");
         }
     };

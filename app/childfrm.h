@@ -12,12 +12,12 @@
 #include "framework/cmdtarget.h"
 
 class CDocument;
-class CMainFrame;
 class CView;
-class CWQDApp;
 class CWQDView;
+class IFrameHost;
 class FitPanel;
 class FormViewPeer;
+class QDockWidget;
 
 class CChildFrame : public QMdiSubWindow, public CCmdTarget {
     Q_OBJECT
@@ -26,8 +26,8 @@ public:
     static constexpr int kInitialWidth = 900;
     static constexpr int kInitialHeight = 600;
 
-    // Creates the view's window; the view is added to doc.
-    CChildFrame(CWQDApp& app, CMainFrame& mainFrame, CDocument& doc, std::unique_ptr<CView> view);
+    // Creates the view's window in host; the view is added to doc.
+    CChildFrame(IFrameHost& host, CDocument& doc, std::unique_ptr<CView> view);
     ~CChildFrame() override;
 
     CView* View() const { return m_view.get(); }
@@ -35,13 +35,19 @@ public:
     FormViewPeer* Peer() const { return m_peer; }
     bool IsDisposed() const { return m_bDisposed; }
 
-    // Shows the window, lets the view fill its form and fit the frame to it,
-    // and activates the window.
+    // Shows the window, lets the view fill its form and fit the frame to it
+    // (never beyond the MDI area), and activates the window: maximised when
+    // the window active before was.
     void InitialUpdate();
     // Destroys the view now and the window later (it may be closing itself).
     void Dispose();
-    // The document's title, with ":n" when the document has several windows.
+    // The document's title, with ":n" when the document has several windows,
+    // and " (measuring)" while its run or calibration goes on.
     void UpdateTitle(int windowNumber);
+    // Whether this window's run or calibration goes on.
+    bool IsRunning() const;
+    // Shrinks the window where it is larger than the MDI area shown now.
+    void FitIntoArea();
     // The size at which the frame shows the whole form with this platform's
     // dialog font.
     QSize FormFrameSize();
@@ -53,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The start size was chosen to hold the form; a wider dialog font than
@@ -64,14 +71,19 @@ private:
     void OnUpdateChartCommand(CCmdUI* pCmdUI) const;
     // Export picture, Copy picture, Print and Print Preview of the view's chart.
     void MapChartPictureCommands();
-    // Analysis > Fit exponentials: shows the window's fit panel.
+    // Analysis > Fit exponentials: shows the window's fit panel, docked at
+    // the right of the main window beside the measurement windows (tabbed
+    // with other windows' panels there).
     void MapFitCommand();
+    void ShowFitPanel();
+    void DeleteFitDock();
 
-    CWQDApp& m_app;
-    CMainFrame& m_mainFrame;
+    IFrameHost& m_host;
     CDocument* m_pDocument;
     std::unique_ptr<CView> m_view;
     FormViewPeer* m_peer = nullptr;
-    QPointer<FitPanel> m_fitPanel;  // made when first asked for; goes before the view
+    // Made when first asked for; goes before the view.
+    QPointer<QDockWidget> m_fitDock;
+    QPointer<FitPanel> m_fitPanel;
     bool m_bDisposed = false;
 };

@@ -89,6 +89,9 @@ QKeySequence KeySequenceOf(const Accelerator& accelerator) {
         case VK_DELETE:
             key = Qt::Key_Delete;
             break;
+        case VK_F5:
+            key = Qt::Key_F5;
+            break;
         case VK_F6:
             key = Qt::Key_F6;
             break;

@@ -4,49 +4,31 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/chart_canvas.h"
+#include "app/chart_pictures.h"
 #include "app/global_fit_dialog.h"
 #include "framework/host.h"
-#include "framework/qt/painter_dc.h"
 #include "record/document_io.h"
 
 namespace {
 
 constexpr const char* kDocumentFilter = "WQD files (*.wqd)|*.wqd|All files (*.*)|*.*||";
 constexpr const char* kNothingChecked = "Check the documents to compare.";
+constexpr const char* kPictureTitle = "comparison";
 constexpr int kListWidth = 220;
 constexpr int kInitialWidth = 1000;
 constexpr int kInitialHeight = 620;
+// The white border round the chart in a picture, as the canvas keeps on screen.
 constexpr int kChartMargin = 8;
 
-// The overlay of the set's checked documents, drawn through the surface.
-class ComparisonCanvas : public QWidget {
-public:
-    ComparisonCanvas(CompareWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {
-        setObjectName(QStringLiteral("compareChart"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setMinimumSize(300, 200);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        CPainterDC dc(painter, CSize{width(), height()});
-        const CRect area{kChartMargin, kChartMargin, width() - kChartMargin,
-                         height() - kChartMargin};
-        if (!DrawComparison(&dc, area, m_window.CurrentCurves(), m_window.CurrentNormalization())) {
-            dc.DrawText(kNothingChecked, area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-    }
-
-private:
-    CompareWindow& m_window;
-};
+QPushButton* SideButton(const char* text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
 
 }  // namespace
 
@@ -59,14 +41,16 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     resize(kInitialWidth, kInitialHeight);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(QStringLiteral("Documents:"), this));
+    auto* listLabel = new QLabel(QStringLiteral("&Documents:"), this);
+    side->addWidget(listLabel);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("compareList"));
+    listLabel->setBuddy(m_list);
     side->addWidget(m_list, 1);
-    auto* addFile = new QPushButton(QStringLiteral("Add file..."), this);
-    addFile->setObjectName(QStringLiteral("compareAddFile"));
+    QPushButton* addFile = SideButton("&Add file...", "compareAddFile", this);
     side->addWidget(addFile);
-    side->addWidget(new QLabel(QStringLiteral("Normalisation:"), this));
+    auto* normalizationLabel = new QLabel(QStringLiteral("&Normalisation:"), this);
+    side->addWidget(normalizationLabel);
     m_normalization = new QComboBox(this);
     m_normalization->setObjectName(QStringLiteral("compareNormalization"));
     m_normalization->addItem(QStringLiteral("None"), static_cast<int>(Normalization::None));
@@ -74,9 +58,13 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
                              static_cast<int>(Normalization::First));
     m_normalization->addItem(QStringLiteral("To the maximum"),
                              static_cast<int>(Normalization::Max));
+    normalizationLabel->setBuddy(m_normalization);
     side->addWidget(m_normalization);
-    auto* fitTogether = new QPushButton(QStringLiteral("Fit together..."), this);
-    fitTogether->setObjectName(QStringLiteral("compareFit"));
+    QPushButton* exportPicture = SideButton("&Export picture...", "compareExportPicture", this);
+    QPushButton* copyPicture = SideButton("&Copy picture", "compareCopyPicture", this);
+    side->addWidget(exportPicture);
+    side->addWidget(copyPicture);
+    QPushButton* fitTogether = SideButton("Fit &together...", "compareFit", this);
     fitTogether->setToolTip(
         QStringLiteral("Fits the checked documents at once, with shared time constants"));
     side->addWidget(fitTogether);
@@ -84,12 +72,22 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     auto* sideWidget = new QWidget(this);
     sideWidget->setLayout(side);
     sideWidget->setFixedWidth(kListWidth);
-    m_canvas = new ComparisonCanvas(*this, this);
+    m_canvas = new ChartCanvas(
+        [this](CDC* pDC, const CRect& rect) {
+            return DrawComparison(pDC, rect, CurrentCurves(), m_set.m_normalization, m_bTimeLabels)
+                .has_value();
+        },
+        kNothingChecked, this);
+    m_canvas->setObjectName(QStringLiteral("compareChart"));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(sideWidget);
     layout->addWidget(m_canvas, 1);
 
     connect(addFile, &QPushButton::clicked, this, [this] { OnAddFile(); });
+    connect(exportPicture, &QPushButton::clicked, this,
+            [this] { ExportChartPicture(Picture(), kPictureTitle, this); });
+    connect(copyPicture, &QPushButton::clicked, this,
+            [this] { CopyChartPicture(Picture(), this); });
     connect(fitTogether, &QPushButton::clicked, this, [this] { OnFitTogether(); });
     connect(m_list, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { OnItemChanged(item); });
@@ -97,25 +95,42 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
         m_set.m_normalization = static_cast<Normalization>(m_normalization->currentData().toInt());
         m_canvas->update();
     });
-    m_poll = new QTimer(this);
-    connect(m_poll, &QTimer::timeout, this, [this] { Refresh(); });
-    m_poll->start(kPollMs);
     Refresh();
 }
 
-CompareWindow::~CompareWindow() {
-    m_poll->stop();
-}
+CompareWindow::~CompareWindow() = default;
 
 void CompareWindow::SyncOpenDocuments() {
-    if (m_set.SyncOpenDocuments(m_openDocuments())) {
+    const std::vector<const CWQDDoc*> open = m_openDocuments();
+    if (m_set.SyncOpenDocuments(open)) {
         FillList();
+        m_canvas->update();
     }
+    // Listening to the documents open now, and to no others.
+    std::map<const CDocument*, Subscription> listening;
+    for (const CWQDDoc* doc : open) {
+        auto kept = m_listening.find(doc);
+        if (kept != m_listening.end()) {
+            listening.emplace(doc, std::move(kept->second));
+            continue;
+        }
+        listening.emplace(doc, doc->Listen([this](DocumentEvent event) {
+            if (event == DocumentEvent::Saved) {
+                SyncOpenDocuments();  // Save As renames it
+            }
+            m_canvas->update();
+        }));
+    }
+    m_listening = std::move(listening);
 }
 
 void CompareWindow::Refresh() {
     SyncOpenDocuments();
-    if (m_set.TakeChanges()) {
+}
+
+void CompareWindow::SetTimeLabels(bool timeLabels) {
+    if (timeLabels != m_bTimeLabels) {
+        m_bTimeLabels = timeLabels;
         m_canvas->update();
     }
 }
@@ -141,6 +156,14 @@ std::vector<ComparisonCurve> CompareWindow::CurrentCurves() {
     return m_set.Curves();
 }
 
+void CompareWindow::DrawOverlay(CDC* pDC, const CRect& rect) {
+    const CRect area{rect.left + kChartMargin, rect.top + kChartMargin, rect.right - kChartMargin,
+                     rect.bottom - kChartMargin};
+    if (!DrawComparison(pDC, area, CurrentCurves(), m_set.m_normalization, m_bTimeLabels)) {
+        pDC->DrawText(kNothingChecked, area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
 void CompareWindow::FillList() {
     const QSignalBlocker quiet(m_list);
     m_list->clear();
@@ -154,7 +177,7 @@ void CompareWindow::FillList() {
 void CompareWindow::OnItemChanged(QListWidgetItem* item) {
     m_set.SetChecked(static_cast<std::size_t>(m_list->row(item)),
                      item->checkState() == Qt::Checked);
-    Refresh();
+    m_canvas->update();
 }
 
 void CompareWindow::OnAddFile() {
@@ -162,13 +185,20 @@ void CompareWindow::OnAddFile() {
     request.defaultExt = "wqd";
     request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
     request.filter = kDocumentFilter;
-    const std::optional<std::string> path = AfxHost().RunFileDialog(request);
-    if (!path) {
-        return;
+    if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+        AddDocumentFile(*path);
     }
-    if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(*path)) {
+}
+
+void CompareWindow::AddDocumentFile(const std::string& path) {
+    if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(path)) {
         m_set.AddFile(std::move(doc));
         FillList();
-        Refresh();
+        m_canvas->update();
     }
+}
+
+ChartPicture CompareWindow::Picture() {
+    return {{m_canvas->width(), m_canvas->height()},
+            [this](CDC* pDC, const CRect& rect) { DrawOverlay(pDC, rect); }};
 }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <tuple>
@@ -97,9 +99,16 @@ QTableWidget* FitResultTable(QWidget* parent) {
     auto* table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), parent);
     table->setObjectName(QStringLiteral("fitTable"));
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its texts, the table as wide as its columns.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return table;
+}
+
+QString FitTextWithMicroSign(const std::string& text) {
+    static const QRegularExpression micro(QStringLiteral("(?<=[0-9 \\[])us(?=[\\] .,;)]|$)"));
+    return QString::fromStdString(text).replace(micro, QStringLiteral("\u00B5s"));
 }
 
 bool ParseFitNumber(const QLineEdit& edit, std::optional<double>& number) {
@@ -143,17 +152,20 @@ void FillFitTable(QTableWidget* table, const std::vector<std::string>& header,
     table->setColumnCount(static_cast<int>(header.size()));
     QStringList titles;
     for (const std::string& title : header) {
-        titles << QString::fromStdString(title);
+        titles << FitTextWithMicroSign(title);
     }
     table->setHorizontalHeaderLabels(titles);
     table->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size() && c < header.size(); ++c) {
             table->setItem(static_cast<int>(r), static_cast<int>(c),
-                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+                           new QTableWidgetItem(FitTextWithMicroSign(rows[r][c])));
         }
     }
     table->resizeRowsToContents();
+    // Wide enough for its columns, which a dock or dialog then makes room for.
+    table->setMinimumWidth(table->horizontalHeader()->length() + 2 * table->frameWidth() +
+                           table->verticalScrollBar()->sizeHint().width());
 }
 
 std::vector<std::vector<std::string>> FitTableCells(const std::vector<FitTableRow>& rows) {

@@ -48,6 +48,10 @@ FitFormControls AddFitFormRows(QFormLayout* form, QWidget* parent);
 QLabel* FitMessageLabel(QWidget* parent);
 QTableWidget* FitResultTable(QWidget* parent);
 
+// The fit's texts write microseconds as "us" ("tau1 [us]", "at 5 us"); the
+// forms show them as their labels do, with the micro sign.
+QString FitTextWithMicroSign(const std::string& text);
+
 // A number typed with a point or with the user's decimal separator; an empty
 // field is none. False when the text is not a number.
 bool ParseFitNumber(const QLineEdit& edit, std::optional<double>& number);

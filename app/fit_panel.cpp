@@ -190,7 +190,7 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
     const std::string error =
         CheckConstraints(request.model, request.components, request.constraints);
     if (!error.empty()) {
-        m_message->setText(QString::fromStdString(error));
+        m_message->setText(FitTextWithMicroSign(error));
         return false;
     }
     return true;
@@ -222,8 +222,8 @@ void FitPanel::OnFit() {
 
 void FitPanel::OnUseZoomedRange() {
     FitWindow window;
-    if (m_view.m_zoom) {
-        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom);
+    if (m_view.m_zoom.x) {
+        window = FitWindowOfRange(*m_view.GetDocument(), *m_view.m_zoom.x);
     }
     m_form.from->setText(FitTimeText(window.fromUs));
     m_form.to->setText(FitTimeText(window.toUs));
@@ -263,7 +263,7 @@ void FitPanel::ShowOutcome() {
     m_copy->setEnabled(fitted);
     m_keep->setEnabled(m_view.m_fit.CanKeep(*m_view.GetDocument()));
     if (each) {
-        m_message->setText(QString::fromStdString(each->error));
+        m_message->setText(FitTextWithMicroSign(each->error));
         if (each->Ok()) {
             std::vector<std::vector<std::string>> cells = EachAverageTableCells(*each);
             const std::vector<std::string> header = cells.front();
@@ -277,7 +277,7 @@ void FitPanel::ShowOutcome() {
         return;
     }
     if (!fitted) {
-        m_message->setText(QString::fromStdString(outcome->error));
+        m_message->setText(FitTextWithMicroSign(outcome->error));
         return;
     }
     m_message->setText(QString());

@@ -115,7 +115,7 @@ void GlobalFitDialog::OnFit() {
     }
     const GlobalFitOutcome outcome = FitDocuments(docs, names, request, shared);
     if (!outcome.Ok()) {
-        m_message->setText(QString::fromStdString(outcome.error));
+        m_message->setText(FitTextWithMicroSign(outcome.error));
         return;
     }
     m_message->setText(QString());

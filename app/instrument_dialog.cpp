@@ -4,10 +4,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "device/attached_devices.h"
 #include "device/bridge_backend.h"
@@ -15,25 +17,33 @@
 
 namespace {
 
-constexpr const char* kTtyPrefix = "tty:";
+using Kind = DeviceChoice::Kind;
+
+QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    return label;
+}
 
 }  // namespace
 
 std::vector<InstrumentOption> InstrumentOptions() {
-    std::vector<InstrumentOption> options{{"First FTDI bridge (device index 0)", "ftdi"}};
+    std::vector<InstrumentOption> options{
+        {"First FTDI bridge (device index 0)", DeviceValue({Kind::Ftdi, ""})}};
     std::string error;
     if (std::unique_ptr<IBridgeBackend> libftdi = MakeBridgeBackend("ftdi", error)) {
         for (const AttachedBridge& bridge : ListAttachedBridges(*libftdi)) {
             if (!bridge.info.serialNumber.empty()) {
                 options.push_back({DescribeAttachedBridge(bridge),
-                                   "ftdi:" + std::string(bridge.info.serialNumber)});
+                                   DeviceValue({Kind::Ftdi, bridge.info.serialNumber}), true});
             }
         }
     }
     for (const UsbSerialTty& tty : ListUsbSerialTtys()) {
-        options.push_back({DescribeUsbSerialTty(tty), kTtyPrefix + tty.path});
+        options.push_back({DescribeUsbSerialTty(tty), DeviceValue({Kind::Tty, tty.path}), true});
     }
-    options.push_back({"Simulated instrument", "sim"});
+    options.push_back({"Simulated instrument", DeviceValue({Kind::Sim, ""})});
     return options;
 }
 
@@ -44,6 +54,11 @@ std::optional<std::string> AskInstrument(QWidget* parent,
     dialog.setObjectName(QStringLiteral("instrumentDialog"));
     dialog.setWindowTitle(QStringLiteral("Instrument"));
     auto* layout = new QVBoxLayout(&dialog);
+    if (std::none_of(options.begin(), options.end(),
+                     [](const InstrumentOption& option) { return option.attached; })) {
+        layout->addWidget(WrappedLabel(QString::fromUtf8(kNothingAttachedText),
+                                       "instrumentNothingAttached", &dialog));
+    }
     auto* group = new QButtonGroup(&dialog);
     bool checked = false;
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -56,13 +71,16 @@ std::optional<std::string> AskInstrument(QWidget* parent,
     }
     // A serial device by its path: a tty the list does not show.
     auto* pathRow = new QHBoxLayout;
-    auto* pathButton = new QRadioButton(QStringLiteral("Serial device:"), &dialog);
+    auto* pathButton = new QRadioButton(QStringLiteral("Serial &device:"), &dialog);
     pathButton->setObjectName(QStringLiteral("instrumentPathChoice"));
     auto* path = new QLineEdit(&dialog);
     path->setObjectName(QStringLiteral("instrumentPath"));
     path->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
-    if (!checked && current.starts_with(kTtyPrefix)) {
-        path->setText(QString::fromStdString(current.substr(std::string(kTtyPrefix).size())));
+    path->setAccessibleName(QStringLiteral("Serial device path"));
+    std::string unused;
+    const DeviceChoice currentChoice = ParseDeviceChoice(current, unused);
+    if (!checked && currentChoice.kind == Kind::Tty) {
+        path->setText(QString::fromStdString(currentChoice.argument));
         pathButton->setChecked(true);
     } else if (!checked) {
         group->button(0)->setChecked(true);
@@ -73,9 +91,26 @@ std::optional<std::string> AskInstrument(QWidget* parent,
     pathRow->addWidget(pathButton);
     pathRow->addWidget(path, 1);
     layout->addLayout(pathRow);
+    QLabel* pathProblem = WrappedLabel(QString(), "instrumentPathProblem", &dialog);
+    pathProblem->hide();
+    layout->addWidget(pathProblem);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A typed path is taken only when it names a character device that exists.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (pathButton->isChecked()) {
+            const std::string problem =
+                SerialDevicePathProblem(path->text().trimmed().toStdString());
+            if (!problem.empty()) {
+                pathProblem->setText(QString::fromStdString(problem));
+                pathProblem->show();
+                path->setFocus();
+                path->selectAll();
+                return;
+            }
+        }
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     // A path choice needs a path.
@@ -94,5 +129,5 @@ std::optional<std::string> AskInstrument(QWidget* parent,
     if (chosen >= 0 && static_cast<std::size_t>(chosen) < options.size()) {
         return options[static_cast<std::size_t>(chosen)].device;
     }
-    return kTtyPrefix + path->text().trimmed().toStdString();
+    return DeviceValue({Kind::Tty, path->text().trimmed().toStdString()});
 }

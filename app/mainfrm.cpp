@@ -10,25 +10,36 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/childfrm.h"
 #include "app/command_actions.h"
 #include "app/compare_window.h"
+#include "app/document_properties_dialog.h"
 #include "app/lock_indicators.h"
+#include "app/main_window_placement.h"
+#include "app/measurement_browser.h"
+#include "app/recent_file_list.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
+#include "app/series_window.h"
+#include "app/window_list_menu.h"
 #include "app/wqd.h"
 #include "framework/document.h"
+#include "framework/host.h"
 #include "framework/qt/qt_host.h"
 #include "framework/view.h"
+#include "record/document_io.h"
 #include "record/wqddoc.h"
+#include "view/wqdview.h"
 
-CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
+CMainFrame::CMainFrame(IApplicationShell& app) : m_app(app), m_mdiArea(new QMdiArea(this)) {
     setWindowTitle(QString::fromStdString(LoadResString(IDS_MAINFRAME_TITLE)));
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUI(); });
@@ -44,6 +55,10 @@ CMainFrame::CMainFrame(CWQDApp& app) : m_app(app), m_mdiArea(new QMdiArea(this))
     MapCommand(ID_WINDOW_CASCADE, [this] { OnWindowCascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     MapCommand(ID_WINDOW_COMPARE, [this] { OnWindowCompare(); });
+    MapCommand(ID_FILE_PROPERTIES, [this] { OnFileProperties(); });
+    MapUpdate(ID_FILE_PROPERTIES, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
+    MapCommand(ID_FILE_BROWSE_FOLDER, [this] { OnFileBrowseFolder(); });
+    MapCommand(ID_MEASUREMENT_SERIES, [this] { ShowSeriesWindow(); });
     for (UINT id : {ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ}) {
         MapUpdate(id, [this](CCmdUI* pCmdUI) { OnUpdateActiveChildCommand(pCmdUI); });
     }
@@ -63,6 +78,11 @@ void CMainFrame::LoadFrame() {
         m_menus[menuId] = m_actions->BuildMenus(menuId, this);
         for (QMenu* menu : m_menus[menuId]) {
             connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+        }
+    }
+    for (QMenu* menu : m_menus[IDR_WQDTYPE_MENU]) {
+        if (menu->actions().contains(Action(ID_WINDOW_NEW))) {
+            m_windowList = new WindowListMenu(*menu);
         }
     }
     CreateToolBar();
@@ -112,6 +132,10 @@ void CMainFrame::CreateStatusBar() {
     m_idleMessage = new QLabel(QString::fromStdString(LoadResString(AFX_IDS_IDLEMESSAGE)), bar);
     m_idleMessage->setObjectName(StatusPaneObjectName(ID_INDICATOR_MESSAGE));
     bar->addWidget(m_idleMessage, 1);
+    // The outcome of the last run, which pointing at a command leaves alone.
+    auto* outcome = new QLabel(bar);
+    outcome->setObjectName(StatusPaneObjectName(ID_INDICATOR_OUTCOME));
+    bar->addPermanentWidget(outcome);
     bar->addPermanentWidget(CreateProgressPane(*bar));
     // The readout of the chart under the pointer, which the measurement window writes.
     auto* readout = new QLabel(bar);
@@ -157,7 +181,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CDocument& doc, std::unique_ptr<CView>
     // Each new window a step down and to the right of the one before.
     constexpr int kCascadeSteps = 8;
     int step = static_cast<int>(ChildFrames().size()) % kCascadeSteps;
-    auto* frame = new CChildFrame(m_app, *this, doc, std::move(view));
+    auto* frame = new CChildFrame(*this, doc, std::move(view));
     m_mdiArea->addSubWindow(frame);
     frame->hide();
     frame->move(step * kCascadeStep, step * kCascadeStep);
@@ -202,14 +226,30 @@ void CMainFrame::ActivateNextFrame() {
     }
 }
 
+CChildFrame* CMainFrame::RunningChild() const {
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->IsRunning()) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
-    if (CChildFrame* child = ActiveChild(); child && child->RouteCommand(id, pCmdUI)) {
+    if (RouteSeriesStop(id, pCmdUI)) {
+        return true;
+    }
+    CChildFrame* child = ActiveChild();
+    if (CChildFrame* running = RunningChild(); running && id == ID_MEASUREMENT_STOP) {
+        child = running;
+    }
+    if (child && child->RouteCommand(id, pCmdUI)) {
         return true;
     }
     if (HandleOwnCommand(id, pCmdUI)) {
         return true;
     }
-    return m_app.OnCmdMsg(id, pCmdUI);
+    return m_app.RouteCommand(id, pCmdUI);
 }
 
 void CMainFrame::RunCommand(const std::function<void()>& command) {
@@ -217,11 +257,17 @@ void CMainFrame::RunCommand(const std::function<void()>& command) {
         return;
     }
     m_bCommandRunning = true;
-    auto documentsBefore = m_app.SnapshotDocuments();
     command();
     m_bCommandRunning = false;
-    m_app.NoteSavedDocuments(documentsBefore);
     UpdateCommandUI();
+}
+
+void CMainFrame::CloseDocument(CDocument& doc) {
+    m_app.OnFileClose(doc);
+}
+
+void CMainFrame::CloseFrame(CChildFrame& frame) {
+    m_app.CloseFrame(frame);
 }
 
 void CMainFrame::Dispatch(UINT id) {
@@ -248,7 +294,17 @@ void CMainFrame::UpdateCommandUI() {
     }
     UpdateRecentFileItems();
     UpdateTitles();
+    UpdateWindowList();
     m_lockIndicators->Update();
+    if (m_compare) {
+        m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
+    }
+}
+
+void CMainFrame::DocumentsChanged() {
+    if (m_compare) {
+        m_compare->Refresh();
+    }
 }
 
 void CMainFrame::UpdateRecentFileItems() {
@@ -285,6 +341,56 @@ void CMainFrame::UpdateTitles() {
     }
 }
 
+void CMainFrame::UpdateWindowList() {
+    std::vector<CChildFrame*> frames = ChildFrames();
+    std::stable_partition(frames.begin(), frames.end(),
+                          [](const CChildFrame* frame) { return frame->IsRunning(); });
+    const CChildFrame* active = ActiveChild();
+    std::vector<WindowListMenu::Entry> entries;
+    for (CChildFrame* frame : frames) {
+        entries.push_back(
+            {frame->windowTitle(), frame == active, [this, window = QPointer<CChildFrame>(frame)] {
+                 if (window && !window->IsDisposed()) {
+                     ActivateFrame(*window);
+                 }
+             }});
+    }
+    m_windowList->Update(entries);
+}
+
+QSize CMainFrame::SizeForFirstFrame() {
+    // Everything round the MDI area (menu, toolbar, status bar) as laid out
+    // now; the area's own frame too.
+    layout()->activate();
+    const QSize chrome = size() - m_mdiArea->contentsRect().size();
+    const std::vector<CChildFrame*> frames = ChildFrames();
+    return chrome + (frames.empty() ? QSize() : frames.front()->FormFrameSize());
+}
+
+void CMainFrame::ShowAtStart() {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    const std::optional<MainWindowPlacement> kept = ReadPlacement(AfxHost().Profile());
+    if (kept) {
+        setGeometry(ClampToScreens(kept->normal, areas));
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(CentredIn(screen->availableGeometry(), SizeForFirstFrame()));
+    }
+    // The windows opened so far are held to the area of the normal size,
+    // which maximising only makes larger.
+    layout()->activate();
+    for (CChildFrame* frame : ChildFrames()) {
+        frame->FitIntoArea();
+    }
+    if (!kept || kept->maximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     bool closing = false;
     auto closeDocuments = [this, &closing] {
@@ -301,6 +407,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     // The window system's close button does nothing while a command runs.
     event->setAccepted(closing);
+    if (closing) {
+        WritePlacement(AfxHost().Profile(), {normalGeometry(), isMaximized()});
+    }
 }
 
 void CMainFrame::OnViewToolbar() {
@@ -358,6 +467,10 @@ void CMainFrame::OnWindowCascade() {
 }
 
 void CMainFrame::OnWindowCompare() {
+    ShowCompareWindow();
+}
+
+CompareWindow& CMainFrame::ShowCompareWindow() {
     if (!m_compare) {
         m_compare = new CompareWindow(
             [this] {
@@ -371,11 +484,118 @@ void CMainFrame::OnWindowCompare() {
             },
             this);
     }
+    m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
     m_compare->show();
     m_compare->raise();
     m_compare->activateWindow();
+    return *m_compare;
+}
+
+void CMainFrame::OnFileProperties() {
+    if (CChildFrame* child = ActiveChild()) {
+        if (auto* doc = dynamic_cast<CWQDDoc*>(child->Document())) {
+            EditDocumentProperties(*doc, this);
+        }
+    }
+}
+
+void CMainFrame::OnFileBrowseFolder() {
+    FileDialogRequest request;
+    request.bFolder = true;
+    const std::optional<std::string> folder = AfxHost().RunFileDialog(request);
+    if (!folder) {
+        return;
+    }
+    MeasurementBrowser::Actions actions;
+    actions.open = [this](const std::string& path) {
+        RunCommand([this, &path] { m_app.OpenDocumentFile(path); });
+    };
+    actions.compare = [this](const std::vector<std::string>& paths) {
+        CompareWindow& compare = ShowCompareWindow();
+        for (const std::string& path : paths) {
+            compare.AddDocumentFile(path);
+        }
+    };
+    auto* browser = new MeasurementBrowser(*folder, std::move(actions), this);
+    browser->show();
 }
 
 void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(ActiveChild() != nullptr);
+}
+
+bool CMainFrame::RouteSeriesStop(UINT id, CCmdUI* pCmdUI) {
+    if (id != ID_MEASUREMENT_STOP || !m_series || !m_series->IsRunning()) {
+        return false;
+    }
+    if (pCmdUI) {
+        pCmdUI->Enable(true);
+    } else {
+        m_series->StopSeries();
+    }
+    return true;
+}
+
+namespace {
+
+// The form and the choices of the active measurement window, or a new
+// document's settings when none is open.
+std::optional<std::pair<StepSettings, RunOptions>> StartingPoint(CChildFrame* child,
+                                                                 bool takeForm) {
+    auto* view = child ? dynamic_cast<CWQDView*>(child->View()) : nullptr;
+    if (!view) {
+        const std::unique_ptr<CWQDDoc> fresh = NewDocument();
+        if (!fresh) {
+            return std::nullopt;
+        }
+        fresh->KeepSettingsOutOfProfile();
+        return std::pair{StepSettings::Of(*fresh), RunOptions{}};
+    }
+    if (takeForm && !view->UpdateData(true)) {
+        return std::nullopt;
+    }
+    StepSettings settings = StepSettings::Of(*view->GetDocument());
+    settings.m_nActinicAmplitude = view->m_nActinicAmplitude;
+    settings.m_nActinicDuration = view->m_nActinicDuration;
+    settings.m_nProbeAmplitude = view->m_nProbeAmplitude;
+    settings.m_nProbeDuration = view->m_nProbeDuration;
+    settings.m_nPulses = view->m_nPulses;
+    settings.m_nSeparationMin = view->m_nSeparationMin;
+    settings.m_nSeparationMax = view->m_nSeparationMax;
+    settings.m_nAverages = view->m_nAverages;
+    settings.m_nRepetition = view->m_nRepetition;
+    const RunOptions options{view->m_nMode, view->m_nRateIndex, view->m_bExtTrigger != 0,
+                             view->m_bFallingEdge != 0, view->m_bPulseHeight != 0};
+    return std::pair{settings, options};
+}
+
+}  // namespace
+
+SeriesWindow* CMainFrame::Series() const {
+    return m_series;
+}
+
+SeriesWindow& CMainFrame::ShowSeriesWindow() {
+    if (!m_series) {
+        SeriesWindow::Program program;
+        program.startingPoint = [this](bool takeForm) {
+            return StartingPoint(ActiveChild(), takeForm);
+        };
+        program.openNewDocument = [this](const std::function<void(CDocument&)>& fill) {
+            return static_cast<CWQDDoc*>(m_app.OpenNewDocument(fill));
+        };
+        program.openFile = [this](const std::string& path) { m_app.OpenDocumentFile(path); };
+        program.closeIfUnmodified = [this](CDocument& doc) {
+            const std::vector<CDocument*> open = m_app.Documents();
+            if (std::find(open.begin(), open.end(), &doc) != open.end() && !doc.IsModified()) {
+                m_app.OnFileClose(doc);
+            }
+        };
+        m_series = new SeriesWindow(std::move(program), this);
+        m_series->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_series->show();
+    m_series->raise();
+    m_series->activateWindow();
+    return *m_series;
 }

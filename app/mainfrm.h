@@ -13,15 +13,17 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell.h"
 #include "framework/cmdtarget.h"
 
 class CChildFrame;
 class CDocument;
 class CView;
-class CWQDApp;
 class CommandActions;
 class CompareWindow;
 class LockIndicators;
+class SeriesWindow;
+class WindowListMenu;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -30,7 +32,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 
-class CMainFrame : public QMainWindow, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CCmdTarget, public IFrameHost {
 public:
     // How often the idle update runs.
     static constexpr int kIdleUpdateMs = 100;
@@ -39,47 +41,62 @@ public:
     // The width of the progress bar of a run in the status bar.
     static constexpr int kProgressBarWidth = 120;
 
-    explicit CMainFrame(CWQDApp& app);
+    explicit CMainFrame(IApplicationShell& app);
     ~CMainFrame() override;
 
     // Creates the menus, the toolbar, the status bar and the accelerators
     // (none of which can fail to be created here).
     void LoadFrame();
+    // Shows the window where the profile says the user left it, held to the
+    // screens present; at the first start maximised, over a normal size that
+    // holds the first measurement window whole.
+    void ShowAtStart();
 
     // A hidden measurement window for doc with view; CChildFrame::InitialUpdate shows it.
     CChildFrame* CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view);
     // The active measurement window (the last active one while a dialog has the focus).
     CChildFrame* ActiveChild() const;
+    // The window whose run or calibration goes on, or null.
+    CChildFrame* RunningChild() const;
     // The open measurement windows, oldest first.
     std::vector<CChildFrame*> ChildFrames() const;
     std::vector<CChildFrame*> FramesOf(const CDocument& doc) const;
-    void ActivateFrame(CChildFrame& frame);
-    // After a window closed: the newest remaining window becomes active.
-    void ActivateNextFrame();
+    void ActivateFrame(CChildFrame& frame) override;
+    void ActivateNextFrame() override;
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
-    // Active view and its document, this frame, the application.
+    // Active view and its document, this frame, the application. Stop goes
+    // to the window that runs, whichever is active.
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);
     // Runs a command chosen from a menu, the toolbar or an accelerator if it
     // is enabled; ignored while another command runs.
     void Dispatch(UINT id);
     // Runs the command of a view's control (the Start button); ignored while
     // another command runs.
-    void DispatchControl(CView& view, int id);
-    // Runs something the user asked for that is not a command (closing a
-    // window) the way commands run; ignored while a command runs.
-    void RunCommand(const std::function<void()>& command);
+    void DispatchControl(CView& view, int id) override;
+    void RunCommand(const std::function<void()>& command) override;
+    void CloseDocument(CDocument& doc) override;
+    void CloseFrame(CChildFrame& frame) override;
     bool IsCommandRunning() const { return m_bCommandRunning; }
 
     // Menus for the current state, enable and check state of every command,
-    // recent files, window titles and the status bar's indicators.
+    // recent files, window titles, the status bar's indicators and the
+    // comparison's time labels.
     void UpdateCommandUI();
+    // A document opened or closed: the comparison follows.
+    void DocumentsChanged();
 
     // For tests and the shell: what the user sees.
     int CurrentMenuId() const { return m_nCurrentMenu; }
     std::vector<QMenu*> CurrentMenus() const;
     QAction* Action(UINT id) const;
     QToolBar* ToolBar() const { return m_toolBar; }
+    const WindowListMenu& WindowList() const { return *m_windowList; }
+
+    // Measurement › Series…: the series window, made on first use and shown.
+    SeriesWindow& ShowSeriesWindow();
+    // The series window; null before it was opened and after it closed.
+    SeriesWindow* Series() const;
 
 protected:
     // Closing the main window is Exit: asks to save modified documents.
@@ -93,6 +110,11 @@ private:
     void ShowMenu(int menuId);
     void UpdateRecentFileItems();
     void UpdateTitles();
+    // The Window menu's list: the running window first, then the others as
+    // they were opened.
+    void UpdateWindowList();
+    // The size of this window that shows its first measurement window whole.
+    QSize SizeForFirstFrame();
 
     void OnViewToolbar();
     void OnViewStatusBar();
@@ -100,17 +122,25 @@ private:
     void OnWindowArrange();
     void OnWindowCascade();
     void OnWindowCompare();
+    // The compare window, made when first asked for, shown and raised.
+    CompareWindow& ShowCompareWindow();
+    void OnFileProperties();
+    void OnFileBrowseFolder();
+    // Stop while a series runs: the series is what runs.
+    bool RouteSeriesStop(UINT id, CCmdUI* pCmdUI);
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
-    CWQDApp& m_app;
+    IApplicationShell& m_app;
     QMdiArea* m_mdiArea;
     CommandActions* m_actions = nullptr;
     std::map<int, std::vector<QMenu*>> m_menus;
     int m_nCurrentMenu = 0;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_idleMessage = nullptr;
+    WindowListMenu* m_windowList = nullptr;
     LockIndicators* m_lockIndicators = nullptr;
     QTimer* m_idleTimer = nullptr;
     QPointer<CompareWindow> m_compare;
+    QPointer<SeriesWindow> m_series;
     bool m_bCommandRunning = false;
 };

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <algorithm>
 
 #include "app/aboutdlg.h"
+#include "app/alt_key_guard.h"
 #include "app/childfrm.h"
 #include "app/instrument_dialog.h"
 #include "app/mainfrm.h"
@@ -13,6 +13,7 @@
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "app/resources/strings.h"
+#include "app/series_window.h"
 #include "device/bridge_selection.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"
@@ -24,6 +25,8 @@
 #include "record/recovery_offer.h"
 #include "record/recovery_store.h"
 #include "record/wqddoc.h"
+#include "series/interrupted_series.h"
+#include "series/series_preparation.h"
 #include "view/wqdview.h"
 
 namespace {
@@ -79,6 +82,10 @@ CWQDApp::CWQDApp()
 }
 
 CWQDApp::~CWQDApp() {
+    // A series still running ends first: it writes into the documents.
+    if (SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr) {
+        series->StopAndWait();
+    }
     CloseAllDocuments();
     m_mainFrame.reset();
 }
@@ -88,6 +95,8 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     // need no start-up here.
     SetDialogTemplates(&WqdDialogTemplates());
     QApplication::setWindowIcon(ApplicationIcon());
+    m_altKeyGuard = std::make_unique<AltKeyGuard>(nullptr);
+    QApplication::instance()->installEventFilter(m_altKeyGuard.get());
     SetTemplateIconProvider([](const std::string&) { return ApplicationIcon(); });
     if (std::string error = SetLogLevelFromEnvironment(); !error.empty()) {
         LogError(error);
@@ -111,26 +120,66 @@ bool CWQDApp::InitInstance(const QStringList& arguments) {
     if (!first) {
         return false;
     }
-    m_mainFrame->showMaximized();
+    m_mainFrame->ShowAtStart();
     m_mainFrame->UpdateCommandUI();
+    m_recovery->SetProblemHandler([](const std::string& cause) {
+        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, RecoveryProblemStatusText(cause));
+        AfxMessageBox(RecoveryProblemText(cause));
+    });
     OfferLeftoverMeasurements(*m_recovery, [this](const std::function<void(CDocument&)>& fill) {
         return OpenNewDocument(fill);
     });
+    OfferInterruptedSeries();
     return true;
+}
+
+void CWQDApp::OfferInterruptedSeries() {
+    const CSeriesMarkers markers(DefaultSeriesMarkerFolder());
+    for (const CSeriesMarkers::Leftover& leftover : markers.Leftovers()) {
+        const PreparedSeries prepared = PrepareRecordedSeries(leftover.seriesFolder);
+        CSeriesMarkers::Remove(leftover.markerPath);
+        const std::size_t steps = prepared.series.steps.size();
+        if (!prepared.Ok() || prepared.survey.firstIncomplete >= steps) {
+            LogNote("An interrupted series was not offered: " +
+                    (prepared.Ok() ? "it is complete." : prepared.error));
+            continue;
+        }
+        const std::string offer = InterruptedSeriesOfferText(
+            prepared.series.name, prepared.survey.firstIncomplete + 1, steps);
+        if (AfxMessageBox(offer, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            !m_mainFrame->ShowSeriesWindow().IsActive()) {
+            m_mainFrame->Series()->ResumeFolder(leftover.seriesFolder);
+        }
+    }
 }
 
 std::vector<CDocument*> CWQDApp::Documents() const {
     std::vector<CDocument*> documents;
-    for (const auto& doc : m_documents) {
-        documents.push_back(doc.get());
+    for (const OpenDocument& open : m_documents) {
+        documents.push_back(open.doc.get());
     }
     return documents;
+}
+
+CDocument* CWQDApp::AddDocument(std::unique_ptr<CDocument> doc) {
+    CDocument& added = *doc;
+    Subscription listening = added.Listen([this, &added](DocumentEvent event) {
+        if (event == DocumentEvent::Saved) {
+            DocumentSaved(added);
+        }
+    });
+    m_documents.push_back({std::move(doc), std::move(listening)});
+    m_mainFrame->DocumentsChanged();
+    return &added;
 }
 
 CChildFrame* CWQDApp::CreateFrame(CDocument& doc) {
     std::unique_ptr<CView> view = m_docTemplate->CreateView();
     if (auto* measurement = dynamic_cast<CWQDView*>(view.get())) {
-        measurement->SetAverageStoredHook([this](CWQDDoc& stored) { m_recovery->Write(stored); });
+        // The recovery file follows the run: each average, then its end.
+        const auto keep = [this](CWQDDoc& measured) { m_recovery->Write(measured); };
+        measurement->SetAverageStoredHook(keep);
+        measurement->SetRunEndedHook(keep);
     }
     return m_mainFrame->CreateChildFrame(doc, std::move(view));
 }
@@ -146,19 +195,19 @@ CDocument* CWQDApp::OpenNewDocument(const std::function<void(CDocument&)>& fill)
     if (fill) {
         fill(*doc);
     }
-    m_documents.push_back(std::move(doc));
+    CDocument* added = AddDocument(std::move(doc));
     frame->InitialUpdate();
-    return m_documents.back().get();
+    return added;
 }
 
 CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
     std::string absolute = AbsolutePath(path);
-    for (const auto& open : m_documents) {
-        if (IsSameFile(open->GetPathName(), absolute)) {
-            if (auto frames = m_mainFrame->FramesOf(*open); !frames.empty()) {
+    for (const OpenDocument& open : m_documents) {
+        if (IsSameFile(open.doc->GetPathName(), absolute)) {
+            if (auto frames = m_mainFrame->FramesOf(*open.doc); !frames.empty()) {
                 m_mainFrame->ActivateFrame(*frames.front());
             }
-            return open.get();
+            return open.doc.get();
         }
     }
     std::unique_ptr<CDocument> doc = m_docTemplate->CreateNewDocument();
@@ -168,9 +217,9 @@ CDocument* CWQDApp::OpenDocumentFile(const std::string& path) {
         return nullptr;
     }
     AddToRecentFileList(doc->GetPathName());
-    m_documents.push_back(std::move(doc));
+    CDocument* added = AddDocument(std::move(doc));
     frame->InitialUpdate();
-    return m_documents.back().get();
+    return added;
 }
 
 CDocument* CWQDApp::OpenCommandLineFile(const std::string& path) {
@@ -196,30 +245,23 @@ void CWQDApp::NewWindow(CDocument& doc) {
     CreateFrame(doc)->InitialUpdate();
 }
 
-bool CWQDApp::SaveModified(CDocument& doc) {
-    bool wasModified = doc.IsModified();
-    if (!doc.SaveModified()) {
-        return false;
-    }
-    if (wasModified && !doc.IsModified()) {
-        DocumentSaved(doc);
-    }
-    return true;
-}
-
 void CWQDApp::DocumentSaved(const CDocument& doc) {
     AddToRecentFileList(doc.GetPathName());
     m_recovery->Discard(doc);
 }
 
-bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
+bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything) {
     std::vector<CWQDView*> running;
+    SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr;
+    bool seriesRunning = series && series->IsActive() && everything;
     for (CChildFrame* frame : frames) {
         if (auto* view = dynamic_cast<CWQDView*>(frame->View()); view && view->IsRunActive()) {
             running.push_back(view);
         }
+        seriesRunning = seriesRunning || (series && series->IsActive() &&
+                                          frame->Document() == series->CurrentDocument());
     }
-    if (running.empty()) {
+    if (running.empty() && !seriesRunning) {
         return true;
     }
     if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -229,15 +271,18 @@ bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames) {
         view->OnStop();
         view->WaitForRun();
     }
+    if (seriesRunning) {
+        series->StopAndWait();
+    }
     return true;
 }
 
 bool CWQDApp::SaveAllModified() {
-    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames())) {
+    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames(), true)) {
         return false;
     }
-    for (const auto& doc : m_documents) {
-        if (!SaveModified(*doc)) {
+    for (const OpenDocument& open : m_documents) {
+        if (!open.doc->SaveModified()) {
             return false;
         }
     }
@@ -252,15 +297,16 @@ void CWQDApp::CloseDocument(CDocument& doc) {
     }
     m_recovery->Discard(doc);
     // The document writes its settings to the profile as it goes.
-    std::erase_if(m_documents, [&doc](const auto& open) { return open.get() == &doc; });
+    std::erase_if(m_documents, [&doc](const OpenDocument& open) { return open.doc.get() == &doc; });
     if (m_mainFrame) {
+        m_mainFrame->DocumentsChanged();
         m_mainFrame->UpdateCommandUI();
     }
 }
 
 void CWQDApp::CloseAllDocuments() {
     while (!m_documents.empty()) {
-        CloseDocument(*m_documents.front());
+        CloseDocument(*m_documents.front().doc);
     }
 }
 
@@ -365,30 +411,7 @@ void CWQDApp::OnAppExit() {
 }
 
 void CWQDApp::OnFileClose(CDocument& doc) {
-    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && SaveModified(doc)) {
+    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && doc.SaveModified()) {
         CloseDocument(doc);
-    }
-}
-
-std::vector<CWQDApp::DocumentState> CWQDApp::SnapshotDocuments() const {
-    std::vector<DocumentState> states;
-    for (const auto& doc : m_documents) {
-        states.push_back({doc.get(), doc->GetPathName(), doc->IsModified()});
-    }
-    return states;
-}
-
-void CWQDApp::NoteSavedDocuments(const std::vector<DocumentState>& before) {
-    for (const DocumentState& state : before) {
-        auto open = std::find_if(m_documents.begin(), m_documents.end(),
-                                 [&state](const auto& doc) { return doc.get() == state.doc; });
-        if (open == m_documents.end()) {
-            continue;
-        }
-        const CDocument& doc = **open;
-        bool saved = doc.GetPathName() != state.path || (state.modified && !doc.IsModified());
-        if (saved) {
-            DocumentSaved(doc);
-        }
     }
 }

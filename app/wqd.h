@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "app/recent_file_list.h"
+#include "app/shell.h"
 #include "framework/cmdtarget.h"
+#include "framework/observer_list.h"
 
+class AltKeyGuard;
 class CChildFrame;
 class CDocTemplate;
 class CDocument;
@@ -20,7 +23,7 @@ class CRecoveryStore;
 class IProfileStore;
 class QtHost;
 
-class CWQDApp : public CCmdTarget {
+class CWQDApp : public CCmdTarget, public IApplicationShell {
 public:
     // Opens the profile and installs the window system's services.
     CWQDApp();
@@ -32,42 +35,39 @@ public:
     // then a new document or the file named by the first argument after the
     // program's name (OpenCommandLineFile), and the maximised main window. False when the
     // program must end (a message said why). Then the offer to restore the
-    // measurements a program that ended left unsaved (recovery files).
+    // measurements a program that ended left unsaved (recovery files); when
+    // recovery files cannot be kept, the window says so once, with the cause.
     bool InitInstance(const QStringList& arguments);
 
     QtHost& Host() const { return *m_host; }
     IProfileStore& Profile() const { return *m_profile; }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     CDocTemplate& DocTemplate() const { return *m_docTemplate; }
-    const CRecentFileList& RecentFiles() const { return m_recentFiles; }
+    const CRecentFileList& RecentFiles() const override { return m_recentFiles; }
     // The recovery files of the documents: each is written after every
     // average and removed when its document is saved or closed.
     CRecoveryStore& Recovery() const { return *m_recovery; }
-    // The open documents, oldest first.
-    std::vector<CDocument*> Documents() const;
+    std::vector<CDocument*> Documents() const override;
+    bool RouteCommand(UINT id, CCmdUI* pCmdUI) override { return OnCmdMsg(id, pCmdUI); }
 
     // A new document in a new window, filled by fill (when given) before the
     // window shows it; null when it could not be created.
-    CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {});
+    CDocument* OpenNewDocument(const std::function<void(CDocument&)>& fill = {}) override;
     // The document of path in a new window, or the window of the document
     // when it is open already; null (after the framework's message) when the
     // file cannot be opened.
-    CDocument* OpenDocumentFile(const std::string& path);
+    CDocument* OpenDocumentFile(const std::string& path) override;
     // The file named on the command line: a settings file (.wqs) loads into
     // a new document, as Load settings does; any other file opens as a
     // document. Null (after a message) when that failed.
     CDocument* OpenCommandLineFile(const std::string& path);
-    // Another window on doc.
-    void NewWindow(CDocument& doc);
+    void NewWindow(CDocument& doc) override;
 
-    // Asks to stop the runs going on in the windows, then to save each
-    // modified document; false when the user cancelled or a save failed.
-    bool SaveAllModified();
-    // Closes every document without asking.
-    void CloseAllDocuments();
+    bool SaveAllModified() override;
+    void CloseAllDocuments() override;
     // Closes one window: the whole document, after asking to save it, when it
     // is the document's last window.
-    void CloseFrame(CChildFrame& frame);
+    void CloseFrame(CChildFrame& frame) override;
 
     // Commands.
     void OnFileNew();
@@ -78,18 +78,7 @@ public:
     // profile and named in the status bar.
     void OnInstrument();
     void OnAppExit();
-    void OnFileClose(CDocument& doc);
-
-    // Documents as a command found them, so that those it saved (the
-    // document's own Save and Save As) join the recent-file list and lose
-    // their recovery file.
-    struct DocumentState {
-        const CDocument* doc;
-        std::string path;
-        bool modified;
-    };
-    std::vector<DocumentState> SnapshotDocuments() const;
-    void NoteSavedDocuments(const std::vector<DocumentState>& before);
+    void OnFileClose(CDocument& doc) override;
 
 private:
     // The instrument at start: WQD_DEVICE when set (a bad value ends the
@@ -97,14 +86,18 @@ private:
     bool SelectStartInstrument();
     void ShowInstrument();
     // Asks "A measurement is in progress. Stop it and close?" when one of
-    // the windows runs; Yes stops those runs and waits for them. False when
-    // the user keeps them running.
-    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames);
+    // the windows runs, or a series writes the document of one of them (or
+    // runs at all, when everything closes); Yes stops those runs and waits
+    // for them. False when the user keeps them running.
+    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything = false);
+    // The start-up offer to resume the series that a program which ended
+    // left unfinished.
+    void OfferInterruptedSeries();
     // A window for doc, hidden until CChildFrame::InitialUpdate.
     CChildFrame* CreateFrame(CDocument& doc);
+    // Takes doc among the open documents, listening for its saves.
+    CDocument* AddDocument(std::unique_ptr<CDocument> doc);
     void CloseDocument(CDocument& doc);
-    // SaveModified that notes a document it saved (DocumentSaved).
-    bool SaveModified(CDocument& doc);
     // doc was saved: its file joins the recent files, its recovery file goes.
     void DocumentSaved(const CDocument& doc);
     void AddToRecentFileList(const std::string& path);
@@ -114,7 +107,12 @@ private:
     std::unique_ptr<QtHost> m_host;
     std::unique_ptr<CRecoveryStore> m_recovery;
     std::unique_ptr<CDocTemplate> m_docTemplate;
-    std::vector<std::unique_ptr<CDocument>> m_documents;
+    struct OpenDocument {
+        std::unique_ptr<CDocument> doc;
+        Subscription listening;  // to its saves
+    };
+    std::vector<OpenDocument> m_documents;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<AltKeyGuard> m_altKeyGuard;  // Alt+letter never types into a field
 };

@@ -1,5 +1,7 @@
 #include "device/attached_devices.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string SerialText(const std::string& serialNumber) {
@@ -38,6 +40,17 @@ std::string DescribeAttachedBridge(const AttachedBridge& bridge) {
     return "FTDI bridge " + std::to_string(bridge.index) + ": " +
            SerialText(bridge.info.serialNumber) + ", \"" + bridge.info.description + "\", " +
            HolderText(bridge.info);
+}
+
+std::string SerialDevicePathProblem(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        return path + " does not exist.";
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        return path + " is not a serial device (not a character device).";
+    }
+    return "";
 }
 
 std::string DescribeUsbSerialTty(const UsbSerialTty& tty) {

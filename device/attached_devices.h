@@ -23,3 +23,7 @@ std::vector<AttachedBridge> ListAttachedBridges(IBridgeBackend& backend);
 std::string DescribeAttachedBridge(const AttachedBridge& bridge);
 // "serial tty /dev/ttyUSB0: serial A800c6Jg, "FT232R USB UART""
 std::string DescribeUsbSerialTty(const UsbSerialTty& tty);
+
+// Why a typed path cannot be a serial device, in words for the user: it does
+// not exist, or it is not a character device; "" when it can.
+std::string SerialDevicePathProblem(const std::string& path);

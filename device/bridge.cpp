@@ -4,10 +4,11 @@
 #include "device/bridge.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_error.h"
+#include "device/bridge_registry.h"
 #include "framework/log.h"
 
 namespace {
@@ -17,21 +18,15 @@ FT_STATUS OnDevice(FT_HANDLE handle, Call&& call) {
     return handle ? call(*handle) : FT_INVALID_HANDLE;
 }
 
-std::atomic<int> g_openHandles{0};
-
 FT_STATUS StoreOpened(FT_STATUS status, std::unique_ptr<IBridgeDevice>& device, FT_HANDLE* handle) {
     *handle = status == FT_OK ? device.release() : nullptr;
     if (*handle) {
-        ++g_openHandles;
+        CountBridgeHandleOpened();
     }
     return status == FT_OK && !*handle ? FT_OTHER_ERROR : status;
 }
 
 }  // namespace
-
-int OpenBridgeHandles() {
-    return g_openHandles;
-}
 
 void CopyBridgeString(char* buffer, int capacity, std::string_view text) {
     if (!buffer || capacity <= 0) {
@@ -151,7 +146,7 @@ FT_STATUS FT_Close(FT_HANDLE handle) {
         return FT_INVALID_HANDLE;
     }
     delete handle;
-    --g_openHandles;
+    CountBridgeHandleClosed();
     return FT_OK;
 }
 

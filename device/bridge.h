@@ -1,11 +1,14 @@
 #pragma once
 // The USB-serial bridge API that CUsbPort talks to: status codes, the EEPROM
 // record and the FT_* calls. Every call goes to the bridge backend in force
-// (device/bridge_selection.h): libftdi, a serial tty or the simulated
-// instrument. The calls never throw. At the log level "wire", FT_Write and
-// FT_Read log every byte they move (framework/log.h).
+// (device/bridge_registry.h): libftdi, a serial tty or the simulated
+// instrument; why an enumeration or open failed is LastBridgeErrorDetail().
+// The calls never throw. At the log level "wire", FT_Write and FT_Read log
+// every byte they move (framework/log.h).
 
 #include <cstdint>
+
+#include "device/bridge_error.h"
 
 class IBridgeDevice;
 

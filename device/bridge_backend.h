@@ -1,8 +1,9 @@
 #pragma once
 // What a bridge backend implements: enumeration and opening (IBridgeBackend)
 // and the operations on one open bridge (IBridgeDevice). The FT_* calls of
-// device/bridge.h dispatch to the backend in force; tests install their own
-// with ScopedBridgeBackend.
+// device/bridge.h dispatch to the backend in force (device/bridge_registry.h).
+// A backend that knows why it cannot enumerate or open a bridge says so with
+// SetBridgeErrorDetail.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "device/bridge.h"
+#include "device/bridge_error.h"
 
 struct BridgeDeviceInfo {
     std::uint32_t flags = 0;  // FT_FLAGS_OPENED: a program has claimed it
@@ -80,27 +82,3 @@ public:
     virtual FT_STATUS OpenBySerialNumber(const std::string& serialNumber,
                                          std::unique_ptr<IBridgeDevice>& device) = 0;
 };
-
-// The backend the FT_* calls use: a scoped one if installed, else the selected
-// one, else libftdi.
-IBridgeBackend& ActiveBridgeBackend();
-
-// Installs a backend (not owned) for the lifetime of this object, for tests.
-// Handles opened through it must be closed before it goes.
-class ScopedBridgeBackend {
-public:
-    explicit ScopedBridgeBackend(IBridgeBackend& backend);
-    ~ScopedBridgeBackend();
-    ScopedBridgeBackend(const ScopedBridgeBackend&) = delete;
-    ScopedBridgeBackend& operator=(const ScopedBridgeBackend&) = delete;
-
-private:
-    IBridgeBackend* m_previous;
-};
-
-// How many handles FT_Open and FT_OpenEx gave out that are not closed yet.
-int OpenBridgeHandles();
-
-// Backends record why enumerating or opening failed, for LastBridgeErrorDetail().
-void SetBridgeErrorDetail(std::string detail);
-void ClearBridgeErrorDetail();

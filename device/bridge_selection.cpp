@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/ftdi_backend.h"
 #include "device/sim/sim_backend.h"
 #include "device/tty_backend.h"
@@ -16,14 +17,10 @@ constexpr std::string_view kFtdiPrefix = "ftdi:";
 constexpr std::string_view kTtyPrefix = "tty:";
 constexpr std::string_view kSim = "sim";
 
-std::unique_ptr<IBridgeBackend> g_selected;
+// The choice in force. A run takes it into its plan on the user-interface
+// thread; the lock keeps it from being read half changed.
+std::mutex g_choiceMutex;
 DeviceChoice g_selectedChoice;
-IBridgeBackend* g_scoped = nullptr;
-
-// The detail is set where a link is opened, which may be another thread
-// than the one that tells the user.
-std::mutex g_errorDetailMutex;
-std::string g_errorDetail;
 
 }  // namespace
 
@@ -102,11 +99,12 @@ std::string SelectBridge(const std::string& device) {
     if (!backend) {
         return error;
     }
-    if (OpenBridgeHandles() > 0) {
+    if (!InstallBridgeBackend(std::move(backend))) {
         return "the instrument cannot be changed while it is in use";
     }
-    g_selected = std::move(backend);
-    g_selectedChoice = ParseDeviceChoice(device, error);
+    DeviceChoice choice = ParseDeviceChoice(device, error);
+    const std::lock_guard lock(g_choiceMutex);
+    g_selectedChoice = std::move(choice);
     return error;
 }
 
@@ -120,38 +118,7 @@ std::string SelectBridgeFromEnvironment() {
     return error.empty() ? error : std::string(kDeviceEnvironmentVariable) + ": " + error;
 }
 
-const DeviceChoice& SelectedDevice() {
+DeviceChoice SelectedDevice() {
+    const std::lock_guard lock(g_choiceMutex);
     return g_selectedChoice;
-}
-
-IBridgeBackend& ActiveBridgeBackend() {
-    if (g_scoped) {
-        return *g_scoped;
-    }
-    if (!g_selected) {
-        g_selected = std::make_unique<CFtdiBackend>();
-    }
-    return *g_selected;
-}
-
-ScopedBridgeBackend::ScopedBridgeBackend(IBridgeBackend& backend) : m_previous(g_scoped) {
-    g_scoped = &backend;
-}
-
-ScopedBridgeBackend::~ScopedBridgeBackend() {
-    g_scoped = m_previous;
-}
-
-std::string LastBridgeErrorDetail() {
-    const std::lock_guard lock(g_errorDetailMutex);
-    return g_errorDetail;
-}
-
-void SetBridgeErrorDetail(std::string detail) {
-    const std::lock_guard lock(g_errorDetailMutex);
-    g_errorDetail = std::move(detail);
-}
-
-void ClearBridgeErrorDetail() {
-    SetBridgeErrorDetail({});
 }

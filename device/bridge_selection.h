@@ -49,10 +49,5 @@ std::string DeviceFromEnvironment();
 std::string SelectBridgeFromEnvironment();
 
 // The choice in force (the last one SelectBridge took; the first FTDI bridge
-// before any).
-const DeviceChoice& SelectedDevice();
-
-// Why the last enumeration or open failed, in words for the user (for example
-// that the USB device may not be opened and the udev rule is missing); empty
-// when it succeeded or gave no reason.
-std::string LastBridgeErrorDetail();
+// before any). A run takes it into its plan on the user-interface thread.
+DeviceChoice SelectedDevice();

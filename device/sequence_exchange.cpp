@@ -100,86 +100,105 @@ bool AnswersOutOfStep(CUsbPort& port) {
     return port.GetQueueStatus() > 0;
 }
 
+// The bridge passes on what it holds when its latency timer (1 ms, set at the
+// open) runs out, so a byte the instrument sent after the read-out's last one
+// can reach the receive queue up to one character time (6.7 us at 1.5 Mbaud)
+// plus that timer later: 2 ms in the clock's whole milliseconds.
+constexpr unsigned kLateByteMs = 2;
+
+// True when a byte arrives after the read-out: the read-out held a byte that
+// no command asked for, and its values are shifted.
+bool LateByteArrives(CUsbPort& port) {
+    port.Wait(kLateByteMs);
+    return AnswersOutOfStep(port);
+}
+
 int FailureOf(const LockStep& link) {
     return link.Interrupted() ? kSequenceStopped : kSequenceNoAnswer;
+}
+
+// Step 1: the programming commands and, last, the start command, which goes
+// out only when every answer so far was read and nothing else waits.
+int ProgramAndStart(CUsbPort& port, LockStep& link,
+                    const std::vector<std::vector<std::uint8_t>>& commands) {
+    for (std::size_t c = 0; c < commands.size() && !link.Failed(); ++c) {
+        if (port.StopRequested()) {
+            return kSequenceStopped;
+        }
+        if (c + 1 == commands.size() && AnswersOutOfStep(port)) {
+            return kSequenceOutOfStep;
+        }
+        link.Send(commands[c]);
+    }
+    return link.Failed() ? FailureOf(link) : kSequenceOk;
+}
+
+// Step 2: waits for the instrument's end byte and reads it. Stopped while the
+// train runs: trainEndsMs says when the instrument will be done with it.
+int AwaitEndOfTrain(CUsbPort& port, LockStep& link, double trainUs, std::uint64_t& trainEndsMs) {
+    const std::uint64_t trainStart = AfxClock().NowMs();
+    switch (WaitForEndOfTrain(port, trainUs)) {
+        case TrainEnd::TooLate:
+            return kSequenceNotFinished;
+        case TrainEnd::Stopped:
+            trainEndsMs =
+                trainStart + static_cast<std::uint64_t>(std::ceil(std::max(trainUs, 0.0) / 1000));
+            return kSequenceStopped;
+        case TrainEnd::Reported:
+            break;
+    }
+    link.Read();
+    if (link.Failed()) {
+        return FailureOf(link);
+    }
+    return port.StopRequested() ? kSequenceStopped : kSequenceOk;
+}
+
+// Step 3: "@r", the key, the header and the words. Nothing may wait in the
+// receive queue afterwards, nor arrive a moment later.
+int ReadOut(CUsbPort& port, LockStep& link, ReadoutWords& words) {
+    link.Send({kCommandPrefix, static_cast<std::uint8_t>(kCommandReadout)});
+    if (link.Interrupted()) {
+        // The instrument waits for the key; the read-out it answers with is
+        // discarded with the link's purge after the stop.
+        port.WriteByte(kReadoutKey, nullptr);
+        return kSequenceStopped;
+    }
+    link.Write(kReadoutKey);
+    for (int i = 0; i < kReadoutHeaderBytes; ++i) {
+        link.Read();
+    }
+    for (std::uint16_t& word : words) {
+        const int high = link.Read();
+        word = static_cast<std::uint16_t>(high * 256 + link.Read());
+    }
+    if (link.Failed()) {
+        return FailureOf(link);
+    }
+    return LateByteArrives(port) ? kSequenceOutOfStep : kSequenceOk;
 }
 
 }  // namespace
 
 SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
     SequenceOutcome out;
-    std::string serialNumber;
-    port.ReadSerialNumber(serialNumber);
-    settings.deviceRevision = RevisionOfSerialNumber(serialNumber, settings.deviceRevision);
+    port.ReadSerialNumber(out.serialNumber);
+    settings.deviceRevision = RevisionOfSerialNumber(out.serialNumber, settings.deviceRevision);
     out.deviceRevision = settings.deviceRevision;
     out.plan = PlanSequence(settings);
 
     LockStep link(port);
-    const auto& commands = out.plan.commands;
-    for (std::size_t c = 0; c < commands.size() && !link.Failed(); ++c) {
-        if (port.StopRequested()) {
-            out.result = kSequenceStopped;
-            return out;
-        }
-        // The last command starts the train: only when every answer so far
-        // was read and nothing else waits.
-        if (c + 1 == commands.size() && AnswersOutOfStep(port)) {
-            out.result = kSequenceOutOfStep;
-            return out;
-        }
-        link.Send(commands[c]);
-    }
-    if (link.Failed()) {
-        out.result = FailureOf(link);
-        return out;
-    }
-
-    const std::uint64_t trainStart = AfxClock().NowMs();
-    switch (WaitForEndOfTrain(port, out.plan.trainUs)) {
-        case TrainEnd::TooLate:
-            out.result = kSequenceNotFinished;
-            return out;
-        case TrainEnd::Stopped:
-            out.trainEndsMs = trainStart + static_cast<std::uint64_t>(
-                                               std::ceil(std::max(out.plan.trainUs, 0.0) / 1000));
-            out.result = kSequenceStopped;
-            return out;
-        case TrainEnd::Reported:
-            break;
-    }
-    link.Read();
-    if (port.StopRequested()) {
-        out.result = link.Failed() ? FailureOf(link) : kSequenceStopped;
-        return out;
-    }
-
-    link.Send({kCommandPrefix, static_cast<std::uint8_t>(kCommandReadout)});
-    if (link.Interrupted()) {
-        // The instrument waits for the key; the read-out it answers with is
-        // discarded with the link's purge after the stop.
-        port.WriteByte(kReadoutKey, nullptr);
-        out.result = kSequenceStopped;
-        return out;
-    }
-    link.Write(kReadoutKey);
-    for (int i = 0; i < kReadoutHeaderBytes; ++i) {
-        link.Read();
+    out.result = ProgramAndStart(port, link, out.plan.commands);
+    if (out.result == kSequenceOk) {
+        out.result = AwaitEndOfTrain(port, link, out.plan.trainUs, out.trainEndsMs);
     }
     ReadoutWords words{};
-    for (std::uint16_t& word : words) {
-        const int high = link.Read();
-        word = static_cast<std::uint16_t>(high * 256 + link.Read());
+    if (out.result == kSequenceOk) {
+        out.result = ReadOut(port, link, words);
     }
-    if (link.Failed()) {
-        out.result = FailureOf(link);
-        return out;
+    if (out.result == kSequenceOk) {
+        out.readout = ConvertReadout(words, settings);
     }
-    if (AnswersOutOfStep(port)) {
-        out.result = kSequenceOutOfStep;
-        return out;
-    }
-    out.readout = ConvertReadout(words, settings);
-    out.result = kSequenceOk;
     return out;
 }
 

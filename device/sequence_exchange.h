@@ -6,9 +6,13 @@
 // out is converted into values.
 //
 // The exchange checks that the instrument's answers stay in step with the
-// host: before the start command and after the read-out nothing may wait in
-// the receive queue. The bytes on the wire stay the same; only the queue is
-// asked.
+// host: before the start command nothing may wait in the receive queue, and
+// after the read-out nothing may wait there nor arrive within the bridge's
+// latency time (a late stray byte shifts the read-out's values as much as an
+// early one). The bytes on the wire stay the same; only the queue is asked.
+// The read-out's three header bytes are counted, not compared: the protocol
+// leaves their values to the instrument, and a stray byte among them shows
+// as one byte too many after the read-out.
 //
 // A stop requested on the port's stop token (CUsbPort::SetStopToken) ends the
 // exchange at the next command; a command whose answer is still awaited is
@@ -43,7 +47,9 @@ std::string SequenceFailureText(int result);
 
 struct SequenceOutcome {
     int result = kSequenceNoAnswer;
-    // The revision the serial number told (or the one given, when it told none).
+    // The bridge's serial number (empty when it could not be read) and the
+    // revision it told (or the one given, when it told none).
+    std::string serialNumber;
     int deviceRevision = -1;
     // The commands sent, the train's length and the time axis of the sequence.
     SequencePlan plan;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -211,27 +210,30 @@ public:
     }
 
     FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
+        m_lastQueryFoundNothing = false;
         std::uint32_t got = m_received.Take(buffer, count);
+        if (got == count) {
+            *received = got;
+            return FT_OK;
+        }
         const std::uint64_t deadline = AfxClock().NowMs() + m_readTimeoutMs;
         int wait = static_cast<int>(m_readTimeoutMs);
         while (got < count) {
-            // The instrument answers each byte within tens of microseconds:
-            // asking again for that long costs less than sleeping in poll() and
-            // being woken, which would add to every byte of a sequence.
-            Arrival arrival = SpinForBytes();
-            if (arrival == Arrival::none) {
-                pollfd p{m_fd, POLLIN, 0};
-                const int ready = ::poll(&p, 1, wait);
-                if (ready == 0) {
-                    break;  // the whole remaining time passed without a byte
-                }
-                if (ready < 0 && errno != EINTR) {
-                    *received = got;
-                    return Failed("poll");
-                }
-                arrival = ready > 0 ? ReadArrived() : Arrival::none;
+            // Sleeps in poll() until bytes are there. Asking again and again
+            // instead would take a processor from the other side and from
+            // the kernel's worker that passes bytes through a
+            // pseudo-terminal, which on a machine of two cores delays every
+            // answer more than the wake-up costs.
+            pollfd p{m_fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, wait);
+            if (ready == 0) {
+                break;  // the whole remaining time passed without a byte
             }
-            if (arrival == Arrival::failed) {
+            if (ready < 0 && errno != EINTR) {
+                *received = got;
+                return Failed("poll");
+            }
+            if (ready > 0 && ReadArrived() == Arrival::failed) {
                 *received = got;
                 return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
             }
@@ -249,9 +251,12 @@ public:
         if (::ioctl(m_fd, FIONREAD, &n) != 0) {
             return Failed("FIONREAD");
         }
-        if (n == 0 && m_received.Empty()) {
-            // Wait up to 1 ms for a byte, like a USB round trip, rather than
-            // spinning; a hang-up shows here.
+        // A host that polls in a loop (for the end of a pulse train) finds
+        // nothing again and again: from the second query on, wait up to
+        // 1 ms for a byte, like a USB round trip, rather than spinning. A
+        // single query after reading (are answers left over?) is answered
+        // at once. A hang-up shows here.
+        if (n == 0 && m_received.Empty() && m_lastQueryFoundNothing) {
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 1) > 0) {
                 if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -264,6 +269,7 @@ public:
             }
         }
         *queued = static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(m_received.Size());
+        m_lastQueryFoundNothing = *queued == 0;
         return FT_OK;
     }
 
@@ -289,18 +295,6 @@ private:
         }
         LogError(m_path + ": read: " + (n == 0 ? std::string("hung up") : std::strerror(errno)));
         return Arrival::failed;
-    }
-
-    // Asks for bytes for a short while without sleeping.
-    Arrival SpinForBytes() {
-        using Clock = std::chrono::steady_clock;
-        constexpr auto kSpin = std::chrono::microseconds(150);
-        const auto until = Clock::now() + kSpin;
-        Arrival arrival = ReadArrived();
-        while (arrival == Arrival::none && Clock::now() < until) {
-            arrival = ReadArrived();
-        }
-        return arrival;
     }
 
     // Applies a change to the terminal settings; the change returns false for
@@ -330,6 +324,8 @@ private:
     BridgeEepromStrings m_eeprom;
     std::uint32_t m_readTimeoutMs = 2000;
     std::uint32_t m_writeTimeoutMs = 2000;
+    // The last queue query found nothing, and nothing was read since.
+    bool m_lastQueryFoundNothing = false;
 };
 
 }  // namespace

@@ -4,9 +4,10 @@
 // simulate` serves. Device index 0 is the tty; there are no others. The tty
 // is opened for this program alone (TIOCEXCL): another program's open fails,
 // and a tty another program holds that way is busy. It runs raw (no echo, no
-// translation of any byte). A read waits for its bytes
-// with poll() against the read time-out, the receive queue count comes from
-// the driver, and the EEPROM strings from the USB device behind the tty
+// translation of any byte). A read sleeps in poll() until its bytes are there
+// or the read time-out has passed, the receive queue count comes from the
+// driver (a query that follows one that found nothing waits up to 1 ms for a
+// byte), and the EEPROM strings from the USB device behind the tty
 // (device/tty_usb_strings.h).
 
 #include <string>

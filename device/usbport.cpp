@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "device/bridge_selection.h"
 #include "framework/clock.h"
 #include "framework/log.h"
 

@@ -5,6 +5,13 @@
 
 #include "framework/dialog.h"
 
+// The gains the two lists offer, by position: 0 = 1x, 1 = 10x. A gain index
+// from outside (the profile, a file) is taken only within them.
+constexpr int kGainIndexCount = 2;
+constexpr bool IsGainIndex(int index) {
+    return index >= 0 && index < kGainIndexCount;
+}
+
 class CTimingDlg : public CDialog {
 public:
     CTimingDlg();

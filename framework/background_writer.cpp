@@ -1,35 +1,40 @@
 #include "framework/background_writer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "framework/atomic_file.h"
 #include "framework/file.h"
 #include "framework/log.h"
 
-BackgroundFileWriter::BackgroundFileWriter()
-    : m_thread([this](std::stop_token stop) { Run(stop); }) {}
+namespace {
+
+constexpr mode_t kPrivateFileMode = 0600;
+
+}  // namespace
+
+BackgroundFileWriter::BackgroundFileWriter(std::function<void(const std::string&)> onFailure)
+    : m_onFailure(std::move(onFailure)), m_thread([this](std::stop_token stop) { Run(stop); }) {}
 
 BackgroundFileWriter::~BackgroundFileWriter() {
     Flush();
     m_thread.request_stop();
 }
 
-void BackgroundFileWriter::Replace(const std::string& path, std::string content,
-                                   unsigned newFileMode) {
+void BackgroundFileWriter::Write(std::shared_ptr<const PrivateFolder> folder,
+                                 const std::string& name, std::string content, bool isNew) {
     std::lock_guard lock(m_mutex);
-    if (!m_tasks.empty() && m_tasks.back().path == path && m_tasks.back().content) {
-        m_tasks.back().content = std::move(content);
+    Task* waiting = m_tasks.empty() ? nullptr : &m_tasks.back();
+    if (waiting && waiting->folder == folder && waiting->name == name && waiting->content) {
+        waiting->content = std::move(content);
     } else {
-        m_tasks.push_back({path, std::move(content), newFileMode});
+        m_tasks.push_back({std::move(folder), name, std::move(content), isNew});
     }
     m_changed.notify_all();
 }
 
-void BackgroundFileWriter::Remove(const std::string& path) {
+void BackgroundFileWriter::Remove(std::shared_ptr<const PrivateFolder> folder,
+                                  const std::string& name) {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back({path, std::nullopt, 0});
+    m_tasks.push_back({std::move(folder), name, std::nullopt, false});
     m_changed.notify_all();
 }
 
@@ -52,13 +57,21 @@ void BackgroundFileWriter::Run(std::stop_token stop) {
     }
 }
 
-void BackgroundFileWriter::Carry(const Task& task) {
-    if (task.content) {
-        if (std::string error = ReplaceFileAtomically(task.path, *task.content, task.newFileMode);
-            !error.empty()) {
-            LogError(error);
+void BackgroundFileWriter::Carry(const Task& task) const {
+    const PrivateFolder& folder = *task.folder;
+    std::string error;
+    if (!task.content) {
+        if (!folder.Remove(task.name) && errno != ENOENT) {
+            error = FileErrorText("remove", folder.PathOf(task.name), errno);
         }
-    } else if (::unlink(task.path.c_str()) != 0 && errno != ENOENT) {
-        LogError(FileErrorText("remove", task.path, errno));
+    } else if (!(task.isNew ? folder.Create(task.name, *task.content, kPrivateFileMode)
+                            : folder.Replace(task.name, *task.content, kPrivateFileMode))) {
+        error = FileErrorText("save", folder.PathOf(task.name), errno);
+    }
+    if (!error.empty()) {
+        LogError(error);
+        if (m_onFailure) {
+            m_onFailure(error);
+        }
     }
 }

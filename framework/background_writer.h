@@ -1,43 +1,54 @@
 #pragma once
-// Writes and removes files on a thread of its own, in the order they were
-// asked for, so that the thread that asks (the user-interface thread) never
-// waits for the disk. Each write replaces the file atomically
-// (ReplaceFileAtomically); a failure goes to the log.
+// Writes and removes files of a private folder on a thread of its own, in the
+// order they were asked for, so that the thread that asks (the user-interface
+// thread) never waits for the disk. Each write puts the whole content in
+// place at once (PrivateFolder). A failure goes to the log and to the
+// failure handler.
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "framework/private_folder.h"
+
 class BackgroundFileWriter {
 public:
-    BackgroundFileWriter();
+    // onFailure gets the message of each failed write or removal, on the
+    // writer's thread.
+    explicit BackgroundFileWriter(std::function<void(const std::string&)> onFailure = {});
     // Carries out what was asked for, then ends the thread.
     ~BackgroundFileWriter();
     BackgroundFileWriter(const BackgroundFileWriter&) = delete;
     BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
 
-    // Replaces path's content; a new file gets newFileMode less the user's
-    // mask. A replacement of the same path still waiting is dropped: only the
-    // newest content matters.
-    void Replace(const std::string& path, std::string content, unsigned newFileMode);
-    // Removes path once what was asked for before is done.
-    void Remove(const std::string& path);
+    // Writes content as the file name of folder, mode 0600: a new file when
+    // isNew (nothing of that name may exist), else replacing the file. A
+    // replacement of the same file still waiting is dropped: only the newest
+    // content matters.
+    void Write(std::shared_ptr<const PrivateFolder> folder, const std::string& name,
+               std::string content, bool isNew);
+    // Removes the file once what was asked for before is done.
+    void Remove(std::shared_ptr<const PrivateFolder> folder, const std::string& name);
     // Waits until everything asked for so far is done.
     void Flush();
 
 private:
     struct Task {
-        std::string path;
+        std::shared_ptr<const PrivateFolder> folder;
+        std::string name;
         std::optional<std::string> content;  // none: remove the file
-        unsigned newFileMode = 0;
+        bool isNew = false;
     };
 
     void Run(std::stop_token stop);
-    static void Carry(const Task& task);
+    void Carry(const Task& task) const;
 
+    std::function<void(const std::string&)> m_onFailure;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::deque<Task> m_tasks;

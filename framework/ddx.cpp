@@ -59,6 +59,63 @@ std::size_t DigitsAt(std::string_view text) {
     return count;
 }
 
+// The text after the white space at its start.
+std::string_view SkipSpace(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+// Takes an optional sign off the start of text; true for a minus.
+bool TakeSign(std::string_view& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        text.remove_prefix(1);
+    }
+    return negative;
+}
+
+// The digits before and after an optional point at the start of text.
+struct Mantissa {
+    std::size_t whole = 0;
+    std::size_t fraction = 0;
+    std::size_t length = 0;  // the digits and the point
+};
+Mantissa MantissaAt(std::string_view text) {
+    Mantissa m;
+    m.whole = DigitsAt(text);
+    m.length = m.whole;
+    if (m.length < text.size() && text[m.length] == '.') {
+        m.fraction = DigitsAt(text.substr(m.length + 1));
+        m.length += 1 + m.fraction;
+    }
+    return m;
+}
+
+// "0x..." is a hexadecimal number, not a zero followed by other text.
+bool IsHexadecimal(std::string_view text, const Mantissa& m) {
+    return m.whole == 1 && m.fraction == 0 && text[0] == '0' && m.length < text.size() &&
+           (text[m.length] == 'x' || text[m.length] == 'X');
+}
+
+// The length of the number that ends in an exponent ("e", an optional sign,
+// digits) at index at, or at itself when none follows.
+std::size_t WithExponent(std::string_view text, std::size_t at, bool& negativeExponent) {
+    negativeExponent = false;
+    if (at >= text.size() || (text[at] != 'e' && text[at] != 'E')) {
+        return at;
+    }
+    std::size_t digitsAt = at + 1;
+    negativeExponent = digitsAt < text.size() && text[digitsAt] == '-';
+    if (digitsAt < text.size() && (text[digitsAt] == '-' || text[digitsAt] == '+')) {
+        ++digitsAt;
+    }
+    const std::size_t digits = DigitsAt(text.substr(digitsAt));
+    return digits > 0 ? digitsAt + digits : at;
+}
+
 // Reads a number from the start of text as "%lf" does, in decimal notation
 // only: white space skipped, an optional sign, digits with an optional point
 // and fraction, an optional exponent; the rest is ignored. Hexadecimal
@@ -66,41 +123,14 @@ std::size_t DigitsAt(std::string_view text) {
 // refused; a number too small for one reads as zero. The point is a point
 // whatever the locale says.
 bool ReadDecimalNumber(std::string_view text, double& value) {
-    std::size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) {
-        ++start;
-    }
-    text.remove_prefix(start);
-    bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        text.remove_prefix(1);
-    }
-    std::size_t whole = DigitsAt(text);
-    std::size_t length = whole;
-    std::size_t fraction = 0;
-    if (length < text.size() && text[length] == '.') {
-        fraction = DigitsAt(text.substr(length + 1));
-        length += 1 + fraction;
-    }
-    if (whole + fraction == 0) {
-        return false;
-    }
-    // "0x..." is a hexadecimal number, not a zero followed by other text.
-    if (whole == 1 && fraction == 0 && text[0] == '0' && length < text.size() &&
-        (text[length] == 'x' || text[length] == 'X')) {
+    text = SkipSpace(text);
+    const bool negative = TakeSign(text);
+    const Mantissa mantissa = MantissaAt(text);
+    if (mantissa.whole + mantissa.fraction == 0 || IsHexadecimal(text, mantissa)) {
         return false;
     }
     bool negativeExponent = false;
-    if (length < text.size() && (text[length] == 'e' || text[length] == 'E')) {
-        std::size_t at = length + 1;
-        negativeExponent = at < text.size() && text[at] == '-';
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-            ++at;
-        }
-        if (std::size_t digits = DigitsAt(text.substr(at)); digits > 0) {
-            length = at + digits;
-        }
-    }
+    const std::size_t length = WithExponent(text, mantissa.length, negativeExponent);
     double parsed = 0.0;
     auto [end, error] = std::from_chars(text.data(), text.data() + length, parsed);
     if (error == std::errc::result_out_of_range && negativeExponent) {

@@ -4,6 +4,7 @@
 // system's dialog gives the user.
 
 #include <string>
+#include <vector>
 
 #include "framework/host.h"
 
@@ -15,7 +16,13 @@
 // when defaultExt is empty.
 std::string WithDefaultExtension(const std::string& path, const std::string& defaultExt);
 
+// The extension of each pair of a dialog filter, from its first pattern:
+// "PNG images|*.png|All files|*.*||" gives "png" and "" (no extension).
+std::vector<std::string> FilterExtensions(const std::string& filter);
+
 // An open dialog takes a file that exists by the name chosen (a document
-// without extension opens as itself); any other choice gets the request's
-// default extension when its name has none.
-std::string FileDialogChoice(const FileDialogRequest& request, const std::string& chosen);
+// without extension opens as itself). A request whose extension comes from
+// the filter takes a name ending in the extension of one of its filters as
+// it is and gives any other the chosen filter's extension. Any other choice
+// gets the request's default extension when its name has none.
+std::string FileDialogChoice(const FileDialogRequest& request, const FileDialogAnswer& chosen);

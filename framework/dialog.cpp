@@ -1,10 +1,15 @@
 #include "framework/dialog.h"
 
+#include "framework/dialog_template.h"
 #include "framework/host.h"
 
 CDialog::CDialog(int templateId) : m_nTemplateId(templateId) {
     MapCommand(IDOK, [this] { OnOK(); });
     MapCommand(IDCANCEL, [this] { OnCancel(); });
+}
+
+const DialogTemplate* CDialog::GetTemplate() const {
+    return FindDialogTemplate(m_nTemplateId);
 }
 
 int CDialog::DoModal() {

@@ -6,11 +6,16 @@
 
 #include "framework/wnd.h"
 
+struct DialogTemplate;
+
 class CDialog : public CWnd {
 public:
     explicit CDialog(int templateId);
 
     int GetTemplateId() const { return m_nTemplateId; }
+    // The controls the host builds: the program's template of that id, or
+    // one the dialog makes for what it shows (null when there is none).
+    virtual const DialogTemplate* GetTemplate() const;
 
     // Runs the dialog through the host; IDOK or IDCANCEL.
     virtual int DoModal();

@@ -26,6 +26,17 @@ void CDocument::SetPathName(const std::string& path) {
     SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+void CDocument::SetModifiedFlag(bool bModified) {
+    m_bModified = bModified;
+    if (bModified) {
+        m_listeners.Notify(DocumentEvent::Changed);
+    }
+}
+
+Subscription CDocument::Listen(std::function<void(DocumentEvent)> listener) const {
+    return m_listeners.Add(std::move(listener));
+}
+
 void CDocument::AddView(CView* pView) {
     if (std::find(m_views.begin(), m_views.end(), pView) == m_views.end()) {
         m_views.push_back(pView);

@@ -1,16 +1,25 @@
 #pragma once
 // The document of document/view: path and title, modified flag, its views,
-// and the new, open, save and close flow around Serialize.
+// and the new, open, save and close flow around Serialize. It announces its
+// saves and changes to those who listen.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/atomic_file.h"
 #include "framework/cmdtarget.h"
+#include "framework/observer_list.h"
 
 class CArchive;
 class CFile;
 class CDocTemplate;
 class CView;
+
+// What a document announces: it was saved (Save, Save As, or the save that
+// closing asked for; its path is the file written), or its contents changed
+// (each time it is marked modified).
+enum class DocumentEvent { Saved, Changed };
 
 class CDocument : public CCmdTarget {
 public:
@@ -27,7 +36,13 @@ public:
     virtual void SetPathName(const std::string& path);
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // Marking the document modified announces a change.
+    void SetModifiedFlag(bool bModified = true);
+
+    // Tells listener of each save and change until the subscription goes.
+    // Listening is not part of the document's contents, so a const
+    // document can be listened to.
+    [[nodiscard]] Subscription Listen(std::function<void(DocumentEvent)> listener) const;
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     void SetDocTemplate(CDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
@@ -46,6 +61,9 @@ public:
     // Loads an open file through Serialize and takes its path as the
     // document's name; on failure one message box was shown.
     virtual bool OpenFromFile(CFile& file);
+    // The same without the message box: the message of a failure, or "" when
+    // the document was loaded.
+    std::string LoadFromFile(CFile& file);
     // The document as its file holds it, made through Serialize in memory;
     // false when the archive failed.
     bool StoreToMemory(std::string& bytes);
@@ -62,6 +80,10 @@ public:
     virtual bool SaveModified();
     virtual void DeleteContents();
     virtual void Serialize(CArchive& ar);
+    // Where a reader of the document's file takes its content to end; it
+    // orders the steps of a save that has to write in place. By default the
+    // end of the file.
+    virtual ContentEnd FileContentEnd() const { return ContentEnd::EndOfFile; }
 
 protected:
     std::string m_strTitle;
@@ -69,4 +91,13 @@ protected:
     bool m_bModified = false;
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
+
+private:
+    mutable ObserverList<DocumentEvent> m_listeners;
 };
+
+// The message for a load that Serialize or its archive abandoned, as File ›
+// Open shows it: "Unexpected file format." for a file cut short or with
+// values that cannot be used, "Failed to open document." for one of another
+// kind, the read error naming path and the cause.
+std::string LoadFailureText(const CArchive& ar, const std::string& path);

@@ -15,6 +15,7 @@
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "framework/memfile.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ const char* const kMsgInvalidFilename = "Invalid filename.";
 const char* const kMsgFailedToSave = "Failed to save document.";
 const char* const kMsgAskToSave = "Save changes to %1?";
 
-// The message for a load that Serialize or the archive abandoned.
+}  // namespace
+
 std::string LoadFailureText(const CArchive& ar, const std::string& path) {
     switch (ar.GetStatus()) {
         case CArchive::fileError:
@@ -36,6 +38,8 @@ std::string LoadFailureText(const CArchive& ar, const std::string& path) {
             return kMsgFailedToOpen;
     }
 }
+
+namespace {
 
 bool IsReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0;
@@ -53,27 +57,33 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 }
 
 bool CDocument::OpenFromFile(CFile& file) {
+    const std::string error = LoadFromFile(file);
+    if (!error.empty()) {
+        AfxMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+std::string CDocument::LoadFromFile(CFile& file) {
     const std::string& path = file.GetFilePath();
     long long length = file.GetLength();
     if (length < 0) {
-        AfxMessageBox(FileErrorText("read", path, file.GetLastError()));
-        return false;
+        return FileErrorText("read", path, file.GetLastError());
     }
     if (length == 0) {
         // An empty file holds no document at all.
-        AfxMessageBox(kMsgUnexpectedFormat);
-        return false;
+        return kMsgUnexpectedFormat;
     }
     DeleteContents();
     CArchive ar(&file, CArchive::load);
     Serialize(ar);
     if (!ar.IsOk()) {
-        AfxMessageBox(LoadFailureText(ar, path));
-        return false;
+        return LoadFailureText(ar, path);
     }
     SetPathName(path);
     SetModifiedFlag(false);
-    return true;
+    return "";
 }
 
 bool CDocument::StoreToMemory(std::string& bytes) {
@@ -98,7 +108,7 @@ bool CDocument::OnSaveDocument(const std::string& path) {
         AfxMessageBox(kMsgFailedToSave);
         return false;
     }
-    if (std::string error = ReplaceFileAtomically(path, bytes); !error.empty()) {
+    if (std::string error = ReplaceFileAtomically(path, bytes, FileContentEnd()); !error.empty()) {
         AfxMessageBox(error);
         return false;
     }
@@ -138,6 +148,7 @@ bool CDocument::DoSave(const std::string& path, bool bReplace) {
     if (bReplace) {
         SetPathName(newName);
     }
+    m_listeners.Notify(DocumentEvent::Saved);
     return true;
 }
 
@@ -153,7 +164,8 @@ bool CDocument::SaveModified() {
     if (!IsModified()) {
         return true;
     }
-    std::string prompt = AfxFormatString2(kMsgAskToSave, m_strTitle, std::string());
+    std::string prompt =
+        AfxFormatString2(kMsgAskToSave, FileNameInMessage(m_strTitle), std::string());
     switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
         case IDCANCEL:
             return false;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include "framework/message_text.h"
 
 CFile::~CFile() {
     CFile::Close();
@@ -71,6 +72,13 @@ long long CFile::GetLength() {
     return static_cast<long long>(st.st_size);
 }
 
+bool CFile::Seek(long long offset) {
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return Fail(errno);
+    }
+    return true;
+}
+
 void CFile::Close() {
     if (m_fd >= 0) {
         ::close(m_fd);
@@ -80,5 +88,6 @@ void CFile::Close() {
 
 std::string FileErrorText(const char* action, const std::string& path, int error) {
     const char* cause = error == kNotRegularFile ? "not a regular file" : std::strerror(error);
-    return std::string("Cannot ") + action + " file " + path + ": " + cause + ".";
+    return std::string("Cannot ") + action + " file " + FileNameInMessage(path) + ": " + cause +
+           ".";
 }

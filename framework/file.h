@@ -38,6 +38,8 @@ public:
     virtual bool Write(const void* buffer, std::size_t count);
     // The file's length in bytes, or -1 on an error.
     virtual long long GetLength();
+    // The next read starts offset bytes from the start; false on an error.
+    virtual bool Seek(long long offset);
     // Closes the file. Closing a closed file does nothing.
     virtual void Close();
 

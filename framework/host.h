@@ -1,12 +1,14 @@
 #pragma once
 // The services a window system provides to the program: message boxes, file
 // dialogs, modal dialogs, the clipboard, the locale's decimal separator, the
-// wait cursor and the profile store. The Qt host makes real windows; the
-// headless host answers from a script and records what was shown.
+// status bar's panes, work handed to the user-interface thread and the
+// profile store. The Qt host makes real windows; the headless host answers
+// from a script and records what was shown.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/profile.h"
 #include "framework/types.h"
@@ -46,6 +48,22 @@ struct FileDialogRequest {
     // Pairs of description and pattern separated by '|', ending with "||":
     // "Setup files (*.wqs) |*.wqs| All files (*.*) |*.*||".
     std::string filter;
+    // A folder is chosen instead of a file (an existing one; no filter).
+    bool bFolder = false;
+    // Saving in one of several formats: the filter chosen sets the name's
+    // extension. A name that ends in the extension of one of the filters
+    // keeps it; any other gets the chosen filter's (defaultExt is not used).
+    bool extensionFromFilter = false;
+};
+
+// What the user chose in a file dialog: the name, and the filter in force
+// (counted from 0 in the request's filter).
+struct FileDialogAnswer {
+    // A name with the first filter.
+    FileDialogAnswer(std::string chosen, int chosenFilter = 0)
+        : path(std::move(chosen)), filter(chosenFilter) {}
+    std::string path;
+    int filter;
 };
 
 class IHost {
@@ -67,9 +85,6 @@ public:
     virtual bool SetClipboardText(const std::string& text) = 0;
     // The user's locale decimal separator ("." or "," ...).
     virtual std::string GetLocaleDecimalSeparator() = 0;
-
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
 
     // Shows text in the main window's status bar pane paneId (empty text
     // clears it); nothing happens when there is no such pane.

@@ -19,6 +19,11 @@ bool CMemFile::Write(const void* buffer, std::size_t count) {
     return true;
 }
 
+bool CMemFile::Seek(long long offset) {
+    m_nPosition = std::min(static_cast<std::size_t>(std::max(offset, 0LL)), m_data.size());
+    return true;
+}
+
 long long CMemFile::GetLength() {
     return static_cast<long long>(m_data.size());
 }

@@ -18,6 +18,7 @@ public:
     std::size_t Read(void* buffer, std::size_t count) override;
     bool Write(const void* buffer, std::size_t count) override;
     long long GetLength() override;
+    bool Seek(long long offset) override;
     void Close() override {}
 
     // Everything written, or the bytes given.

@@ -40,6 +40,8 @@ void CPlot::SetDefaults() {
     m_bClipRegion = 0;
     m_dXMinStep = 0.0;
     m_pfnXLabel = nullptr;
+    m_bXExact = 0;
+    m_bYExact = 0;
     SetColors(0, 0xFFFFFF, 0xFFFFFF);
     m_strXTitle.clear();
     m_strYTitle.clear();

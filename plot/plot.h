@@ -271,6 +271,15 @@ public:
     // or the engineering form with m_bXEngineering).
     double m_dXMinStep = 0.0;
     PlotLabelFn m_pfnXLabel = nullptr;
+    // Beyond the plot's description, for a zoomed chart: an axis whose fixed
+    // range is shown exactly as given, its ticks inside it, whatever
+    // m_bExpandToTicks says for the other axis.
+    int m_bXExact = 0;
+    int m_bYExact = 0;
+
+    // Sets the range to that of the curves' points, as Draw does without a
+    // fixed range; nothing changes when no curve has a point.
+    void AutoscaleRange();
 
 private:
     void FillValueTable();
@@ -289,7 +298,6 @@ private:
     // plot rectangle less the title strips.
     void DrawFrameAndTicks(const CRect& work, const PlotTicks& x, const PlotTicks& y);
     void DrawTitles(const CRect& work, int titleHeight);
-    void AutoscaleRange();
     // The first curve that has a point, or m_nCurves when none has.
     int FirstCurveWithPoint() const;
     // Widens the range to take in the points of curve i.

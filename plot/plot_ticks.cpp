@@ -101,8 +101,10 @@ int CPlot::LabelBand(char axis, const PlotTicks& ticks) const {
 
 int CPlot::ChooseTicks(char axis, int minIntervals, double* pMin, double* pMax, double* pFirst,
                        double* pLast, double* pStep) {
-    const PlotAxisTicks chosen = ChooseAxisTicks(*pMin, *pMax, minIntervals, m_bExpandToTicks != 0,
-                                                 axis == 'x' ? m_dXMinStep : 0.0);
+    const bool exact = (axis == 'x' ? m_bXExact : m_bYExact) != 0;
+    const PlotAxisTicks chosen =
+        ChooseAxisTicks(*pMin, *pMax, minIntervals, m_bExpandToTicks != 0 && !exact,
+                        axis == 'x' ? m_dXMinStep : 0.0);
     *pMin = chosen.min;
     *pMax = chosen.max;
     *pFirst = chosen.ticks.first;

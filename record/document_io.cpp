@@ -5,6 +5,7 @@
 #include "framework/archive.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"
+#include "framework/memfile.h"
 #include "record/settings_block.h"
 
 WqdFileKind DetectFileKind(const std::string& path) {
@@ -61,6 +62,21 @@ std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path) {
     return doc;
 }
 
+std::unique_ptr<CWQDDoc> ReadDocumentQuietly(const std::string& path, std::string& error) {
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) {
+        error = FileErrorText("open", path, file.GetLastError());
+        return nullptr;
+    }
+    auto doc = std::make_unique<CWQDDoc>();
+    error = doc->LoadFromFile(file);
+    if (!error.empty()) {
+        return nullptr;
+    }
+    doc->KeepSettingsOutOfProfile();
+    return doc;
+}
+
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate) {
     auto doc = CreateDocument(pTemplate);
     if (!doc->OpenFromFile(file)) {
@@ -78,4 +94,12 @@ std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path, CDocTem
         return nullptr;
     }
     return doc;
+}
+
+bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc) {
+    CMemFile file(bytes, path);
+    CArchive ar(&file, CArchive::load);
+    doc.DeleteContents();
+    doc.Serialize(ar);
+    return ar.IsOk();
 }

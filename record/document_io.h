@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "record/wqddoc.h"
 
 class CDocTemplate;
+class CDocument;
 class CFile;
 
 enum class WqdFileKind { Document, Settings, Other };
@@ -32,6 +34,10 @@ std::unique_ptr<CWQDDoc> OpenDocumentFile(const std::string& path,
 // profile when it goes.
 std::unique_ptr<CWQDDoc> ReadDocumentFile(const std::string& path);
 
+// A document file read only to be looked at, without a message box: nothing
+// when it cannot be read, and error says why as File › Open would.
+std::unique_ptr<CWQDDoc> ReadDocumentQuietly(const std::string& path, std::string& error);
+
 // The same for a file already open, an in-memory one as well (the fuzzers).
 std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate = nullptr);
 
@@ -39,3 +45,8 @@ std::unique_ptr<CWQDDoc> OpenDocumentFrom(CFile& file, CDocTemplate* pTemplate =
 // reads it into a new document. Nothing when that failed (a message was shown).
 std::unique_ptr<CWQDDoc> OpenDocumentOrSettings(const std::string& path,
                                                 CDocTemplate* pTemplate = nullptr);
+
+// Loads the bytes of a document file into doc through its Serialize, without
+// a message; false when they are no document. path names the file in the
+// archive.
+bool LoadDocumentBytes(std::string_view bytes, const std::string& path, CDocument& doc);

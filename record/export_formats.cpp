@@ -53,7 +53,7 @@ std::string BuildCsvExport(const CWQDDoc& doc) {
     return text;
 }
 
-nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc) {
+nlohmann::ordered_json SettingsJson(const CWQDDoc& doc) {
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();
     ForEachSettingsField(
         [&settings](const char* name, const auto& field) {
@@ -64,13 +64,27 @@ nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc) {
             }
         },
         doc);
+    return settings;
+}
+
+nlohmann::ordered_json DetailsExportJson(const CWQDDoc& doc) {
+    return doc.m_details.IsEmpty() ? nlohmann::ordered_json::object()
+                                   : DetailsJson(doc.m_details, doc);
+}
+
+nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc) {
     const int points = PointCount(doc);
     nlohmann::ordered_json averages = nlohmann::ordered_json::array();
     for (int row = 0; row < AverageCount(doc); ++row) {
         averages.push_back(JsonArray(doc.m_dCurve[row], points));
     }
-    return {{"settings", settings},
+    return {{"settings", SettingsJson(doc)},
             {"time_us", JsonArray(doc.m_dTime, points)},
             {"averages", averages},
-            {"mean", JsonArray(doc.m_dAverage, points)}};
+            {"mean", JsonArray(doc.m_dAverage, points)},
+            {"details", DetailsExportJson(doc)}};
+}
+
+std::string FormattedExport(const CWQDDoc& doc, DataFormat format) {
+    return format == DataFormat::Csv ? BuildCsvExport(doc) : BuildJsonExport(doc).dump() + "\n";
 }

@@ -9,6 +9,8 @@
 
 class CWQDDoc;
 
+enum class DataFormat { Csv, Json };
+
 // A header line "time_us,average_1,...,average_N,mean" (N the completed
 // averages, m_nAveragesDone), then one line per valid point. Numbers have 17
 // significant digits, so that they read back bit for bit, and a point as the
@@ -18,7 +20,18 @@ std::string BuildCsvExport(const CWQDDoc& doc);
 
 // {"settings": {field name of the settings block: value, ...},
 //  "time_us": [...], "averages": [[...] for each completed average],
-//  "mean": [...]}, the arrays over the valid points. The settings fields keep
-// the record's names, types (m_bAdcSampleLock is true or false) and file
-// order. A value that is not a finite number is null.
+//  "mean": [...], "details": {...}}, the arrays over the valid points. The
+// settings fields keep the record's names, types (m_bAdcSampleLock is true or
+// false) and file order. A value that is not a finite number is null.
+// "details" holds the measurement details as the file does (an empty object
+// when there are none).
 nlohmann::ordered_json BuildJsonExport(const CWQDDoc& doc);
+
+// BuildCsvExport, or BuildJsonExport as text with a final line feed.
+std::string FormattedExport(const CWQDDoc& doc, DataFormat format);
+
+// The settings block by field name, as in BuildJsonExport.
+nlohmann::ordered_json SettingsJson(const CWQDDoc& doc);
+// The measurement details as the document's file holds them; an empty
+// object when there are none.
+nlohmann::ordered_json DetailsExportJson(const CWQDDoc& doc);

@@ -10,6 +10,11 @@ constexpr UINT ID_CALIBRATION_COEFFICIENTS = 32772;
 constexpr UINT ID_SAVE_SETTINGS = 32773;
 constexpr UINT ID_LOAD_SETTINGS = 32774;
 
+// The start-up offer of several unsaved measurements: its template, made for
+// the files found, and the check box of the first file (the others follow).
+constexpr int IDD_RECOVERY_OFFER = 134;
+constexpr int IDC_RECOVERY_FIRST_FILE = 1100;
+
 // Document string 129: window title (empty), document name, new-file name,
 // filter name, filter extension, file type id and name.
 constexpr const char* kWqdDocString =

@@ -1,37 +1,51 @@
 #include "record/recovery_store.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 
 #include "framework/document.h"
 #include "framework/file.h"
+#include "framework/file_steps.h"
+#include "framework/host.h"
 #include "framework/log.h"
+#include "framework/message_text.h"
 #include "framework/state_folder.h"
-#include "record/recovery_lock.h"
 
 namespace {
 
 constexpr std::string_view kPrefix = "unsaved-";
 constexpr std::string_view kSuffix = ".wqd";
-constexpr std::size_t kTimeDigits = 14;  // YYYYMMDDhhmmss
+constexpr std::string_view kSetAsideSuffix = ".bad";
+constexpr std::size_t kTimeDigits = 14;    // YYYYMMDDhhmmss
+constexpr std::size_t kRandomDigits = 16;  // hexadecimal
 
-// Reads an unsigned decimal number up to the next '-' (or the end) off the
-// front of text; nothing when there is no digit or another character.
-std::optional<unsigned long> TakeNumber(std::string_view& text) {
-    std::size_t end = std::min(text.find('-'), text.size());
-    unsigned long value = 0;
-    auto [next, error] = std::from_chars(text.data(), text.data() + end, value);
-    if (end == 0 || error != std::errc() || next != text.data() + end) {
-        return std::nullopt;
+// The '-'-separated fields of text.
+std::vector<std::string_view> Fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        std::size_t dash = text.find('-', start);
+        fields.push_back(text.substr(start, dash - start));
+        if (dash == std::string_view::npos) {
+            return fields;
+        }
+        start = dash + 1;
     }
-    text.remove_prefix(std::min(end + 1, text.size()));
-    return value;
+}
+
+// Whether text is count digits of the given base (count 0: any number of
+// at least one).
+bool IsNumber(std::string_view text, int base, std::size_t count = 0) {
+    unsigned long long value = 0;
+    auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && error == std::errc() && next == text.data() + text.size() &&
+           (count == 0 || text.size() == count) &&
+           std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 }  // namespace
@@ -41,12 +55,14 @@ std::string DefaultRecoveryFolder() {
     return state.empty() ? std::string() : state + "/WQD/recovery";
 }
 
-std::string RecoveryFileName(long pid, unsigned number, std::time_t firstWritten) {
+std::string RecoveryFileName(long pid, std::time_t firstWritten, unsigned long long random) {
     std::tm utc{};
     ::gmtime_r(&firstWritten, &utc);
     char stamp[kTimeDigits + 1] = {};
     std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &utc);
-    return std::string(kPrefix) + std::to_string(pid) + "-" + std::to_string(number) + "-" + stamp +
+    char suffix[kRandomDigits + 1] = {};
+    std::snprintf(suffix, sizeof suffix, "%016llx", random);
+    return std::string(kPrefix) + std::to_string(pid) + "-" + stamp + "-" + suffix +
            std::string(kSuffix);
 }
 
@@ -56,48 +72,95 @@ std::optional<long> RecoveryFileOwner(std::string_view name) {
     }
     name.remove_prefix(kPrefix.size());
     name.remove_suffix(kSuffix.size());
-    const std::string_view stampText = name.substr(name.find_last_of('-') + 1);
-    auto pid = TakeNumber(name);
-    auto number = TakeNumber(name);
-    auto stamp = TakeNumber(name);
-    if (!pid || !number || !stamp || !name.empty() || stampText.size() != kTimeDigits ||
-        *pid == 0) {
+    const std::vector<std::string_view> fields = Fields(name);
+    if (fields.size() != 3 || !IsNumber(fields[0], 10) || fields[0].starts_with('0')) {
         return std::nullopt;
     }
-    return static_cast<long>(*pid);
+    const bool current =
+        IsNumber(fields[1], 10, kTimeDigits) && IsNumber(fields[2], 16, kRandomDigits);
+    const bool earlier = IsNumber(fields[1], 10) && IsNumber(fields[2], 10, kTimeDigits);
+    if (!current && !earlier) {
+        return std::nullopt;
+    }
+    long pid = 0;
+    if (std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), pid).ec !=
+        std::errc()) {
+        return std::nullopt;
+    }
+    return pid;
 }
 
-CRecoveryStore::CRecoveryStore(std::string folder) : m_folder(std::move(folder)) {}
+CRecoveryStore::CRecoveryStore(std::string folder)
+    : m_folderPath(std::move(folder)),
+      m_writer([this](const std::string& error) { PostProblem(error); }) {}
 
 CRecoveryStore::~CRecoveryStore() {
     m_writer.Flush();
-    if (m_bLocked) {
-        ReleaseProcessLock(m_folder);
+    m_alive.reset();
+    if (m_folder) {
+        ReleaseProcessLock(*m_folder);
     }
+}
+
+void CRecoveryStore::SetProblemHandler(std::function<void(const std::string&)> handler) {
+    m_problemHandler = std::move(handler);
+}
+
+void CRecoveryStore::ReportProblem(const std::string& cause) {
+    if (m_bProblemReported) {
+        return;
+    }
+    m_bProblemReported = true;
+    if (m_problemHandler) {
+        m_problemHandler(cause);
+    }
+}
+
+void CRecoveryStore::PostProblem(const std::string& cause) {
+    AfxHost().PostToUserInterface([this, alive = m_aliveForTasks, cause] {
+        if (alive.lock()) {
+            ReportProblem(cause);
+        }
+    });
 }
 
 bool CRecoveryStore::Prepare() {
-    if (m_bLocked) {
+    if (m_folder) {
         return true;
     }
-    if (m_folder.empty()) {
+    if (m_bOff) {
         return false;
     }
-    std::string error = CreatePrivateFolder(m_folder);
-    if (error.empty()) {
-        error = AcquireProcessLock(m_folder);
+    std::string error;
+    std::shared_ptr<PrivateFolder> folder;
+    if (m_folderPath.empty()) {
+        error = "There is no folder for them: neither XDG_STATE_HOME nor HOME names one.";
+    } else {
+        folder = PrivateFolder::Open(m_folderPath, error);
+    }
+    if (folder) {
+        error = AcquireProcessLock(*folder);
     }
     if (!error.empty()) {
+        m_bOff = true;
         LogError("No recovery file can be kept: " + error);
+        ReportProblem(error);
         return false;
     }
-    m_bLocked = true;
+    m_folder = std::move(folder);
     return true;
 }
 
-std::string CRecoveryStore::NewPath() const {
-    static std::atomic<unsigned> counter{0};
-    return m_folder + "/" + RecoveryFileName(::getpid(), ++counter, std::time(nullptr));
+std::optional<std::string> CRecoveryStore::NewName() {
+    unsigned long long random = 0;
+    if (!RandomNumber(random)) {
+        const std::string error =
+            std::string("No random number for a file name: ") + std::strerror(errno) + ".";
+        LogError("No recovery file can be kept: " + error);
+        ReportProblem(error);
+        return std::nullopt;
+    }
+    return RecoveryFileName(::getpid(), std::time(nullptr), random);
 }
 
 void CRecoveryStore::Write(CDocument& doc) {
@@ -109,11 +172,17 @@ void CRecoveryStore::Write(CDocument& doc) {
         LogError("The recovery file of " + doc.GetTitle() + " cannot be made.");
         return;
     }
-    auto [file, added] = m_files.try_emplace(&doc);
-    if (added) {
-        file->second = NewPath();
+    auto found = m_files.find(&doc);
+    if (found == m_files.end()) {
+        std::optional<std::string> name = NewName();
+        if (!name) {
+            return;
+        }
+        found = m_files.emplace(&doc, OwnFile{*name}).first;
     }
-    m_writer.Replace(file->second, std::move(bytes), 0600);
+    OwnFile& file = found->second;
+    m_writer.Write(m_folder, file.name, std::move(bytes), !file.written);
+    file.written = true;
 }
 
 void CRecoveryStore::Discard(const CDocument& doc) {
@@ -121,69 +190,99 @@ void CRecoveryStore::Discard(const CDocument& doc) {
     if (file == m_files.end()) {
         return;
     }
-    m_writer.Remove(file->second);
+    if (file->second.written) {
+        m_writer.Remove(m_folder, file->second.name);
+    }
     m_files.erase(file);
 }
 
 std::string CRecoveryStore::PathOf(const CDocument& doc) const {
     auto file = m_files.find(&doc);
-    return file == m_files.end() ? std::string() : file->second;
+    return file == m_files.end() ? std::string() : m_folder->PathOf(file->second.name);
 }
 
 void CRecoveryStore::Flush() {
     m_writer.Flush();
 }
 
-std::vector<RecoveryFile> CRecoveryStore::Leftovers() const {
+std::vector<RecoveryFile> CRecoveryStore::Leftovers() {
     std::vector<RecoveryFile> files;
-    DIR* dir = m_folder.empty() ? nullptr : ::opendir(m_folder.c_str());
-    if (dir == nullptr) {
+    if (!Prepare()) {
         return files;
     }
     const long self = ::getpid();
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::optional<long> owner = RecoveryFileOwner(entry->d_name);
-        const std::string path = m_folder + "/" + entry->d_name;
-        struct stat st {};
-        const bool ours = std::any_of(m_files.begin(), m_files.end(),
-                                      [&path](const auto& file) { return file.second == path; });
-        if (!owner || ours || (*owner != self && IsProcessRunning(m_folder, *owner)) ||
-            ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    for (const PrivateFolder::Entry& entry : m_folder->List()) {
+        const std::optional<long> owner = RecoveryFileOwner(entry.name);
+        const bool ours = std::any_of(m_files.begin(), m_files.end(), [&entry](const auto& file) {
+            return file.second.name == entry.name;
+        });
+        if (!owner || ours || !S_ISREG(entry.st.st_mode) || entry.st.st_uid != ::geteuid() ||
+            (*owner != self && IsProcessRunning(*m_folder, *owner))) {
             continue;
         }
-        files.push_back({path, st.st_mtime});
+        FileLock lock(*m_folder, entry.name);
+        if (lock.Held()) {
+            files.push_back(
+                {m_folder->PathOf(entry.name), entry.name, entry.st.st_mtime, std::move(lock)});
+        }
     }
-    ::closedir(dir);
     std::sort(files.begin(), files.end(), [](const RecoveryFile& a, const RecoveryFile& b) {
-        return a.written != b.written ? a.written < b.written : a.path < b.path;
+        return a.written != b.written ? a.written < b.written : a.name < b.name;
     });
     return files;
 }
 
 void CRecoveryStore::Adopt(const CDocument& doc, const RecoveryFile& file) {
-    std::string path = file.path;
-    if (Prepare()) {
-        const std::string renamed = NewPath();
-        if (::rename(file.path.c_str(), renamed.c_str()) == 0) {
-            path = renamed;
-        } else {
-            LogError(FileErrorText("rename", file.path, errno));
-        }
+    std::string name = file.name;
+    if (std::optional<std::string> renamed = NewName();
+        renamed && m_folder->RenameNew(file.name, *renamed)) {
+        name = *renamed;
+    } else if (renamed) {
+        LogError(FileErrorText("rename", file.path, errno));
     }
-    m_files[&doc] = path;
+    if (::fchmod(file.lock.Fd(), 0600) != 0) {
+        LogError(FileErrorText("protect", file.path, errno));
+    }
+    m_files[&doc] = OwnFile{name, true};
 }
 
 void CRecoveryStore::Remove(const RecoveryFile& file) {
-    if (::unlink(file.path.c_str()) != 0 && errno != ENOENT) {
+    if (!m_folder->Remove(file.name) && errno != ENOENT) {
         LogError(FileErrorText("remove", file.path, errno));
     }
 }
 
 std::string CRecoveryStore::MoveAside(const RecoveryFile& file) {
-    const std::string aside = file.path + ".bad";
-    if (::rename(file.path.c_str(), aside.c_str()) != 0) {
+    const std::string aside = file.name + std::string(kSetAsideSuffix);
+    if (!m_folder->RenameNew(file.name, aside)) {
         LogError(FileErrorText("rename", file.path, errno));
         return {};
     }
-    return aside;
+    // Its time says when it was set aside: it is kept for a while from now.
+    if (::futimens(file.lock.Fd(), nullptr) != 0) {
+        LogError(FileErrorText("touch", m_folder->PathOf(aside), errno));
+    }
+    return m_folder->PathOf(aside);
+}
+
+void CRecoveryStore::RemoveExpiredSetAside() {
+    if (!Prepare()) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    for (const PrivateFolder::Entry& entry : m_folder->List()) {
+        std::string_view name = entry.name;
+        if (!name.ends_with(kSetAsideSuffix)) {
+            continue;
+        }
+        name.remove_suffix(kSetAsideSuffix.size());
+        if (!RecoveryFileOwner(name) || !S_ISREG(entry.st.st_mode) ||
+            entry.st.st_uid != ::geteuid() || now - entry.st.st_mtime <= kSetAsideKeptSeconds) {
+            continue;
+        }
+        if (m_folder->Remove(entry.name)) {
+            LogNote("removed " + FileNameInMessage(m_folder->PathOf(entry.name)) +
+                    ", set aside over " + std::to_string(kSetAsideKeptDays) + " days ago");
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CArchive;
 class CWQDDoc;
@@ -68,4 +70,19 @@ struct SettingsBlock {
     // Whether the counts stay within the record's arrays: m_nPoints 0 to 256,
     // m_nAverages and m_nAveragesDone 0 to 10.
     bool FitsArrays() const;
+    // The first kSettingsFileLength bytes of a document file with this block.
+    std::string DocumentHead() const;
+    // Whether the values for the instrument can be used: the integration
+    // gain is one the timing dialog offers (IsGainIndex), the scale, the
+    // offset and the A/D time are finite numbers.
+    bool HasUsableInstrumentValues() const;
+    // Gives each value for the instrument that cannot be used its
+    // constructor value (CWQDDoc); a line for each, saying which and why.
+    std::vector<std::string> ResetUnusableInstrumentValues();
 };
+
+// Reads a document file's signature and settings block as opening the
+// document does. False when the archive or this abandoned the load: a wrong
+// signature (the status CArchive::generic), a block cut short (endOfFile),
+// counts outside the arrays' bounds (badSchema).
+bool ReadDocumentHead(CArchive& ar, SettingsBlock& block);

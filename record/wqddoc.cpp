@@ -1,6 +1,10 @@
 #include "record/wqddoc.h"
 
 #include "framework/archive.h"
+#include "framework/file.h"
+#include "framework/log.h"
+#include "framework/message_text.h"
+#include "record/details_trailer.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
 
@@ -43,6 +47,9 @@ bool CWQDDoc::OpenFromFile(CFile& file) {
         return false;
     }
     m_bSettingsDefined = true;
+    if (!m_strDetailsProblem.empty()) {
+        LogNote(file.GetFilePath() + ": " + DetailsProblemText(m_strDetailsProblem));
+    }
     return true;
 }
 
@@ -55,25 +62,18 @@ void CWQDDoc::Serialize(CArchive& ar) {
             ar.WriteDoubles(row, kMaxPoints);
         }
         ar.WriteDoubles(m_dAverage, kMaxPoints);
+        StoreDetails(ar);
         return;
     }
-    std::uint32_t signature = 0;
-    ar >> signature;
-    if (!ar.IsOk()) {
+    SettingsBlock block;
+    if (!ReadDocumentHead(ar, block)) {
         return;
     }
-    if (signature != kDocumentSignature) {
-        ar.ReportError(CArchive::generic);
-        return;
-    }
-    SettingsBlock block = SettingsBlock::Of(*this);
-    block.Load(ar);
-    if (!ar.IsOk()) {
-        return;
-    }
-    if (!block.FitsArrays()) {
-        ar.ReportError(CArchive::badSchema);
-        return;
+    // The measured data are worth opening even when a value for the next
+    // run is unusable: that value gets its default.
+    for (const std::string& reset : block.ResetUnusableInstrumentValues()) {
+        LogNote(FileNameInMessage(ar.GetFile()->GetFilePath()) + ": the " + reset +
+                "; the default is taken");
     }
     block.ApplyTo(*this);
     // The arrays take what the file holds; a file that ends inside them leaves
@@ -83,4 +83,5 @@ void CWQDDoc::Serialize(CArchive& ar) {
         ar.ReadDoubles(row, kMaxPoints);
     }
     ar.ReadDoubles(m_dAverage, kMaxPoints);
+    LoadDetails(ar, block);
 }

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "framework/document.h"
+#include "record/measurement_details.h"
 
+class CArchive;
 class CCmdUI;
 class CFile;
+struct SettingsBlock;
 
 // Measurement modes of the record and of a measurement window.
 enum MeasurementMode {
@@ -32,11 +35,18 @@ public:
     // no data.
     bool OnNewDocument() override;
     bool OpenFromFile(CFile& file) override;
-    // The document file: signature, settings block, the three arrays in full.
+    // The document file: signature, settings block, the three arrays in full,
+    // then the measurement details when there are any (record/details_trailer.h).
     // Loading refuses a wrong signature (CArchive::generic), a file that ends
     // before the arrays (endOfFile) and counts outside the arrays' bounds
     // (badSchema); OpenFromFile turns these into the framework's messages.
+    // Details that cannot be read leave the record as the arrays end it and
+    // say why in m_strDetailsProblem (and in the log on opening).
     void Serialize(CArchive& ar) override;
+    // The loaders of the document file (and of the settings file) read fixed
+    // lengths, and the details that may follow the record state their own
+    // length and checksum: bytes after them are never read.
+    ContentEnd FileContentEnd() const override { return ContentEnd::Stated; }
 
     // Command handlers (see the document's command map).
     void OnExportData();
@@ -61,6 +71,10 @@ public:
     // Keeps this document's settings out of the profile when it goes: for a
     // document read only to be looked at, not opened to work on.
     void KeepSettingsOutOfProfile() { m_bSettingsDefined = false; }
+
+    // Forgets the measurement details and whatever the file held after the
+    // record: the document is saved as its record alone.
+    void DropDetails();
 
     // The record, in declaration order. Every field has a defined value from
     // construction on.
@@ -90,9 +104,25 @@ public:
     int m_nPreampGain = 0;  // 0 = 1x, 1 = 10x
     bool m_bAdcSampleLock = true;
 
+    // How, when and on what the data were measured, and the user's notes;
+    // the file holds them after the record when there are any.
+    MeasurementDetails m_details;
+    // Why the details the document's file held could not be read; empty when
+    // they were read or there were none.
+    std::string m_strDetailsProblem;
+
 private:
     void ReadProfile();
     void WriteProfile();
+    // The trailer after the arrays (wqddoc_details.cpp).
+    void StoreDetails(CArchive& ar) const;
+    void LoadDetails(CArchive& ar, const SettingsBlock& block);
+
+    // The bytes after the record of a file whose details could not be read,
+    // written back unchanged as long as the document has no details of its
+    // own, so that what a newer program wrote is not lost; at most
+    // kMaxTrailerSize bytes, else none.
+    std::string m_unreadTrailer;
 
     // Set once the settings come from the profile or a file: only then does
     // the destructor write them to the profile (a document whose open failed

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dialogs/timing_dlg.h"
 #include "framework/archive.h"
 #include "framework/host.h"
 #include "record/form_limits.h"
@@ -47,6 +48,14 @@ constexpr DoubleValue kDoubleValues[] = {
 
 const char* const kAdcSampleLock = "ADC sample lock";
 
+bool Fits(int CWQDDoc::*field, int value) {
+    if (field == &CWQDDoc::m_nIntegrationGain || field == &CWQDDoc::m_nPreampGain) {
+        return IsGainIndex(value);
+    }
+    const FormLimits* limits = FormLimitsOf(field);
+    return !limits || (value >= limits->minimum && value <= limits->maximum);
+}
+
 std::vector<BYTE> DoubleBytes(double value) {
     std::vector<BYTE> bytes(8);
     EncodeDoubleLE(value, bytes.data());
@@ -58,12 +67,12 @@ std::vector<BYTE> DoubleBytes(double value) {
 void CWQDDoc::ReadProfile() {
     IProfileStore& profile = AfxHost().Profile();
     // A setting of the form outside the form's limits would make a document
-    // that no run accepts and that its own file refuses: it gives the default.
+    // that no run accepts and that its own file refuses, and a gain the
+    // timing dialog does not offer would reach the instrument: either gives
+    // the default.
     for (const auto& value : kIntValues) {
         int read = profile.GetProfileInt(kSection, value.name, value.defaultValue);
-        const FormLimits* limits = FormLimitsOf(value.field);
-        bool fits = !limits || (read >= limits->minimum && read <= limits->maximum);
-        this->*value.field = fits ? read : value.defaultValue;
+        this->*value.field = Fits(value.field, read) ? read : value.defaultValue;
     }
     m_bAdcSampleLock = profile.GetProfileInt(kSection, kAdcSampleLock, 1) != 0;
     // A double is taken only from exactly its 8 bytes, and only when it is a

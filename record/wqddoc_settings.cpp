@@ -41,7 +41,8 @@ bool CWQDDoc::SaveSettingsFile(const std::string& path) {
     ar << kSettingsSignature;
     SettingsBlock::Of(*this).Store(ar);
     ar.Close();
-    if (std::string error = ReplaceFileAtomically(path, file.Data()); !error.empty()) {
+    if (std::string error = ReplaceFileAtomically(path, file.Data(), FileContentEnd());
+        !error.empty()) {
         AfxMessageBox(error);
         return false;
     }
@@ -76,7 +77,7 @@ bool CWQDDoc::LoadSettingsFrom(CFile& file) {
         AfxMessageBox(FileErrorText("read", path, ar.GetFileError()));
         return false;
     }
-    if (!known || !block.FitsArrays()) {
+    if (!known || !block.FitsArrays() || !block.HasUsableInstrumentValues()) {
         AfxMessageBox(kMsgIncompatible);
         return false;
     }

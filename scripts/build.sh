@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds one of the project's build trees.
-#   scripts/build.sh [normal|sanitize|fuzz] [TARGET...]
+#   scripts/build.sh [normal|sanitize|fuzz|tsan] [TARGET...]
 # normal:   g++, optimised with debug information, in build/
 # sanitize: clang with AddressSanitizer and UndefinedBehaviorSanitizer, for
 #           debugging, in build-sanitize/
 # fuzz:     the libFuzzer targets (all of them when no TARGET is given), clang
 #           with both sanitizers, optimised with debug information, in
 #           build-fuzz/
+# tsan:     ThreadSanitizer, clang, optimised with debug information, in
+#           build-tsan/: the test programs labelled tsan and wqdtool (all of
+#           them when no TARGET is given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
@@ -35,8 +38,14 @@ case "$kind" in
     [ ${#targets[@]} -gt 0 ] || targets=(--target wqd_fuzzers)
     cmake --build build-fuzz -j "$jobs" "${targets[@]}"
     ;;
+  tsan)
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DWQD_TSAN=ON -DWQD_FUZZ=OFF -DBUILD_TESTING=ON -DWQD_BENCHMARKS=OFF -DWQD_WERROR=ON >/dev/null
+    [ ${#targets[@]} -gt 0 ] || targets=(--target wqd_tsan_tests)
+    cmake --build build-tsan -j "$jobs" "${targets[@]}"
+    ;;
   *)
-    echo "usage: scripts/build.sh [normal|sanitize|fuzz] [TARGET...]" >&2
+    echo "usage: scripts/build.sh [normal|sanitize|fuzz|tsan] [TARGET...]" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layering of the sources: what each folder may include, and that
-# nothing below the shell includes Qt. Prints every offending include and
-# exits 1 when there is one.
+# nothing below the shell includes Qt, neither itself nor through a header it
+# takes from a Qt folder. Prints every offending include and exits 1 when
+# there is one.
 #   scripts/check-layers.sh [ROOT]   (default: the project folder)
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -16,12 +17,14 @@ declare -A allowed=(
   [dialogs]="framework dialogs"
   [record]="framework dialogs record"
   [analysis]="framework dialogs record analysis"
-  [view]="framework device plot dialogs record analysis view"
+  [acquisition]="framework device record analysis acquisition"
+  [series]="framework device dialogs record analysis acquisition series"
+  [view]="framework device plot dialogs record analysis acquisition view"
   [framework/qt]="framework framework/qt"
   [app/resources]="framework dialogs record view app/resources"
-  [app]="framework device plot dialogs record analysis view framework/qt app/resources app"
-  [tools]="framework device plot dialogs record analysis view tools app/resources
-           framework/qt/painter_file.h framework/qt/settings_profile.h"
+  [app]="framework device plot dialogs record analysis acquisition series view framework/qt app/resources app"
+  [tools]="framework device plot dialogs record analysis acquisition series view tools app/resources
+           framework/qt/painter_file.h framework/qt/user_profile.h"
 )
 # Folders whose sources may include Qt.
 qt_allowed="framework/qt app"
@@ -59,6 +62,10 @@ is_qt_layer() {
   return 1
 }
 
+includes_qt() {
+  grep -qE '#include[[:space:]]*<Q[A-Za-z]+>' "$1"
+}
+
 status=0
 while IFS= read -r file; do
   layer=$(layer_of "$file")
@@ -76,6 +83,9 @@ while IFS= read -r file; do
       [[ -e $included ]] || continue
       if ! include_allowed "$included" "${permitted[@]}"; then
         echo "$file:$line: $layer/ may not include $included"
+        status=1
+      elif ! is_qt_layer "$layer" && is_qt_layer "$(layer_of "$included")" && includes_qt "$included"; then
+        echo "$file:$line: $included includes Qt, which $layer/ may not"
         status=1
       fi
     fi

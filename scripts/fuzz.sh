@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzzers of the fuzz build (scripts/build.sh fuzz) for the given
 # number of seconds each (default 20), or only those named.
-#   scripts/fuzz.sh [SECONDS] [NAME...]      NAME: document_loader, plot, ...
+#   scripts/fuzz.sh [SECONDS] [NAME...]      NAME: document_loader, details_trailer, plot, ...
 # Each fuzzer starts from its seed files (tests/fuzz/seeds/NAME, written by
 # make_seeds.py) and the corpus its earlier runs kept (tests/fuzz/corpus/NAME,
 # not under version control). After the run the corpus is minimised: it keeps

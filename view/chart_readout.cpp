@@ -5,6 +5,7 @@
 #include "plot/plot_number.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
+#include "view/result_presentation.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int NearestAveragePoint(const ChartGeometry& geometry, const CWQDDoc& doc, CPoin
 
 std::optional<ChartReadout> ReadChart(const ChartGeometry& geometry, const CWQDDoc& doc,
                                       CPoint pointer) {
-    if (!geometry.InDataArea(pointer)) {
+    if (!geometry.InFrame(pointer)) {
         return std::nullopt;
     }
     const int point = NearestAveragePoint(geometry, doc, pointer);

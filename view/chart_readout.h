@@ -21,7 +21,7 @@ struct ChartReadout {
 };
 
 // What the chart drawn for doc with geometry shows at pointer: nothing
-// outside the data area; the nearest point of the running average within
+// outside its frame; the nearest point of the running average within
 // kReadoutPointDistance, if any (drawn inside the shown range); else the
 // time and the value at the pointer itself.
 std::optional<ChartReadout> ReadChart(const ChartGeometry& geometry, const CWQDDoc& doc,

@@ -14,6 +14,13 @@ constexpr double kLowestDecade = -24;
 constexpr double kHighestDecade = 26;
 
 const char* const kMantissas[] = {"1", "10", "100"};
+constexpr int kLabelDigits = 3;
+
+// value (> 0) rounded to kLabelDigits significant digits.
+double RoundSignificant(double value) {
+    const double scale = std::pow(10.0, kLabelDigits - 1 - std::floor(std::log10(value)));
+    return std::round(value * scale) / scale;
+}
 
 }  // namespace
 
@@ -26,4 +33,18 @@ std::string DecadeTimeLabel(double log10Microseconds) {
     const int prefixExponent = 3 * static_cast<int>(std::floor(decade / 3));
     return std::string(kMantissas[exponent - prefixExponent]) + " " +
            g_szEngineeringPrefix[(prefixExponent + 24) / 3] + "s";
+}
+
+std::string LogTimeLabel(double log10Microseconds) {
+    const double exponent = log10Microseconds - kMicrosecondsPerSecondExponent;
+    if (!(exponent >= kLowestDecade && exponent < kHighestDecade + 1)) {
+        return FormatG(std::pow(10.0, exponent)) + " s";
+    }
+    int prefixExponent = 3 * static_cast<int>(std::floor(exponent / 3));
+    double mantissa = RoundSignificant(std::pow(10.0, exponent - prefixExponent));
+    if (mantissa >= 1000 && prefixExponent + 3 <= kHighestDecade) {
+        mantissa /= 1000;
+        prefixExponent += 3;
+    }
+    return FormatG(mantissa) + " " + g_szEngineeringPrefix[(prefixExponent + 24) / 3] + "s";
 }

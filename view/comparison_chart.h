@@ -30,11 +30,14 @@ struct ComparisonCurve {
     std::span<const double> timeUs;  // the times, µs
     std::span<const double>
         values;  // the value at each time; the longer span is cut to the shorter
+    // Which of the chart's colours; nothing: the curve's place among the curves.
+    std::optional<int> colour = std::nullopt;
 };
 
 // Draws the curves into rect (axes, tick labels and titles included) and
 // returns the mapping of the chart drawn; nothing when no chart was drawn (no
-// curve with a point, or too little room).
+// curve with a point, or too little room). With timeLabels, the time axis is
+// on whole decades labelled as times, as a measurement window's.
 std::optional<PlotMapping> DrawComparison(CDC* pDC, const CRect& rect,
                                           std::span<const ComparisonCurve> curves,
-                                          Normalization normalization);
+                                          Normalization normalization, bool timeLabels = false);

@@ -13,6 +13,17 @@ std::size_t ComparisonSet::OpenCount() const {
                                                   [](const Source& s) { return !s.owned; }));
 }
 
+int ComparisonSet::FreeColour() const {
+    for (int colour = 0; colour < kMaxComparisonCurves; ++colour) {
+        const bool taken = std::any_of(m_entries.begin(), m_entries.end(),
+                                       [colour](const Entry& e) { return e.colour == colour; });
+        if (!taken) {
+            return colour;
+        }
+    }
+    return static_cast<int>(m_entries.size() % kMaxComparisonCurves);
+}
+
 bool ComparisonSet::SyncOpenDocuments(const std::vector<const CWQDDoc*>& open) {
     bool changed = false;
     // Closed documents leave.
@@ -30,8 +41,8 @@ bool ComparisonSet::SyncOpenDocuments(const std::vector<const CWQDDoc*>& open) {
                                          [doc](const Source& s) { return s.doc == doc; });
         if (listed == m_sources.end()) {
             const auto at = static_cast<std::ptrdiff_t>(OpenCount());
-            m_sources.insert(m_sources.begin() + at, Source{doc, nullptr, std::nullopt});
-            m_entries.insert(m_entries.begin() + at, Entry{doc->GetTitle(), true});
+            m_sources.insert(m_sources.begin() + at, Source{doc, nullptr});
+            m_entries.insert(m_entries.begin() + at, Entry{doc->GetTitle(), true, FreeColour()});
             changed = true;
         }
     }
@@ -42,42 +53,26 @@ bool ComparisonSet::SyncOpenDocuments(const std::vector<const CWQDDoc*>& open) {
             changed = true;
         }
     }
-    m_bListChanged |= changed;
     return changed;
 }
 
 void ComparisonSet::AddFile(std::unique_ptr<CWQDDoc> doc) {
-    m_entries.push_back({doc->GetTitle(), true});
+    m_entries.push_back({doc->GetTitle(), true, FreeColour()});
     const CWQDDoc* read = doc.get();
-    m_sources.push_back(Source{read, std::move(doc), std::nullopt});
-    m_bListChanged = true;
+    m_sources.push_back(Source{read, std::move(doc)});
 }
 
 void ComparisonSet::SetChecked(std::size_t index, bool checked) {
-    if (index < m_entries.size() && m_entries[index].checked != checked) {
+    if (index < m_entries.size()) {
         m_entries[index].checked = checked;
-        m_bListChanged = true;
     }
-}
-
-bool ComparisonSet::TakeChanges() {
-    bool changed = m_bListChanged;
-    m_bListChanged = false;
-    for (std::size_t i = 0; i < m_sources.size(); ++i) {
-        Source& source = m_sources[i];
-        if (!source.seen || !source.seen->Matches(*source.doc)) {
-            changed |= m_entries[i].checked;
-            source.seen.emplace(*source.doc);
-        }
-    }
-    return changed;
 }
 
 std::vector<ComparisonSet::CheckedDocument> ComparisonSet::CheckedDocuments() const {
     std::vector<CheckedDocument> checked;
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
         if (m_entries[i].checked) {
-            checked.push_back({m_entries[i].name, m_sources[i].doc});
+            checked.push_back({m_entries[i].name, m_sources[i].doc, m_entries[i].colour});
         }
     }
     return checked;
@@ -88,7 +83,7 @@ std::vector<ComparisonCurve> ComparisonSet::Curves() const {
     for (const CheckedDocument& checked : CheckedDocuments()) {
         const CWQDDoc& doc = *checked.doc;
         const auto n = static_cast<std::size_t>(std::max(ChartPointCount(doc), 0));
-        curves.push_back({checked.name, {doc.m_dTime, n}, {doc.m_dAverage, n}});
+        curves.push_back({checked.name, {doc.m_dTime, n}, {doc.m_dAverage, n}, checked.colour});
     }
     return curves;
 }

@@ -2,17 +2,15 @@
 // The documents a comparison window overlays: the open documents, which join
 // as they open and leave as they close, and documents read from files for
 // the comparison alone, which the set keeps. Each can be checked or not; the
-// checked ones give the curves of the overlay (their running averages). The
-// set tells when its list or the data of a checked document changed, so that
-// the window follows the documents as runs fill them.
+// checked ones give the curves of the overlay (their running averages). Each
+// keeps the colour it got when it joined while it stays in the set, whatever
+// the others do.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "view/comparison_chart.h"
-#include "view/document_data_snapshot.h"
 
 class CWQDDoc;
 
@@ -21,10 +19,12 @@ public:
     struct Entry {
         std::string name;
         bool checked = true;
+        int colour = 0;  // the overlay's colour of the document
     };
     struct CheckedDocument {
         std::string name;
         const CWQDDoc* doc;
+        int colour;
     };
 
     ComparisonSet();
@@ -40,15 +40,12 @@ public:
     const std::vector<Entry>& Entries() const { return m_entries; }
     void SetChecked(std::size_t index, bool checked);
 
-    // True when a checked document's data changed since the last call, or
-    // the list or the checks changed since; takes note of the data as they are.
-    bool TakeChanges();
-
     // The checked documents, in the list's order: valid until the set or the
     // documents change.
     std::vector<CheckedDocument> CheckedDocuments() const;
     // The running averages of the checked documents, in the list's order,
-    // read in place: valid until the set or the documents change.
+    // each in its document's colour, read in place: valid until the set or
+    // the documents change.
     std::vector<ComparisonCurve> Curves() const;
 
     Normalization m_normalization = Normalization::None;
@@ -57,11 +54,12 @@ private:
     struct Source {
         const CWQDDoc* doc;
         std::unique_ptr<CWQDDoc> owned;  // set for a document read from a file
-        std::optional<DocumentDataSnapshot> seen;
     };
     std::size_t OpenCount() const;
+    // The first colour no listed document has; when all are taken, they
+    // are shared in turn.
+    int FreeColour() const;
 
     std::vector<Entry> m_entries;
     std::vector<Source> m_sources;  // in step with m_entries
-    bool m_bListChanged = false;
 };

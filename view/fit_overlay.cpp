@@ -10,8 +10,8 @@
 #include "plot/plot.h"
 #include "record/number_text.h"
 #include "record/wqddoc.h"
+#include "view/chart_geometry.h"
 #include "view/chart_overlay.h"
-#include "view/result_presentation.h"
 
 namespace {
 

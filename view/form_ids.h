@@ -44,3 +44,6 @@ constexpr UINT ID_INDICATOR_READOUT = 32825;
 constexpr UINT ID_INDICATOR_PROGRESS = 32802;
 // The status bar's message pane ("Ready" when idle).
 constexpr UINT ID_INDICATOR_MESSAGE = 0;
+// The status bar pane with the outcome of the last run or calibration
+// ("Stopped after 3 of 10 averages."), kept until the next one starts.
+constexpr UINT ID_INDICATOR_OUTCOME = 32803;

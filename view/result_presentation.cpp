@@ -78,23 +78,33 @@ private:
     std::deque<std::vector<double>> m_pairs;  // elements stay in place as it grows
 };
 
+// Fixes the plot's range to the zoom: each zoomed axis shown exactly, the
+// other at the range of the curves (which the ticks then widen as they
+// widen an autoscaled range).
+void ShowZoom(CPlot& plot, const ChartZoom& zoom) {
+    plot.AutoscaleRange();
+    const AxisRange x = zoom.x.value_or(AxisRange{plot.m_dXMin, plot.m_dXMax});
+    const AxisRange y = zoom.y.value_or(AxisRange{plot.m_dYMin, plot.m_dYMax});
+    plot.SetRange(x.min, x.max, y.min, y.max);
+    // Fixed also when the curves span no range on an axis (one value): the
+    // layout widens such a range.
+    plot.m_bFixedRange = 1;
+    plot.m_bXExact = zoom.x ? 1 : 0;
+    plot.m_bYExact = zoom.y ? 1 : 0;
+}
+
+// Time labels on the log axis: whole decades, or, on a zoomed axis that
+// holds fewer than two whole decades, ticks as fine as its range asks.
+void SetTimeLabels(CPlot& plot, const std::optional<AxisRange>& zoomedX) {
+    if (zoomedX && std::floor(zoomedX->max) - std::ceil(zoomedX->min) < 1) {
+        plot.m_pfnXLabel = &LogTimeLabel;
+        return;
+    }
+    plot.m_dXMinStep = 1;
+    plot.m_pfnXLabel = &DecadeTimeLabel;
+}
+
 }  // namespace
-
-bool IsLogTimeAxis(const CWQDDoc& doc) {
-    return doc.m_nMode < ModeScopePreamp;
-}
-
-double ChartX(const CWQDDoc& doc, int i) {
-    return ChartXOfTime(doc, doc.m_dTime[i]);
-}
-
-double ChartXOfTime(const CWQDDoc& doc, double timeUs) {
-    return IsLogTimeAxis(doc) ? std::log10(timeUs) : timeUs;
-}
-
-double TimeOfChartX(const CWQDDoc& doc, double x) {
-    return IsLogTimeAxis(doc) ? std::pow(10.0, x) : x;
-}
 
 int ChartPointCount(const CWQDDoc& doc) {
     return std::min(doc.m_nPoints, kMaxPoints);
@@ -139,19 +149,17 @@ std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const 
         AddFitCurve(plot, doc, *options.fit, fitSamples);
     }
     const bool logTime = IsLogTimeAxis(doc);
+    if (options.zoom.Any()) {
+        ShowZoom(plot, options.zoom);
+    }
     const bool timeLabels = options.timeLabels && logTime;
     if (timeLabels) {
-        plot.m_dXMinStep = 1;  // whole decades
-        plot.m_pfnXLabel = &DecadeTimeLabel;
+        SetTimeLabels(plot, options.zoom.x);
     }
     plot.SetAxisTitles(timeLabels ? "time"
                        : logTime  ? "log time/us"
                                   : "time [us]",
                        ChartValueTitle(doc));
-    if (options.zoom) {
-        const ChartRange& zoom = *options.zoom;
-        plot.SetRange(zoom.xMin, zoom.xMax, zoom.yMin, zoom.yMax);
-    }
     if (plot.Draw() == 0) {
         return std::nullopt;
     }

@@ -21,6 +21,7 @@
 
 #include "framework/types.h"
 #include "plot/plot.h"
+#include "view/chart_geometry.h"
 
 class CDC;
 class CWQDDoc;
@@ -32,22 +33,15 @@ constexpr int kResultPlotLeft = 110;
 // the bottom.
 constexpr int kResultMargin = 3;
 
-// A data range of the chart: x as the chart draws it (log10 of the time in µs
-// on the log axes), y the curves' values.
-struct ChartRange {
-    double xMin = 0.0;
-    double xMax = 1.0;
-    double yMin = 0.0;
-    double yMax = 1.0;
-};
-
 struct ResultChartOptions {
     int plotLeft = kResultPlotLeft;
-    // The range to show instead of the autoscaled one; the ticks still widen
-    // it to round values as they do an autoscaled range.
-    std::optional<ChartRange> zoom;
-    // The log time axis on whole decades, labelled as times ("10 µs", "1 ms"),
-    // with the title "time". No effect on the linear scope axes.
+    // The ranges to show exactly instead of the autoscaled ones, the ticks
+    // inside them. Without any, the chart is the plain drawing.
+    ChartZoom zoom;
+    // The log time axis labelled as times with the title "time": on whole
+    // decades ("10 µs", "1 ms") unless a zoomed axis holds fewer than two of
+    // them, which then gets finer ticks labelled with their times ("25.1 µs").
+    // No effect on the linear scope axes.
     bool timeLabels = false;
     // A fit of the document's running average, drawn over the data as a red
     // line (view/fit_overlay.h); null for none. With residuals, the chart
@@ -62,13 +56,6 @@ struct ResultChartOptions {
 std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const CWQDDoc& doc,
                                        const ResultChartOptions& options = {});
 
-// Whether the chart's time axis is logarithmic for the document's data.
-bool IsLogTimeAxis(const CWQDDoc& doc);
-// The x of point i of the document as the chart draws it.
-double ChartX(const CWQDDoc& doc, int i);
-// The x at which the chart draws a time in µs, and the time at an x.
-double ChartXOfTime(const CWQDDoc& doc, double timeUs);
-double TimeOfChartX(const CWQDDoc& doc, double x);
 // The number of points the chart draws (the record's count held to its arrays).
 int ChartPointCount(const CWQDDoc& doc);
 // The y title: "Ratio" in background compensation, else "Amplitude".

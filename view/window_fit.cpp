@@ -1,8 +1,7 @@
 #include "view/window_fit.h"
 
-#include <cmath>
-
 #include "record/wqddoc.h"
+#include "view/result_presentation.h"
 
 void WindowFit::Remember(const CWQDDoc& doc, const FitRequest& request) {
     m_request = request;
@@ -76,9 +75,6 @@ void WindowFit::Changed() const {
     }
 }
 
-FitWindow FitWindowOfRange(const CWQDDoc& doc, const ChartRange& range) {
-    if (IsLogTimeAxis(doc)) {
-        return {std::pow(10.0, range.xMin), std::pow(10.0, range.xMax)};
-    }
-    return {range.xMin, range.xMax};
+FitWindow FitWindowOfRange(const CWQDDoc& doc, const AxisRange& timeAxis) {
+    return {TimeOfChartX(doc, timeAxis.min), TimeOfChartX(doc, timeAxis.max)};
 }

@@ -14,8 +14,8 @@
 
 #include "analysis/fit_document.h"
 #include "analysis/kept_fit.h"
+#include "view/chart_geometry.h"
 #include "view/document_data_snapshot.h"
-#include "view/result_presentation.h"
 
 class CWQDDoc;
 
@@ -73,5 +73,5 @@ private:
     Keeper m_keeper;
 };
 
-// The fit window of a chart range (a zoom): its x span as times in µs.
-FitWindow FitWindowOfRange(const CWQDDoc& doc, const ChartRange& range);
+// The fit window of a range of the chart's time axis (a zoom): as times in µs.
+FitWindow FitWindowOfRange(const CWQDDoc& doc, const AxisRange& timeAxis);

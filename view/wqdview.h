@@ -8,15 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/measurement_run.h"
+#include "acquisition/run_acquisition.h"
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
+#include "record/run_details.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
-#include "view/measurement_run.h"
 #include "view/result_presentation.h"
-#include "view/run_acquisition.h"
 #include "view/window_fit.h"
 
 class CCmdUI;
@@ -41,14 +42,20 @@ public:
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
 
-    // One measurement sequence on an open link: programs the instrument from
-    // the window settings and the document, waits for the end of the train,
-    // reads the 251 samples and converts them into values (room for 251),
-    // with their smallest and largest value among the first m_nPulses. Writes
-    // the document's time axis and m_nDeviceRevision. Unless the result is
-    // kSequenceOk, values, minimum and maximum are untouched.
+    // One measurement sequence on an open link, as a run measures it
+    // (MeasureSequence): programs the instrument from the window settings and
+    // the document, waits for the end of the train, reads the 251 samples and
+    // converts them into values (room for 251), with their smallest and
+    // largest value among the first m_nPulses. Writes the document's time
+    // axis and the window's m_nDeviceRevision and m_nSeparationMin. Unless the
+    // result is kSequenceOk, values, minimum and maximum are untouched.
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
+
+    // What a run of the window's settings and the document's measures, on the
+    // instrument chosen now, as Start takes it once the form is in the
+    // document.
+    RunPlan PlanRun() const;
 
     // Command handlers (see the constructor's command map). Start and
     // Calibrate offset begin a run on a worker thread and return; Stop asks
@@ -65,6 +72,9 @@ public:
     void SetAverageStoredHook(std::function<void(CWQDDoc&)> hook) {
         m_averageStored = std::move(hook);
     }
+    // Called when a run that stored averages is over and its end is in the
+    // document's measurement details.
+    void SetRunEndedHook(std::function<void(CWQDDoc&)> hook) { m_runEnded = std::move(hook); }
     // Greys the form's edits while this window runs, and Start while any
     // window does (one instrument).
     void UpdateRunControls();
@@ -81,10 +91,11 @@ public:
     void OnTimingSetup();
     void OnScopeSampleRate();
 
-    // The chart under the pointer (wqdview_chart.cpp): the readout in the
-    // status bar, a rectangle dragged over the data area zooms to it (a
-    // drag under kClickLimit units either way is a click), the wheel zooms
-    // about the pointer, a double click returns to the autoscaled range.
+    // The chart under the pointer (wqdview_chart.cpp), anywhere in its
+    // frame: the readout in the status bar, a rectangle dragged over it
+    // zooms both axes to it (a drag under kClickLimit units either way is a
+    // click), the wheel zooms the time axis about the pointer and, with
+    // Shift, the value axis; a double click returns to the autoscaled range.
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -104,6 +115,9 @@ public:
     CSize ChartPictureSize() const;
     // Whether the document has points to draw.
     bool HasChart() const;
+    // The time-labels choice of the last window that made one (View > Time
+    // labels); off without one.
+    static bool TimeLabelsFromProfile();
     // Where the last drawing put the chart; null when it drew none.
     const ChartGeometry* LastChart() const { return m_chart ? &*m_chart : nullptr; }
 
@@ -135,10 +149,11 @@ public:
     int m_nDeviceRevision = -1;  // -1 not yet known, else 0 or 1
     BYTE m_bPulseHeight = 0;
 
-    // The chart's settings of this window: the range it is zoomed to
-    // (nothing: autoscaled), kept through repaints and new runs until reset;
-    // time labels on the log axis, remembered in the profile for new windows.
-    std::optional<ChartRange> m_zoom;
+    // The chart's settings of this window: the ranges it is zoomed to (an
+    // axis without one autoscales), kept through repaints and new runs until
+    // reset; time labels on the log axis, remembered in the profile for new
+    // windows.
+    ChartZoom m_zoom;
     bool m_bTimeLabels = false;
     // The exponential fit shown over the chart (Analysis > Fit exponentials),
     // forgotten when the document's data change.
@@ -159,7 +174,7 @@ private:
 
     // The run's reports that every run posts: the traces of each sequence.
     RunReports PostedReports();
-    // On the user-interface thread: an average into the document.
+    // On the user-interface thread: an average into the document, and a repaint.
     void StoreAverage(const MeasuredAverage& average);
     // result: what the run's work returned; nothing when the link did not open.
     void FinishRun(std::optional<int> result);
@@ -171,32 +186,31 @@ private:
     SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
     // What a sequence leaves in the window: the revision it found and the
     // first separation it used.
-    void TakeSequenceTraces(const SequenceOutcome& outcome);
+    void TakeSequenceTraces(int deviceRevision, int separationMin);
 
     // The chart (wqdview_chart.cpp).
-    // The time-labels choice of the last window that made one; off without one.
-    static bool TimeLabelsFromProfile();
     ResultChartOptions ChartOptions() const;
-    // Shows the readout at point in the status bar and highlights its point.
+    // Shows the readout at point (kept as the pointer's place) in the status
+    // bar and highlights its point.
     void ShowReadout(std::optional<CPoint> point);
+    // The readout's text at point on the last drawing; the point it reads, or -1.
+    int ShowReadoutText(std::optional<CPoint> point);
 
     // Where the last drawing put the chart; nothing when it drew none.
     std::optional<ChartGeometry> m_chart;
-    int m_nHighlight = -1;  // the running average's point the readout shows
+    int m_nHighlight = -1;              // the running average's point the readout shows
+    std::optional<CPoint> m_ptPointer;  // where the pointer is over the window, if it is
     bool m_bDragging = false;
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;
 
-    // What the current or last run fixed at its start and how far it got.
-    struct RunRecord {
-        int points = 0;
-        int mode = ModeNormal;
-        int averages = 0;
-        int pulses = 0;
-        int averagesStored = 0;
-    };
-    RunRecord m_lastRun;
+    // The plan of the current or last run and how far it got.
+    RunPlan m_lastPlan;
+    int m_averagesStored = 0;
+    // The measurement details the run leaves in the document.
+    RunDetailsRecorder m_runDetails;
     std::function<void(CWQDDoc&)> m_averageStored;
+    std::function<void(CWQDDoc&)> m_runEnded;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;
 };

@@ -48,11 +48,18 @@ void CWQDView::OnDraw(CDC* pDC) {
     const std::optional<PlotMapping> mapping =
         DrawResults(pDC, GetClientRect(), doc, ChartOptions());
     m_chart.reset();
-    if (!mapping) {
+    if (mapping) {
+        m_chart.emplace(*mapping);
+    }
+    // The readout follows the chart as drawn now (a zoom, new data) without
+    // waiting for the pointer to move.
+    if (m_ptPointer) {
+        m_nHighlight = ShowReadoutText(*m_ptPointer);
+    }
+    if (!m_chart) {
         m_nHighlight = -1;
         return;
     }
-    m_chart.emplace(*mapping);
     if (m_nHighlight >= ChartPointCount(doc)) {
         m_nHighlight = -1;
     }
@@ -65,13 +72,18 @@ void CWQDView::OnDraw(CDC* pDC) {
     }
 }
 
-void CWQDView::ShowReadout(std::optional<CPoint> point) {
+int CWQDView::ShowReadoutText(std::optional<CPoint> point) {
     std::optional<ChartReadout> readout;
     if (point && m_chart) {
         readout = ReadChart(*m_chart, *GetDocument(), *point);
     }
     AfxHost().SetStatusPaneText(ID_INDICATOR_READOUT, ReadoutText(readout, *GetDocument()));
-    const int highlight = readout ? readout->point : -1;
+    return readout ? readout->point : -1;
+}
+
+void CWQDView::ShowReadout(std::optional<CPoint> point) {
+    m_ptPointer = point;
+    const int highlight = ShowReadoutText(point);
     if (highlight != m_nHighlight) {
         m_nHighlight = highlight;
         Invalidate(false);
@@ -80,7 +92,7 @@ void CWQDView::ShowReadout(std::optional<CPoint> point) {
 
 void CWQDView::OnMouseMove(UINT, CPoint point) {
     if (m_bDragging && m_chart) {
-        m_ptDragEnd = m_chart->ClampToDataArea(point);
+        m_ptDragEnd = m_chart->ClampToFrame(point);
         Invalidate(false);
     }
     ShowReadout(point);
@@ -91,7 +103,7 @@ void CWQDView::OnMouseLeave() {
 }
 
 void CWQDView::OnLButtonDown(UINT, CPoint point) {
-    if (m_chart && m_chart->InDataArea(point)) {
+    if (m_chart && m_chart->InFrame(point)) {
         m_bDragging = true;
         m_ptDragStart = m_ptDragEnd = point;
     }
@@ -106,39 +118,43 @@ void CWQDView::OnLButtonUp(UINT, CPoint point) {
     if (!m_chart) {
         return;
     }
-    m_ptDragEnd = m_chart->ClampToDataArea(point);
+    m_ptDragEnd = m_chart->ClampToFrame(point);
     const CRect band{m_ptDragStart.x, m_ptDragStart.y, m_ptDragEnd.x, m_ptDragEnd.y};
     if (std::abs(band.Width()) < kClickLimit || std::abs(band.Height()) < kClickLimit) {
         return;  // a click
     }
-    if (const auto range = m_chart->RangeOfRect(band)) {
-        m_zoom = range;
+    if (const auto zoom = m_chart->ZoomOfRect(band)) {
+        m_zoom = *zoom;
     }
 }
 
 void CWQDView::OnLButtonDblClk(UINT, CPoint point) {
-    if (m_chart && m_chart->InDataArea(point)) {
+    if (m_chart && m_chart->InFrame(point)) {
         OnResetZoom();
     }
 }
 
-bool CWQDView::OnMouseWheel(UINT, int zDelta, CPoint point) {
-    if (!m_chart || !m_chart->InDataArea(point) || zDelta == 0) {
+bool CWQDView::OnMouseWheel(UINT nFlags, int zDelta, CPoint point) {
+    if (!m_chart || !m_chart->InFrame(point) || zDelta == 0) {
         return false;
     }
-    m_zoom = m_chart->ZoomedAbout(
-        point, std::pow(kWheelZoomPerNotch, static_cast<double>(zDelta) / WHEEL_DELTA));
+    const double factor = std::pow(kWheelZoomPerNotch, static_cast<double>(zDelta) / WHEEL_DELTA);
+    if (nFlags & MK_SHIFT) {
+        m_zoom.y = m_chart->YZoomedAbout(point, factor);
+    } else {
+        m_zoom.x = m_chart->XZoomedAbout(point, factor);
+    }
     Invalidate(false);
     return true;
 }
 
 void CWQDView::OnResetZoom() {
-    m_zoom.reset();
+    m_zoom = {};
     Invalidate(false);
 }
 
 void CWQDView::OnUpdateResetZoom(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_zoom.has_value());
+    pCmdUI->Enable(m_zoom.Any());
 }
 
 void CWQDView::OnTimeLabels() {

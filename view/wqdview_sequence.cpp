@@ -1,11 +1,11 @@
 // One measurement sequence of the window: its settings taken from the form,
-// the options and the document, the exchange on the link (device/), and the
-// traces a sequence leaves in the window and the document.
+// the options and the document, measured as a run measures it
+// (acquisition/), and the traces a sequence leaves in the window and the
+// document.
 
 #include <algorithm>
 
-#include "device/sequence_exchange.h"
-#include "view/run_acquisition.h"
+#include "acquisition/run_acquisition.h"
 #include "view/wqdview.h"
 
 SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
@@ -37,15 +37,19 @@ SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
     return settings;
 }
 
-void CWQDView::TakeSequenceTraces(const SequenceOutcome& outcome) {
-    m_nDeviceRevision = outcome.deviceRevision;
-    m_nSeparationMin = outcome.plan.separationMin;
+void CWQDView::TakeSequenceTraces(int deviceRevision, int separationMin) {
+    m_nDeviceRevision = deviceRevision;
+    m_nSeparationMin = separationMin;
 }
 
 int CWQDView::RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                           double* pMax) {
-    const SequenceOutcome outcome = ExchangeSequence(port, SequenceSettingsFor(nActinicAmplitude));
-    TakeSequenceTraces(outcome);
+    RunReports reports;
+    reports.sequenceDone = [this](const SequenceOutcome& outcome) {
+        TakeSequenceTraces(outcome.deviceRevision, outcome.plan.separationMin);
+    };
+    const SequenceOutcome outcome =
+        MeasureSequence(port, SequenceSettingsFor(nActinicAmplitude), reports);
     WriteTimeAxis(outcome.plan, GetDocument()->m_dTime);
     if (outcome.result != kSequenceOk) {
         return outcome.result;

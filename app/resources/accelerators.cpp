@@ -22,6 +22,7 @@ const AcceleratorTable* FindAccelerators(int id) {
                                                  {FCONTROL | FSHIFT, 'C', ID_EDIT_COPY_PICTURE},
                                                  {0, VK_HOME, ID_VIEW_RESET_ZOOM},
                                                  {0, VK_ESCAPE, ID_MEASUREMENT_STOP},
+                                                 {0, VK_F5, IDC_START},
                                              }};
     return id == kMainFrame.id ? &kMainFrame : nullptr;
 }

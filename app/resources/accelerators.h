@@ -18,6 +18,7 @@ constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_HOME = 0x24;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
+constexpr int VK_F5 = 0x74;
 constexpr int VK_F6 = 0x75;
 
 struct Accelerator {

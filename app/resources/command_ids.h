@@ -22,6 +22,9 @@ constexpr UINT ID_FILE_PRINT = 57607;
 constexpr UINT ID_FILE_EXPORT_PICTURE = 32820;
 constexpr UINT ID_EDIT_COPY_PICTURE = 32821;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 32822;
+// The measurement details of the active document; the documents of a folder.
+constexpr UINT ID_FILE_PROPERTIES = 32840;
+constexpr UINT ID_FILE_BROWSE_FOLDER = 32841;
 constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_LAST = 57631;  // the string table's last recent-file entry
 
@@ -36,6 +39,10 @@ constexpr UINT ID_EDIT_REPLACE = 57641;
 constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
+
+// Measurement › Series…: a series of runs planned, measured, stopped, resumed
+// and summarised in a window of its own.
+constexpr UINT ID_MEASUREMENT_SERIES = 32832;
 
 // Analysis: the exponential fit of the active window's running average.
 constexpr UINT ID_ANALYSIS_FIT = 32830;

@@ -12,6 +12,10 @@ MenuItem RecentFilePlaceholder() {
     return {"Recent File", ID_FILE_MRU_FILE1, true};
 }
 
+MenuItem BrowseFolderItem() {
+    return {"&Browse folder...", ID_FILE_BROWSE_FOLDER};
+}
+
 MenuItem ViewPopup() {
     return {"&View",
             0,
@@ -45,6 +49,8 @@ MenuResource MainFrameMenu() {
                      {"&New\tCtrl+N", ID_FILE_NEW},
                      {"&Open...\tCtrl+O", ID_FILE_OPEN},
                      Separator(),
+                     BrowseFolderItem(),
+                     Separator(),
                      RecentFilePlaceholder(),
                      Separator(),
                      {"&Close", ID_FILE_CLOSE},
@@ -55,6 +61,10 @@ MenuResource MainFrameMenu() {
             }};
 }
 
+// The menus of a measurement window. The first items of each menu, in the
+// first menus, are the program's original ones in their original places;
+// what came later follows them in groups of its own (in File: before the
+// recent files, Exit last), and later menus sit between View and Window.
 MenuResource DocumentMenu() {
     return {IDR_WQDTYPE_MENU,
             {
@@ -68,44 +78,51 @@ MenuResource DocumentMenu() {
                      {"&Save\tCtrl+S", ID_FILE_SAVE},
                      {"Save &As...", ID_FILE_SAVE_AS},
                      Separator(),
-                     {"Export data", ID_EXPORT_DATA},
-                     {"Export &picture...", ID_FILE_EXPORT_PICTURE},
+                     {"Export &data", ID_EXPORT_DATA},
+                     {"Export p&icture...", ID_FILE_EXPORT_PICTURE},
                      Separator(),
                      {"&Print...\tCtrl+P", ID_FILE_PRINT},
                      {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
+                     Separator(),
+                     {"P&roperties...", ID_FILE_PROPERTIES},
+                     Separator(),
+                     BrowseFolderItem(),
                      Separator(),
                      RecentFilePlaceholder(),
                      Separator(),
                      {"E&xit", ID_APP_EXIT},
                  }},
-                {"Measurement",
+                {"&Measurement",
                  0,
                  false,
                  {
-                     {"Instrument...", ID_INSTRUMENT},
+                     {"Set &calibration coefficients", ID_CALIBRATION_COEFFICIENTS},
+                     {"Sample time and integrator &gain settings", ID_TIMING_SETUP},
+                     {"Set scope mode sample &rate", ID_SCOPE_SAMPLE_RATE},
                      Separator(),
-                     {"Set calibration coefficients", ID_CALIBRATION_COEFFICIENTS},
-                     {"Sample time and integrator gain settings", ID_TIMING_SETUP},
-                     {"Set scope mode sample rate", ID_SCOPE_SAMPLE_RATE},
+                     {"Sa&ve settings", ID_SAVE_SETTINGS},
+                     {"&Load settings", ID_LOAD_SETTINGS},
                      Separator(),
-                     {"Save settings", ID_SAVE_SETTINGS},
-                     {"Load settings", ID_LOAD_SETTINGS},
+                     {"&Normal mode", ID_MODE_NORMAL},
+                     {"&Background compensation", ID_MODE_BACKGROUND},
+                     {"Scope: &photodiode preamp", ID_MODE_SCOPE_PREAMP},
+                     {"Scope: integrator o&utput", ID_MODE_SCOPE_INTEGRATOR},
                      Separator(),
-                     {"Normal mode", ID_MODE_NORMAL},
-                     {"Background compensation", ID_MODE_BACKGROUND},
-                     {"Scope: photodiode preamp", ID_MODE_SCOPE_PREAMP},
-                     {"Scope: integrator output", ID_MODE_SCOPE_INTEGRATOR},
+                     {"Pulse &height measurement mode", ID_PULSE_HEIGHT},
                      Separator(),
-                     {"Pulse height measurement mode", ID_PULSE_HEIGHT},
+                     {"Calibrate &offset", ID_CALIBRATE_OFFSET},
                      Separator(),
-                     {"Calibrate offset", ID_CALIBRATE_OFFSET},
-                     {"Stop\tEsc", ID_MEASUREMENT_STOP},
+                     {"E&xternal trigger", ID_EXT_TRIGGER},
+                     {"Rising e&dge triggering", ID_TRIGGER_RISING},
+                     {"&Falling edge triggering", ID_TRIGGER_FALLING},
                      Separator(),
-                     {"External trigger", ID_EXT_TRIGGER},
-                     {"Rising edge triggering", ID_TRIGGER_RISING},
-                     {"Falling edge triggering", ID_TRIGGER_FALLING},
+                     {"S&tart\tF5", IDC_START},
+                     {"&Stop\tEsc", ID_MEASUREMENT_STOP},
+                     Separator(),
+                     {"&Instrument...", ID_INSTRUMENT},
+                     Separator(),
+                     {"S&eries...", ID_MEASUREMENT_SERIES},
                  }},
-                {"&Analysis", 0, false, {{"&Fit exponentials...", ID_ANALYSIS_FIT}}},
                 {"&Edit",
                  0,
                  false,
@@ -119,6 +136,7 @@ MenuResource DocumentMenu() {
                      {"Copy p&icture\tCtrl+Shift+C", ID_EDIT_COPY_PICTURE},
                  }},
                 DocumentViewPopup(),
+                {"&Analysis", 0, false, {{"&Fit exponentials...", ID_ANALYSIS_FIT}}},
                 {"&Window",
                  0,
                  false,

@@ -45,12 +45,20 @@ std::map<UINT, std::string> BuildTable() {
         {ID_FILE_PRINT, "Print the chart of the active window\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Show the printout of the chart\nPrint Preview"},
         {ID_FILE_EXPORT_PICTURE, "Save the chart as a PNG, SVG or PDF picture\nExport picture"},
+        {ID_FILE_PROPERTIES,
+         "Show how, when and on what the document was measured; edit its sample and notes\n"
+         "Properties"},
+        {ID_FILE_BROWSE_FOLDER,
+         "List the documents of a folder, find, preview, open and compare them\nBrowse folder"},
         {ID_EDIT_COPY_PICTURE, "Copy the chart to the Clipboard as a picture\nCopy picture"},
         {ID_VIEW_RESET_ZOOM, "Show the whole data again\nReset zoom"},
         {ID_INSTRUMENT,
          "Choose the instrument: an FTDI bridge, a serial device or the simulated "
          "instrument\nInstrument"},
+        {ID_MEASUREMENT_SERIES,
+         "Plan, run, stop and resume a series of measurements with a summary\nSeries"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
+        {IDC_START, "Start a run with the values of the form\nStart"},
         {ID_ANALYSIS_FIT,
          "Fit a sum of exponentials to the running average of the active window\nFit "
          "exponentials"},

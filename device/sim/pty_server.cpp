@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "framework/clock.h"
@@ -17,6 +21,43 @@ namespace {
 
 std::string SystemError(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Calls visit with each entry of folder until it returns true; a folder that
+// cannot be read, or that goes while it is read (a process that ends), has
+// no more entries. True when visit returned true.
+template <typename Visit>
+bool AnyEntry(const std::filesystem::path& folder, Visit&& visit) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (visit(it->path())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a process other than this one has a descriptor open on the
+// terminal that fd is open on. Processes whose descriptors may not be looked
+// at count as not having it.
+bool OtherProcessHasOpen(int fd) {
+    struct stat terminal {};
+    if (::fstat(fd, &terminal) != 0) {
+        return false;
+    }
+    const std::string self = std::to_string(::getpid());
+    return AnyEntry("/proc", [&](const std::filesystem::path& process) {
+        const std::string pid = process.filename();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        return AnyEntry(process / "fd", [&](const std::filesystem::path& link) {
+            struct stat st {};
+            return ::stat(link.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                   st.st_rdev == terminal.st_rdev;
+        });
+    });
 }
 
 }  // namespace
@@ -31,7 +72,7 @@ CSimPtyServer::~CSimPtyServer() {
 }
 
 void CSimPtyServer::CloseAll() {
-    for (int* fd : {&m_master, &m_slave}) {
+    for (int* fd : {&m_master, &m_slave, &m_watch}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -70,7 +111,26 @@ std::string CSimPtyServer::Open() {
     if (::tcsetattr(m_slave, TCSANOW, &t) != 0) {
         return SystemError("tcsetattr");
     }
+    // Watched from here on, so that the server's own open is not counted.
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0) {
+        return SystemError("inotify_init1");
+    }
+    if (::inotify_add_watch(m_watch, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        return SystemError("inotify_add_watch");
+    }
     return {};
+}
+
+void CSimPtyServer::HandleHostEvents() {
+    alignas(inotify_event) char buffer[4096];
+    bool closed = false;
+    while (::read(m_watch, buffer, sizeof buffer) > 0) {
+        closed = true;  // the watch reports closes only
+    }
+    if (closed && m_slave >= 0 && !OtherProcessHasOpen(m_slave)) {
+        ::ioctl(m_slave, TIOCNXCL);
+    }
 }
 
 void CSimPtyServer::RequestStop() {
@@ -121,7 +181,7 @@ void CSimPtyServer::ReportProtocolError() {
 }
 
 int CSimPtyServer::PollTimeoutMs(std::uint64_t nowMs) const {
-    const auto due = m_instrument.EndDueMs();
+    const auto due = m_instrument.NextDueMs();
     if (!due) {
         return -1;
     }
@@ -154,8 +214,8 @@ std::string CSimPtyServer::Serve() {
         if (!Flush()) {
             return SystemError("write");
         }
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, PollTimeoutMs(now));
+        pollfd fds[3] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}, {m_watch, POLLIN, 0}};
+        const int ready = ::poll(fds, 3, PollTimeoutMs(now));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -164,6 +224,9 @@ std::string CSimPtyServer::Serve() {
         }
         if (fds[1].revents) {
             return {};
+        }
+        if (fds[2].revents & POLLIN) {
+            HandleHostEvents();
         }
         if (auto result = OnTerminalReady(fds[0].revents, clock.NowMs())) {
             return *result;

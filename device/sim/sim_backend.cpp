@@ -87,9 +87,10 @@ public:
                 *received = got;
                 return FT_OK;
             }
-            // Nothing else can arrive before the end byte or the deadline.
+            // Nothing else can arrive before the end byte, a late read-out
+            // tail or the deadline.
             std::uint64_t wake = deadline;
-            if (const auto due = m_sim.EndDueMs(); due && *due < wake) {
+            if (const auto due = m_sim.NextDueMs(); due && *due < wake) {
                 wake = std::max(*due, now + 1);
             }
             clock.SleepMs(static_cast<unsigned>(wake - now));

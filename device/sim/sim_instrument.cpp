@@ -78,6 +78,14 @@ void CSimInstrument::Answer(std::uint8_t byte) {
 }
 
 void CSimInstrument::Send(std::uint8_t byte) {
+    if (m_holdingTail) {
+        m_tail.push_back(byte);
+    } else {
+        Emit(byte);
+    }
+}
+
+void CSimInstrument::Emit(std::uint8_t byte) {
     m_output.push_back(byte);
     if (m_config.keepWireLog) {
         m_sent.push_back(byte);
@@ -90,7 +98,21 @@ void CSimInstrument::Fail(const std::string& what, std::uint8_t byte) {
     m_endDueMs.reset();
 }
 
+std::optional<std::uint64_t> CSimInstrument::NextDueMs() const {
+    if (m_endDueMs && m_tailDueMs) {
+        return std::min(*m_endDueMs, *m_tailDueMs);
+    }
+    return m_endDueMs ? m_endDueMs : m_tailDueMs;
+}
+
 void CSimInstrument::Advance(std::uint64_t nowMs) {
+    if (m_tailDueMs && nowMs >= *m_tailDueMs) {
+        m_tailDueMs.reset();
+        for (std::uint8_t byte : m_tail) {
+            Emit(byte);
+        }
+        m_tail.clear();
+    }
     if (m_endDueMs && nowMs >= *m_endDueMs && !Failed()) {
         m_endDueMs.reset();
         Answer(kSimEndByte);
@@ -131,7 +153,7 @@ void CSimInstrument::Receive(std::uint8_t byte, std::uint64_t nowMs) {
         case State::ReadoutKey:
             m_state = State::Command;
             if (byte == kReadoutKey) {
-                SendReadout();
+                SendReadout(nowMs);
             } else if (strict) {
                 Fail("the read-out command \"@r\" must be followed by 0xFC", byte);
             } else {
@@ -283,13 +305,23 @@ void CSimInstrument::Start(char command, std::uint64_t nowMs) {
     }
 }
 
-void CSimInstrument::SendReadout() {
+void CSimInstrument::SendReadout(std::uint64_t nowMs) {
     ++m_readouts;
     Answer(kReadoutKey);
+    if (m_config.strayInHeader) {
+        Send(kSimStrayByte);
+    }
     Answer(0);
     Answer(kReadoutWords);
-    for (std::uint16_t word : m_readout) {
+    for (std::size_t i = 0; i < m_readout.size(); ++i) {
+        const std::uint16_t word = m_readout[i];
         Answer(static_cast<std::uint8_t>(word >> 8));
+        const bool last = i + 1 == m_readout.size();
+        if (last && m_config.lateTailMs > 0) {
+            m_holdingTail = true;
+            m_tailDueMs = nowMs + static_cast<std::uint64_t>(m_config.lateTailMs);
+        }
         Answer(static_cast<std::uint8_t>(word & 0xFF));
     }
+    m_holdingTail = false;
 }

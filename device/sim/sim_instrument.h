@@ -34,8 +34,10 @@
 // otherwise ignored.
 //
 // Misbehaviours (SimConfig): stay silent, never send the end byte, lose every
-// Nth answer byte, or vanish after N received bytes (the transport then fails
-// every call as an unplugged bridge would).
+// Nth answer byte, vanish after N received bytes (the transport then fails
+// every call as an unplugged bridge would), send stray bytes that no command
+// asked for (after chosen answers, or inside each read-out's header), or send
+// the last byte of each read-out some milliseconds after the rest.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,12 @@ struct SimConfig {
     // One stray byte (kSimStrayByte), that no command asked for, after each of
     // these answer counts: the host's answers fall out of step.
     std::vector<long> strayAfter = {};
+    // One stray byte between the first and the second header byte of each
+    // read-out.
+    bool strayInHeader = false;
+    // Above 0: the last byte of each read-out (and a stray byte due after
+    // it) arrives this many milliseconds after the rest.
+    int lateTailMs = 0;
     bool keepWireLog = true;  // false: Received(), Sent() and WireLog() stay empty
 };
 
@@ -89,6 +97,9 @@ public:
     void Advance(std::uint64_t nowMs);
     // When the end byte is due, while a train runs that will finish.
     std::optional<std::uint64_t> EndDueMs() const { return m_endDueMs; }
+    // When Advance() next has something to send: the end byte or a late
+    // read-out tail.
+    std::optional<std::uint64_t> NextDueMs() const;
     // Answer bytes waiting to be taken.
     std::size_t Pending() const { return m_output.size(); }
     // Moves up to max waiting bytes into buffer; returns how many.
@@ -127,15 +138,17 @@ private:
 
     // An answer to the host (unless dropped), and the stray byte due after it.
     void Answer(std::uint8_t byte);
-    // A byte out on the wire.
+    // A byte for the host: on the wire now, or held back with the late tail.
     void Send(std::uint8_t byte);
+    // A byte out on the wire.
+    void Emit(std::uint8_t byte);
     void Fail(const std::string& what, std::uint8_t byte);
     void BeginCommand(std::uint8_t command, std::uint64_t nowMs);
     void TakeData(std::uint8_t byte);
     void FinishCommand();
     void DecodeTrain();
     void Start(char command, std::uint64_t nowMs);
-    void SendReadout();
+    void SendReadout(std::uint64_t nowMs);
     bool Programmed() const;
 
     SimConfig m_config;
@@ -145,6 +158,10 @@ private:
     std::vector<std::uint8_t> m_data;
     std::size_t m_expected = 0;
     std::optional<std::uint64_t> m_endDueMs;
+    // The late tail of a read-out and when it goes out.
+    std::vector<std::uint8_t> m_tail;
+    std::optional<std::uint64_t> m_tailDueMs;
+    bool m_holdingTail = false;
     std::deque<std::uint8_t> m_output;
     std::uint64_t m_answers = 0;
     std::string m_error;

@@ -23,7 +23,7 @@ std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& 
     if (m_fileAnswers.empty()) {
         return std::nullopt;
     }
-    auto answer = m_fileAnswers.front();
+    std::optional<FileDialogAnswer> answer = m_fileAnswers.front();
     m_fileAnswers.pop_front();
     if (!answer) {
         return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<std::string> HeadlessHost::RunFileDialog(const FileDialogRequest& 
 
 int HeadlessHost::RunModalDialog(CDialog& dialog) {
     m_dialogsShown.push_back(dialog.GetTemplateId());
-    HeadlessWindow window(dialog, FindDialogTemplate(dialog.GetTemplateId()));
+    HeadlessWindow window(dialog, dialog.GetTemplate());
     dialog.OnInitDialog();
     if (!m_dialogScripts.empty()) {
         DialogScript script = std::move(m_dialogScripts.front());
@@ -49,17 +49,6 @@ bool HeadlessHost::SetClipboardText(const std::string& text) {
     }
     m_clipboard = text;
     return true;
-}
-
-void HeadlessHost::BeginWaitCursor() {
-    ++m_waitCursorDepth;
-    ++m_waitCursorBegins;
-}
-
-void HeadlessHost::EndWaitCursor() {
-    if (m_waitCursorDepth > 0) {
-        --m_waitCursorDepth;
-    }
 }
 
 void HeadlessHost::SetStatusPaneProgress(UINT paneId, const std::string& text, int value,

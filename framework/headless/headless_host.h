@@ -35,8 +35,6 @@ public:
     int RunModalDialog(CDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     std::string GetLocaleDecimalSeparator() override { return m_decimalSeparator; }
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void SetStatusPaneText(UINT paneId, const std::string& text) override {
         m_statusPanes[paneId] = text;
     }
@@ -52,8 +50,11 @@ public:
     // it has no OK button), a file dialog is cancelled, and a modal dialog is
     // closed without OK.
     void QueueMessageBoxAnswer(int answer) { m_messageAnswers.push_back(answer); }
-    void QueueFileDialogAnswer(std::optional<std::string> path) {
-        m_fileAnswers.push_back(std::move(path));
+    // A path chosen with filter (counted from 0), or nothing to cancel.
+    void QueueFileDialogAnswer(std::optional<std::string> path, int filter = 0) {
+        m_fileAnswers.push_back(
+            path ? std::optional<FileDialogAnswer>(FileDialogAnswer(std::move(*path), filter))
+                 : std::nullopt);
     }
     void QueueDialogScript(DialogScript script) { m_dialogScripts.push_back(std::move(script)); }
     // Called for every message box as it is shown (a tool prints them).
@@ -66,8 +67,6 @@ public:
     const std::vector<FileDialogRequest>& FileDialogs() const { return m_fileDialogs; }
     const std::vector<int>& DialogsShown() const { return m_dialogsShown; }
     const std::optional<std::string>& ClipboardText() const { return m_clipboard; }
-    int WaitCursorDepth() const { return m_waitCursorDepth; }
-    int WaitCursorBegins() const { return m_waitCursorBegins; }
     // The last text shown in a status bar pane ("" when none was).
     std::string StatusPaneText(UINT paneId) const {
         auto it = m_statusPanes.find(paneId);
@@ -91,7 +90,7 @@ public:
 
 private:
     std::deque<int> m_messageAnswers;
-    std::deque<std::optional<std::string>> m_fileAnswers;
+    std::deque<std::optional<FileDialogAnswer>> m_fileAnswers;
     std::deque<DialogScript> m_dialogScripts;
     std::function<void(const ShownMessage&)> m_messageObserver;
     std::vector<ShownMessage> m_messages;
@@ -100,8 +99,6 @@ private:
     std::optional<std::string> m_clipboard;
     bool m_clipboardFails = false;
     std::string m_decimalSeparator = ".";
-    int m_waitCursorDepth = 0;
-    int m_waitCursorBegins = 0;
     std::map<UINT, std::string> m_statusPanes;
     std::map<UINT, PaneProgress> m_progressPanes;
     TaskQueue m_posted;

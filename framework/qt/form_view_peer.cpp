@@ -81,9 +81,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         CWnd* owner = m_owner();
         const UINT flags = PointerFlags(event->buttons(), event->modifiers());
+        // Some window systems turn the wheel into a sideways one while Shift is held.
+        const QPoint angle = event->angleDelta();
+        const int delta = angle.y() != 0 ? angle.y() : angle.x();
         // Unused turns scroll the form.
-        event->setAccepted(owner &&
-                           owner->OnMouseWheel(flags, event->angleDelta().y(), PointOf(*event)));
+        event->setAccepted(owner && owner->OnMouseWheel(flags, delta, PointOf(*event)));
     }
     void leaveEvent(QEvent*) override { PointerLeft(); }
     // The pointer entering a control leaves the drawing, though not the canvas.
@@ -128,6 +130,9 @@ FormViewPeer::FormViewPeer(CWnd& owner, const DialogTemplate& dialogTemplate, Co
         control->installEventFilter(m_canvas);
     }
     m_canvas->setMinimumSize(TemplateSize());
+    // The controls take the focus, the scrolling area around them does not:
+    // Tab goes from the last control back to the first.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setWidget(m_canvas);
@@ -160,7 +165,8 @@ CRect FormViewPeer::GetClientRect() {
 
 void FormViewPeer::ResizeParentToFit(bool shrinkOnly) {
     QWidget* frame = FrameOf(this);
-    if (!frame) {
+    // A maximised frame keeps the size of the area it fills.
+    if (!frame || frame->isMaximized()) {
         return;
     }
     // The frame's layout gives this window its size even while the frame is

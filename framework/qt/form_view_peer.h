@@ -25,7 +25,7 @@ public:
     CRect GetClientRect() override;
     // Fits the frame around this window (its sub-window, or its top-level
     // window) to the form; with shrinkOnly, only dimensions larger than the
-    // form shrink.
+    // form shrink. A maximised frame is left as it is.
     void ResizeParentToFit(bool shrinkOnly) override;
     void EndDialog(int result) override;
 

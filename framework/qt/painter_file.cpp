@@ -9,8 +9,10 @@
 #include <QSvgGenerator>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "framework/qt/painter_dc.h"
 
 namespace {
@@ -53,10 +55,21 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// The pixels of a PNG of size units at dpi.
+struct PixelSize {
+    long long width;
+    long long height;
+};
+PixelSize PngPixels(CSize size, int dpi) {
+    const double ratio = static_cast<double>(dpi) / kScreenDpi;
+    return {std::llround(size.cx * ratio), std::llround(size.cy * ratio)};
+}
+
 bool RenderPng(CSize size, int dpi, const std::function<void(CDC&)>& draw, QBuffer& out) {
     const double ratio = static_cast<double>(dpi) / kScreenDpi;
-    QImage image(static_cast<int>(std::lround(size.cx * ratio)),
-                 static_cast<int>(std::lround(size.cy * ratio)), QImage::Format_RGB32);
+    const PixelSize pixels = PngPixels(size, dpi);
+    QImage image(static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                 QImage::Format_RGB32);
     if (image.isNull()) {
         return false;
     }
@@ -126,6 +139,15 @@ bool RenderDrawing(PictureFormat format, CSize size, int dpi, const std::functio
     if (dpi <= 0) {
         return Fail(error, "the resolution must be positive");
     }
+    if (format == PictureFormat::Png) {
+        // Refused before anything is allocated.
+        const PixelSize pixels = PngPixels(size, dpi);
+        if (pixels.width * pixels.height > kMaxPicturePixels) {
+            return Fail(error, "a picture of " + std::to_string(pixels.width) + " x " +
+                                   std::to_string(pixels.height) +
+                                   " pixels is too large (at most 100 megapixels)");
+        }
+    }
     GuiApplicationScope app;
     if (!app.HasGui()) {
         return Fail(error, "drawing text needs a GUI application object");
@@ -157,7 +179,8 @@ bool SaveDrawing(const std::string& path, CSize size, const std::function<void(C
                  std::string* error, int dpi) {
     const std::optional<PictureFormat> format = PictureFormatOf(path);
     if (!format) {
-        return Fail(error, "unknown image type of '" + path + "' (use .png, .svg or .pdf)");
+        return Fail(error, "unknown image type of '" + FileNameInMessage(path) +
+                               "' (use .png, .svg or .pdf)");
     }
     std::string bytes;
     if (!RenderDrawing(*format, size, dpi, draw, &bytes, error)) {

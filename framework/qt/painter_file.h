@@ -17,6 +17,9 @@ enum class PictureFormat { Png, Svg, Pdf };
 // Units per inch of a drawing: a pixel of a common screen.
 constexpr int kScreenDpi = 96;
 
+// The most pixels a PNG picture may have (about 400 MB of image in memory).
+constexpr long long kMaxPicturePixels = 100'000'000;
+
 // The format that a file name's extension asks for (".png", ".svg", ".pdf",
 // either case), or nothing.
 std::optional<PictureFormat> PictureFormatOf(const std::string& path);
@@ -28,8 +31,8 @@ std::optional<PictureFormat> PictureFormatOf(const std::string& path);
 // - SVG: size units at 96 per inch; dpi has no effect;
 // - PDF: one page of size units at 96 per inch, lines and text as vectors,
 //   positions at dpi dots per inch.
-// False with a message in *error when the size or dpi is not positive or
-// the picture cannot be made.
+// False with a message in *error when the size or dpi is not positive, a
+// PNG would have more than kMaxPicturePixels, or the picture cannot be made.
 bool RenderDrawing(PictureFormat format, CSize size, int dpi, const std::function<void(CDC&)>& draw,
                    std::string* bytes, std::string* error);
 

@@ -64,11 +64,7 @@ std::vector<ButtonChoice> ButtonsOf(UINT type) {
 QtHost::QtHost(IProfileStore& profile, std::string appTitle)
     : m_profile(profile), m_appTitle(std::move(appTitle)) {}
 
-QtHost::~QtHost() {
-    while (m_waitCursorDepth > 0) {
-        EndWaitCursor();
-    }
-}
+QtHost::~QtHost() = default;
 
 QWidget* QtHost::DialogParent() const {
     QWidget* active = QApplication::activeModalWidget();
@@ -94,15 +90,7 @@ int QtHost::MessageBox(const std::string& text, UINT type) {
     if (buttons != MB_YESNO) {
         box.setEscapeButton(choices.back().button);
     }
-    // The wait cursor of a run must not hide that the box waits for the user.
-    bool waiting = m_waitCursorDepth > 0;
-    if (waiting) {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    }
     box.exec();
-    if (waiting) {
-        QApplication::restoreOverrideCursor();
-    }
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonChoice& choice : choices) {
         if (clicked == box.button(choice.button)) {
@@ -113,42 +101,62 @@ int QtHost::MessageBox(const std::string& text, UINT type) {
 }
 
 std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& request) {
-    std::optional<std::string> chosen;
+    std::optional<FileDialogAnswer> chosen;
     if (m_fileDialogHook) {
         chosen = m_fileDialogHook(request);
     } else {
-        QFileDialog dialog(DialogParent(), request.bOpenFileDialog ? "Open" : "Save As");
-        dialog.setAcceptMode(request.bOpenFileDialog ? QFileDialog::AcceptOpen
-                                                     : QFileDialog::AcceptSave);
-        dialog.setFileMode(request.bOpenFileDialog && (request.flags & OFN_FILEMUSTEXIST)
-                               ? QFileDialog::ExistingFile
-                               : QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite,
-                         (request.flags & OFN_OVERWRITEPROMPT) == 0);
-        dialog.setNameFilters(QtNameFilters(request.filter));
-        if (!request.bOpenFileDialog) {
-            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
-        }
-        if (!m_lastFolder.empty()) {
-            dialog.setDirectory(QString::fromStdString(m_lastFolder));
-        }
-        if (!request.fileName.empty()) {
-            dialog.selectFile(QString::fromStdString(request.fileName));
-        }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return std::nullopt;
-        }
-        chosen = dialog.selectedFiles().constFirst().toStdString();
-        m_lastFolder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath().toStdString();
+        chosen = ShowFileDialog(request);
     }
     if (!chosen) {
         return std::nullopt;
     }
-    return FileDialogChoice(request, *chosen);
+    const std::string path = FileDialogChoice(request, *chosen);
+    // The dialog asked about the name typed; a name the filter completed may
+    // be another file that exists.
+    if (path != chosen->path && !request.bOpenFileDialog &&
+        (request.flags & OFN_OVERWRITEPROMPT) != 0 &&
+        QFileInfo::exists(QString::fromStdString(path)) &&
+        MessageBox(path + " already exists.\nDo you want to replace it?",
+                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<FileDialogAnswer> QtHost::ShowFileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(DialogParent(), request.bFolder           ? "Choose Folder"
+                                       : request.bOpenFileDialog ? "Open"
+                                                                 : "Save As");
+    dialog.setAcceptMode(request.bOpenFileDialog ? QFileDialog::AcceptOpen
+                                                 : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.bFolder ? QFileDialog::Directory
+                       : request.bOpenFileDialog && (request.flags & OFN_FILEMUSTEXIST)
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, request.bFolder);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
+    const QStringList filters = QtNameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (!request.bOpenFileDialog && !request.extensionFromFilter) {
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+    }
+    if (!m_lastFolder.empty()) {
+        dialog.setDirectory(QString::fromStdString(m_lastFolder));
+    }
+    if (!request.fileName.empty()) {
+        dialog.selectFile(QString::fromStdString(request.fileName));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString file = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(file).absolutePath().toStdString();
+    return FileDialogAnswer(file.toStdString(),
+                            static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
 }
 
 int QtHost::RunModalDialog(CDialog& dialog) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.GetTemplateId());
+    const DialogTemplate* dialogTemplate = dialog.GetTemplate();
     if (!dialogTemplate) {
         std::fprintf(stderr, "WQD: no dialog template %d\n", dialog.GetTemplateId());
         return IDCANCEL;
@@ -168,18 +176,6 @@ bool QtHost::SetClipboardText(const std::string& text) {
 
 std::string QtHost::GetLocaleDecimalSeparator() {
     return QLocale::system().decimalPoint().toStdString();
-}
-
-void QtHost::BeginWaitCursor() {
-    ++m_waitCursorDepth;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void QtHost::EndWaitCursor() {
-    if (m_waitCursorDepth > 0) {
-        --m_waitCursorDepth;
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 QString StatusPaneObjectName(UINT paneId) {

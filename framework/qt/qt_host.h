@@ -1,8 +1,8 @@
 #pragma once
 // The services of the window system for the program with windows: message
 // boxes with the application's title, file dialogs, modal dialogs built from
-// templates, the clipboard, the locale's decimal separator, the wait cursor
-// and the profile store. Constructing one installs it as the host;
+// templates, the clipboard, the locale's decimal separator, the status bar's
+// panes and the profile store. Constructing one installs it as the host;
 // destroying it puts the previous host back.
 //
 // Tests answer message boxes and file dialogs through hooks instead of
@@ -26,7 +26,7 @@ public:
     // Answers a message box in place of the user: the button chosen.
     using MessageBoxHook = std::function<int(const std::string& text, UINT type)>;
     // Answers a file dialog in place of the user: the path, or nothing to cancel.
-    using FileDialogHook = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+    using FileDialogHook = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
 
     // appTitle: the caption of message boxes.
     QtHost(IProfileStore& profile, std::string appTitle);
@@ -42,8 +42,6 @@ public:
     int RunModalDialog(CDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     std::string GetLocaleDecimalSeparator() override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
     void SetStatusPaneText(UINT paneId, const std::string& text) override;
     // The pane is a widget named by StatusPaneObjectName holding a QLabel
     // and a QProgressBar.
@@ -61,13 +59,14 @@ private:
     static constexpr int kAskAgainMs = 5;
 
     QWidget* DialogParent() const;
+    // The window system's file dialog; nothing when cancelled.
+    std::optional<FileDialogAnswer> ShowFileDialog(const FileDialogRequest& request);
 
     IProfileStore& m_profile;
     std::string m_appTitle;
     QWidget* m_mainWindow = nullptr;
     // The folder of the last file chosen: the next file dialog starts there.
     std::string m_lastFolder;
-    int m_waitCursorDepth = 0;
     MessageBoxHook m_messageBoxHook;
     FileDialogHook m_fileDialogHook;
     ScopedHost m_installed{*this};  // last: installed once everything else is there

@@ -85,20 +85,20 @@ bool SettingsProfileStore::WritePending() {
         return false;
     }
     // QSettings waits for its lock until the lock is half a minute old. A
-    // lock left by a killed process is cleared here after a few seconds, and
-    // one that someone holds longer than a moment makes the program go on
-    // without the profile. The lock is let go at once: QSettings takes it
-    // again while it writes.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
+    // lock left by a killed process is cleared here after a few seconds; one
+    // that someone holds longer than a moment, or one that cannot be taken at
+    // all, makes the program go on without the profile. The lock is let go
+    // at once: QSettings takes it again while it writes.
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(kStaleLockAgeMs);
     if (!lock.tryLock(kLockTimeoutMs)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            GiveUp(QStringLiteral("its lock file %1.lock is held").arg(m_path));
-            return false;
-        }
-    } else {
-        lock.unlock();
+        GiveUp(lock.error() == QLockFile::LockFailedError
+                   ? QStringLiteral("its lock file %1 is held").arg(lockPath)
+                   : QStringLiteral("its lock file %1 cannot be made").arg(lockPath));
+        return false;
     }
+    lock.unlock();
     for (const auto& [key, value] : pending) {
         m_settings->setValue(key, value);
     }

@@ -9,6 +9,7 @@
 //   larger than any profile can be is not read and not written;
 // - a lock of the profile held by someone else is waited for only briefly,
 //   and a lock older than a few seconds counts as left by a killed process;
+//   a lock that cannot be taken at all counts as held;
 // - when the profile cannot be used, the program goes on without it: reads
 //   give the defaults (or what was read before), writes are dropped, and one
 //   note says why (LogNote).

@@ -83,6 +83,32 @@ void PlaceControl(QWidget& widget, const ControlTemplate& control, const DialogB
     widget.setGeometry(rect);
 }
 
+// What names a control that shows no text of its own (an edit, a list): the
+// nearest label or group box before it in the template, as a screen reader
+// should read it.
+QString NameFromLabel(const DialogTemplate& dialogTemplate, std::size_t index) {
+    for (std::size_t i = index; i-- > 0;) {
+        const ControlTemplate& before = dialogTemplate.controls[i];
+        if (before.kind == ControlKind::Label || before.kind == ControlKind::GroupBox) {
+            return QString::fromStdString(before.text);
+        }
+    }
+    return {};
+}
+
+// The group box whose frame holds control, or null.
+const ControlTemplate* GroupOf(const DialogTemplate& dialogTemplate,
+                               const ControlTemplate& control) {
+    for (const ControlTemplate& box : dialogTemplate.controls) {
+        if (box.kind == ControlKind::GroupBox && &box != &control && box.x <= control.x &&
+            box.y <= control.y && control.x + control.cx <= box.x + box.cx &&
+            control.y + control.cy <= box.y + box.cy) {
+            return &box;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 QString ControlObjectName(int id) {
@@ -102,12 +128,22 @@ void TemplateWindowPeer::BuildControls(QWidget& parent, const DialogTemplate& di
     m_templateSize = DialogUnitsToPixels(m_units, dialogTemplate.cx, dialogTemplate.cy);
 
     std::vector<QWidget*> groupBoxes;
-    for (const ControlTemplate& control : dialogTemplate.controls) {
+    for (std::size_t index = 0; index < dialogTemplate.controls.size(); ++index) {
+        const ControlTemplate& control = dialogTemplate.controls[index];
         QWidget* widget = CreateControl(control, parent, sink);
         if (!widget) {
             continue;
         }
         PlaceControl(*widget, control, m_units);
+        if (control.kind == ControlKind::Edit || control.kind == ControlKind::DropDownList) {
+            widget->setAccessibleName(NameFromLabel(dialogTemplate, index));
+        }
+        // Which group a control belongs to ("Actinic flash", "Probing
+        // flashes"): the two amplitudes have the same label.
+        if (const ControlTemplate* group = GroupOf(dialogTemplate, control);
+            group && control.kind != ControlKind::GroupBox) {
+            widget->setAccessibleDescription(QString::fromStdString(group->text));
+        }
         if (control.id != IDC_STATIC) {
             widget->setObjectName(ControlObjectName(control.id));
             m_controls[control.id] = widget;

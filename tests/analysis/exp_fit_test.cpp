@@ -165,6 +165,13 @@ TEST(ExpFitRefusal, SaysWhyThereIsNoFit) {
     const double values[] = {1, 2, 3, 4};
     EXPECT_EQ(FitExponentials(same, values, 1).error,
               "The times in the fit window do not span an interval.");
+
+    // Finite values whose squares overflow (a damaged document can hold
+    // them) give no fit rather than one of values that are not numbers.
+    const double times[] = {10, 20, 40, 80, 160, 320};
+    const double huge[] = {-7e230, 5e230, -3e230, 1e230, 0, 2e229};
+    EXPECT_EQ(FitExponentials(times, huge, 1).error,
+              "The fit's results are not finite numbers: the values are too large to fit.");
 }
 
 }  // namespace

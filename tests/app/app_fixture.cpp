@@ -18,6 +18,7 @@
 #include "framework/qt/qt_host.h"
 #include "framework/qt/settings_profile.h"
 #include "record/recovery_store.h"
+#include "record/wqddoc.h"
 #include "view/form_ids.h"
 #include "view/wqdview.h"
 
@@ -56,7 +57,7 @@ bool AppFixture::Start(const QStringList& arguments) {
     });
     m_app->Host().SetFileDialogHook([this](const FileDialogRequest& request) {
         fileDialogFilters.push_back(request.filter);
-        std::optional<std::string> answer;
+        std::optional<FileDialogAnswer> answer;
         if (!fileAnswers.empty()) {
             answer = fileAnswers.front();
             fileAnswers.pop_front();
@@ -115,6 +116,13 @@ void AppFixture::Measure(const std::vector<std::pair<int, const char*>>& fields)
 
 std::string AppFixture::TempPath(const std::string& name) const {
     return m_dataDir / name;
+}
+
+void StartSlowRun(AppFixture& fixture) {
+    qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->setText("3");
+    qobject_cast<QLineEdit*>(fixture.Control(IDC_REPETITION))->setText("3");
+    QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.ActiveDoc()->m_nAveragesDone, 1, 5000);
 }
 
 void WhenModalShows(std::function<void(QDialog&)> act) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/host.h"
 #include "framework/types.h"
 #include "tests/support/temp_dir.h"
 
@@ -60,9 +61,10 @@ public:
     std::string TempPath(const std::string& name) const;
 
     // Answers, in order, for the next message boxes (IDOK when none is queued)
-    // and file dialogs (cancelled when none is queued).
+    // and file dialogs (cancelled when none is queued; a path alone chose the
+    // first filter).
     std::deque<int> messageAnswers;
-    std::deque<std::optional<std::string>> fileAnswers;
+    std::deque<std::optional<FileDialogAnswer>> fileAnswers;
     // What was shown.
     std::vector<Message> messages;
     std::vector<std::string> fileDialogFilters;
@@ -71,6 +73,10 @@ private:
     TempDir m_dataDir;
     std::unique_ptr<CWQDApp> m_app;
 };
+
+// Starts a run of three averages three seconds apart in the active window
+// and waits for the pause after the first.
+void StartSlowRun(AppFixture& fixture);
 
 // Calls act with the next modal dialog (or message box) once it shows.
 void WhenModalShows(std::function<void(QDialog&)> act);

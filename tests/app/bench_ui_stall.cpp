@@ -5,16 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
-#include <algorithm>
 
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/event_gap_meter.h"
+#include "tests/app/qt_benchmark_main.h"
 #include "view/form_ids.h"
 #include "view/wqdview.h"
 
@@ -36,27 +34,15 @@ void BM_UiStallDuringRun(benchmark::State& state) {
         // The windows' first painting belongs to the start-up, not to the run.
         QTest::qWait(kSettleMs);
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start();
+        EventGapMeter gaps;
+        gaps.Start();
         QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
         while (view->IsRunActive()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        tick.stop();
-        longest = std::max(longest, clock.elapsed() - last);
-        state.counters["longest_gap_ms"] = static_cast<double>(longest);
-        state.counters["run_s"] = static_cast<double>(clock.elapsed()) / 1000.0;
+        gaps.Stop();
+        state.counters["longest_gap_ms"] = static_cast<double>(gaps.LongestGapMs());
+        state.counters["run_s"] = static_cast<double>(gaps.ElapsedMs()) / 1000.0;
         state.counters["averages"] = fixture.ActiveDoc()->m_nAveragesDone;
     }
 }
@@ -65,10 +51,5 @@ BENCHMARK(BM_UiStallDuringRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

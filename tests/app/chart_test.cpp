@@ -96,23 +96,23 @@ private slots:
         QTest::mousePress(Canvas(fixture), Qt::LeftButton, {}, from);
         QTest::mouseMove(Canvas(fixture), (from + to) / 2);
         QTest::mouseMove(Canvas(fixture), to);
-        QVERIFY(!view->m_zoom);  // not before the button is released
+        QVERIFY(!view->m_zoom.Any());  // not before the button is released
         QTest::mouseRelease(Canvas(fixture), Qt::LeftButton, {}, to);
-        QVERIFY(view->m_zoom);
-        QVERIFY(qAbs(view->m_zoom->xMin - 2) <= xUnit);
-        QVERIFY(qAbs(view->m_zoom->xMax - 4) <= xUnit);
+        QVERIFY(view->m_zoom.x && view->m_zoom.y);
+        QVERIFY(qAbs(view->m_zoom.x->min - 2) <= xUnit);
+        QVERIFY(qAbs(view->m_zoom.x->max - 4) <= xUnit);
 
-        // The window shows the new range, widened to its round ticks.
+        // The window shows exactly the new range.
         Canvas(fixture)->repaint();
         const PlotMapping shown = view->LastChart()->Mapping();
-        QVERIFY(qAbs(shown.xMin - 2) <= xUnit);
-        QVERIFY(qAbs(shown.xMax - 4) <= xUnit);
+        QCOMPARE(shown.xMin, view->m_zoom.x->min);
+        QCOMPARE(shown.xMax, view->m_zoom.x->max);
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Action(ID_VIEW_RESET_ZOOM)->isEnabled());
 
         // A double click returns to the whole data.
         QTest::mouseDClick(Canvas(fixture), Qt::LeftButton, {}, (from + to) / 2);
-        QVERIFY(!view->m_zoom);
+        QVERIFY(!view->m_zoom.Any());
         fixture.Main().UpdateCommandUI();
         QVERIFY(!fixture.Action(ID_VIEW_RESET_ZOOM)->isEnabled());
     }
@@ -129,9 +129,13 @@ private slots:
         QVERIFY2(ReadoutPane(fixture).startsWith(QStringLiteral("Point 31   t = ")),
                  qPrintable(ReadoutPane(fixture)));
 
-        // Beside the data area there is nothing to read, nor over the form.
-        const CRect area = chart->DataArea();
-        HoverAt(fixture, QPoint(area.left - 3, area.top + 20));
+        // The whole frame reads, also its gap beside the data area; outside
+        // the frame there is nothing to read, nor over the form.
+        const CRect frame = chart->Mapping().frame;
+        HoverAt(fixture, QPoint(frame.left + 2, frame.top + 20));
+        QVERIFY2(ReadoutPane(fixture).startsWith(QStringLiteral("t = ")),
+                 qPrintable(ReadoutPane(fixture)));
+        HoverAt(fixture, QPoint(frame.left - 3, frame.top + 20));
         QCOMPARE(ReadoutPane(fixture), QString());
         HoverAt(fixture, point);
         QVERIFY(!ReadoutPane(fixture).isEmpty());
@@ -171,6 +175,32 @@ private slots:
         const QSizeF page = PdfPageSize(pdf);
         QVERIFY(qAbs(page.width() - chartSize.cx * 0.75) < 1);
         QVERIFY(qAbs(page.height() - chartSize.cy * 0.75) < 1);
+    }
+
+    void exportPictureTakesItsTypeFromTheFilterUnlessOneWasTyped() {
+        AppFixture fixture;
+        QVERIFY(StartOnExample(fixture));
+        struct Case {
+            const char* typed;
+            int filter;  // 0 PNG, 1 SVG, 2 PDF
+            const char* written;
+            QByteArray start;
+        };
+        const Case cases[] = {
+            {"typed-svg", 1, "typed-svg.svg", "<?xml"},
+            {"chart.png", 2, "chart.png", "\x89PNG"},
+            {"run.v2", 2, "run.v2.pdf", "%PDF-"},
+        };
+        for (const Case& c : cases) {
+            fixture.fileAnswers.push_back(FileDialogAnswer(fixture.TempPath(c.typed), c.filter));
+            WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+            fixture.Command(ID_FILE_EXPORT_PICTURE);
+            QFile file(QString::fromStdString(fixture.TempPath(c.written)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), c.written);
+            QCOMPARE(file.read(c.start.size()), c.start);
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(fixture.TempPath("typed-svg.png"))));
+        QVERIFY(fixture.messages.empty());
     }
 
     void copyPicturePutsAnImageAndSvgOnTheClipboardAndCopyStaysText() {

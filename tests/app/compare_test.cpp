@@ -1,15 +1,17 @@
 // Window > Compare in the program with windows: the open documents and files
 // read for the comparison in a checklist, each checked one drawn in its own
 // colour, the overlay following a run and the documents that open and close,
-// and the checked documents fitted together.
+// the overlay as a picture, and the checked documents fitted together.
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -20,6 +22,7 @@
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
 #include "framework/host.h"
+#include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 #include "view/form_ids.h"
 
@@ -86,21 +89,22 @@ private slots:
 
         // A new document joins, without data until its run.
         fixture.Command(ID_FILE_NEW);
-        window->Refresh();
         QCOMPARE(ListedNames(*window), (QStringList{"example.wqd", "WQD1"}));
         const int legendOnly = PixelsOf(*window, kSecondColour);  // its swatch in the legend
         fixture.Measure({{IDC_PULSES, "60"}, {IDC_SEPARATION_MAX, "100000"}, {IDC_AVERAGES, "1"}});
         QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 1);
         QVERIFY(PixelsOf(*window, kSecondColour) > legendOnly + 100);
 
-        // The window looks at the documents by itself and draws again only
-        // when their data changed.
-        QTest::qWait(CompareWindow::kPollMs + 100);  // it took the run's data
-        PaintCounter paints(window->findChild<QWidget*>("compareChart"));
-        QTest::qWait(2 * CompareWindow::kPollMs + 100);
+        // The window draws again when a document tells it of a change, and
+        // not otherwise.
+        auto* chart = window->findChild<QWidget*>("compareChart");
+        QCoreApplication::processEvents();
+        PaintCounter paints(chart);
+        QCoreApplication::processEvents();
         QCOMPARE(paints.count, 0);
         fixture.ActiveDoc()->m_dAverage[10] *= 2;
-        QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 2 * CompareWindow::kPollMs);
+        fixture.ActiveDoc()->SetModifiedFlag(true);
+        QTRY_VERIFY(paints.count > 0);
 
         // Normalised to the maximum, the curves move.
         const QImage plain = window->findChild<QWidget*>("compareChart")->grab().toImage();
@@ -109,18 +113,53 @@ private slots:
         QCOMPARE(window->Documents().m_normalization, Normalization::Max);
         QVERIFY(window->findChild<QWidget*>("compareChart")->grab().toImage() != plain);
 
-        // Unchecked, a document leaves the overlay.
+        // Unchecked, a document leaves the overlay; the others keep their colours.
         auto* list = window->findChild<QListWidget*>(QStringLiteral("compareList"));
         list->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(window->Documents().Curves().size(), std::size_t(1));
         QCOMPARE(window->Documents().Curves()[0].name, std::string("WQD1"));
-        QCOMPARE(PixelsOf(*window, kSecondColour), 0);  // the colours go by the checked order
+        QCOMPARE(PixelsOf(*window, kFirstColour), 0);
+        QVERIFY(PixelsOf(*window, kSecondColour) > legendOnly + 100);
 
         // A closed document leaves the list.
         fixture.messageAnswers.push_back(IDNO);  // do not save WQD1
         fixture.Command(ID_FILE_CLOSE);
-        window->Refresh();
         QCOMPARE(ListedNames(*window), QStringList{"example.wqd"});
+    }
+
+    void overlayIsExportedAndCopiedAsAPictureWithTheChosenTimeLabels() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"wqd", kExample}));
+        fixture.Command(ID_WINDOW_COMPARE);
+        CompareWindow* window = Comparison(fixture);
+        QVERIFY(window);
+        const auto copiedSvg = [&] {
+            QTest::mouseClick(window->findChild<QPushButton*>("compareCopyPicture"),
+                              Qt::LeftButton);
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data ? QString::fromUtf8(data->data(QStringLiteral("image/svg+xml")))
+                        : QString();
+        };
+        QString svg = copiedSvg();
+        QVERIFY(svg.contains(QStringLiteral(">log time/us</text>")));
+        QVERIFY(svg.contains(QStringLiteral(">example.wqd</text>")));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
+
+        // View > Time labels, chosen in a measurement window, reaches the overlay.
+        fixture.Command(ID_VIEW_TIME_LABELS);
+        svg = copiedSvg();
+        QVERIFY(svg.contains(QStringLiteral(">time</text>")));
+        QVERIFY(svg.contains(QStringLiteral(">10 \u00B5s</text>")));
+
+        // Export picture: the type the filter chose, at the overlay's size.
+        const std::string path = fixture.TempPath("overlay");
+        fixture.fileAnswers.push_back(FileDialogAnswer(path, 2));  // PDF documents
+        WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+        QTest::mouseClick(window->findChild<QPushButton*>("compareExportPicture"), Qt::LeftButton);
+        QFile pdf(QString::fromStdString(path + ".pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(fixture.messages.empty());
     }
 
     void addFileReadsADocumentForTheComparisonAlone() {

@@ -7,9 +7,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -89,9 +93,14 @@ private slots:
         QVERIFY(fixture.Action(ID_ANALYSIS_FIT)->isEnabled());
 
         fixture.Command(ID_ANALYSIS_FIT);
-        auto* panel = fixture.ActiveFrame()->findChild<QDialog*>(QStringLiteral("fitPanel"));
+        auto* panel = fixture.Main().findChild<QDialog*>(QStringLiteral("fitPanel"));
         QVERIFY(panel && panel->isVisible());
         QVERIFY(!panel->isModal());
+        // Docked beside the measurement windows, not over them.
+        auto* dock = fixture.Main().findChild<QDockWidget*>(QStringLiteral("fitDock"));
+        QVERIFY(dock && dock->isVisible() && !dock->isFloating());
+        QCOMPARE(fixture.Main().dockWidgetArea(dock), Qt::RightDockWidgetArea);
+        QVERIFY(!dock->geometry().intersects(fixture.Main().MdiArea()->geometry()));
         auto* table = Find<QTableWidget>(panel, "fitTable");
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(!Find<QPushButton>(panel, "fitCopy")->isEnabled());
@@ -99,10 +108,21 @@ private slots:
         Find<QSpinBox>(panel, "fitComponents")->setValue(2);
         QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
         const QMap<QString, double> values = TableValues(table);
-        QVERIFY2(values.contains("tau2 [us]"),
+        QVERIFY2(values.contains("tau2 [\u00B5s]"),
                  qPrintable(Find<QLabel>(panel, "fitMessage")->text()));
-        QVERIFY(values["tau1 [us]"] > 0);
-        QVERIFY(values["tau2 [us]"] > values["tau1 [us]"]);
+        QVERIFY(values["tau1 [\u00B5s]"] > 0);
+        QVERIFY(values["tau2 [\u00B5s]"] > values["tau1 [\u00B5s]"]);
+        // Every text fits its column, and the columns the table.
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const int column = table->horizontalHeader()->sectionSize(c);
+            const QFontMetrics metrics(table->font());
+            QVERIFY(column > metrics.horizontalAdvance(table->horizontalHeaderItem(c)->text()));
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QVERIFY2(column > metrics.horizontalAdvance(table->item(r, c)->text()),
+                         qPrintable(table->item(r, c)->text()));
+            }
+        }
+        QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
         QVERIFY2(values["R squared"] > 0.95, qPrintable(QString::number(values["R squared"])));
         QCOMPARE(values["points"], 60.0);
         CWQDView& view = *fixture.ActiveView();
@@ -113,8 +133,12 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral("parameter\tvalue\tstandard error"));
         QVERIFY(lines[1].startsWith(QStringLiteral("c\t")));
 
+        // Close puts the dock away.
+        QTest::mouseClick(panel->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close),
+                          Qt::LeftButton);
+        QVERIFY(!dock->isVisible());
+
         // A new run forgets the fit.
-        panel->hide();
         MeasureDecay(fixture);
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(!DrawsFittedLine(view));
@@ -126,7 +150,7 @@ private slots:
         QVERIFY(fixture.Start());
         MeasureDecay(fixture);
         fixture.Command(ID_ANALYSIS_FIT);
-        auto* panel = fixture.ActiveFrame()->findChild<QDialog*>(QStringLiteral("fitPanel"));
+        auto* panel = fixture.Main().findChild<QDialog*>(QStringLiteral("fitPanel"));
         QVERIFY(panel);
         auto* from = Find<QLineEdit>(panel, "fitFrom");
         auto* to = Find<QLineEdit>(panel, "fitTo");
@@ -134,7 +158,7 @@ private slots:
 
         // The zoom's times, log10 2 to 4 on the chart; all points when not zoomed.
         CWQDView& view = *fixture.ActiveView();
-        view.m_zoom = ChartRange{2, 4, 0, 1};
+        view.m_zoom.x = AxisRange{2, 4};
         QTest::mouseClick(Find<QPushButton>(panel, "fitUseZoom"), Qt::LeftButton);
         QCOMPARE(from->text(), QStringLiteral("100"));
         QCOMPARE(to->text(), QStringLiteral("10000"));
@@ -143,7 +167,7 @@ private slots:
         QVERIFY(outcome && outcome->Ok());
         QVERIFY(outcome->fit.fromTime >= 100 && outcome->fit.toTime <= 10000);
         QVERIFY(outcome->fit.points < 60);
-        view.m_zoom.reset();
+        view.m_zoom = {};
         QTest::mouseClick(Find<QPushButton>(panel, "fitUseZoom"), Qt::LeftButton);
         QVERIFY(from->text().isEmpty() && to->text().isEmpty());
 
@@ -157,6 +181,13 @@ private slots:
                  qPrintable(message->text()));
         QCOMPARE(Find<QTableWidget>(panel, "fitTable")->rowCount(), 0);
         QVERIFY(!DrawsFittedLine(view));
+
+        // The fit's words in microseconds, with the panel's micro sign.
+        from->setText(QStringLiteral("1000"));
+        to->setText(QStringLiteral("100"));
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("The fit window ends at 100 \u00B5s, before its "
+                                                 "start at 1000 \u00B5s."));
 
         from->setText(QStringLiteral("soon"));
         QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);

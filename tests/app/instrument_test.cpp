@@ -2,8 +2,13 @@
 // message box after "Can't connect to device", with FTDI bridges on a fake
 // bus behind the real FTDI backend.
 
+#include <fcntl.h>
 #include <libusb.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,16 +16,41 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "app/instrument_dialog.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "framework/host.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/fake_ftdi.h"
 #include "view/form_ids.h"
 #include "view/wqdview.h"
+
+namespace {
+
+// A pseudo-terminal's device (a character device, as a USB serial tty is),
+// open for as long as this object lives.
+struct PseudoTerminal {
+    PseudoTerminal() : fd(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (fd >= 0 && ::grantpt(fd) == 0 && ::unlockpt(fd) == 0) {
+            path = QString::fromLocal8Bit(::ptsname(fd));
+        }
+    }
+    ~PseudoTerminal() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    int fd;
+    QString path;
+};
+
+}  // namespace
 
 class InstrumentTest : public QObject {
     Q_OBJECT
@@ -68,27 +98,77 @@ private slots:
         };
         QCOMPARE(instrumentPane(), QString("Instrument: simulated instrument"));
 
-        WhenModalShows([](QDialog& dialog) {
+        const PseudoTerminal tty;
+        WhenModalShows([&tty](QDialog& dialog) {
             dialog.findChild<QRadioButton*>("instrumentPathChoice")->setChecked(true);
-            dialog.findChild<QLineEdit*>("instrumentPath")->setText("/dev/ttyWQD");
+            dialog.findChild<QLineEdit*>("instrumentPath")->setText(tty.path);
             dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         fixture.Command(ID_INSTRUMENT);
-        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
-        QCOMPARE(instrumentPane(), QString("Instrument: serial tty /dev/ttyWQD"));
+        const std::string chosen = "tty:" + tty.path.toStdString();
+        QCOMPARE(DeviceValue(SelectedDevice()), chosen);
+        QCOMPARE(instrumentPane(), "Instrument: serial tty " + tty.path);
         fixture.Stop();
 
         const QByteArray device = qgetenv("WQD_DEVICE");
         qunsetenv("WQD_DEVICE");
         QVERIFY(fixture.Start());
         qputenv("WQD_DEVICE", device);
-        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
+        QCOMPARE(DeviceValue(SelectedDevice()), chosen);
 
         // Cancel leaves the choice.
         WhenModalShows([](QDialog& dialog) { dialog.reject(); });
         fixture.Command(ID_INSTRUMENT);
-        QCOMPARE(DeviceValue(SelectedDevice()), std::string("tty:/dev/ttyWQD"));
+        QCOMPARE(DeviceValue(SelectedDevice()), chosen);
         SelectBridge("sim");
+    }
+
+    // Nothing attached: the dialog says so and where to look; a typed path
+    // is taken only when it names a character device that exists.
+    void dialogHintsAtWhatIsMissingAndChecksATypedPath() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::vector<InstrumentOption> bare = {{"First FTDI bridge (device index 0)", "ftdi"},
+                                                    {"Simulated instrument", "sim"}};
+        std::vector<InstrumentOption> withTty = bare;
+        withTty.insert(withTty.begin() + 1,
+                       {"serial tty /dev/ttyUSB0: ...", "tty:/dev/ttyUSB0", true});
+
+        const std::string file = fixture.TempPath("plain-file");
+        QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
+        const PseudoTerminal tty;
+        QStringList problems;
+        QString hint;
+        WhenModalShows([&](QDialog& dialog) {
+            auto* hintLabel = dialog.findChild<QLabel*>("instrumentNothingAttached");
+            hint = hintLabel ? hintLabel->text() : QString();
+            auto* path = dialog.findChild<QLineEdit*>("instrumentPath");
+            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            auto* problem = dialog.findChild<QLabel*>("instrumentPathProblem");
+            dialog.findChild<QRadioButton*>("instrumentPathChoice")->setChecked(true);
+            for (const QString& typed :
+                 {QStringLiteral("/dev/ttyWQD-missing"), QString::fromStdString(file), tty.path}) {
+                path->setText(typed);
+                ok->click();
+                problems << (dialog.isVisible() ? problem->text() : QStringLiteral("taken"));
+            }
+        });
+        const std::optional<std::string> chosen = AskInstrument(&fixture.Main(), bare, "sim");
+        QCOMPARE(hint, QString::fromUtf8(kNothingAttachedText));
+        QCOMPARE(problems, (QStringList{"/dev/ttyWQD-missing does not exist.",
+                                        QString::fromStdString(file) +
+                                            " is not a serial device (not a character device).",
+                                        "taken"}));
+        QCOMPARE(chosen, std::optional<std::string>("tty:" + tty.path.toStdString()));
+
+        // With a tty attached there is nothing to hint at.
+        bool hinted = true;
+        WhenModalShows([&hinted](QDialog& dialog) {
+            hinted = dialog.findChild<QLabel*>("instrumentNothingAttached") != nullptr;
+            dialog.reject();
+        });
+        QVERIFY(!AskInstrument(&fixture.Main(), withTty, "sim"));
+        QVERIFY(!hinted);
     }
 };
 

@@ -1,17 +1,28 @@
 // Recovery files in the program with windows: written during a run, removed
 // by Save and by closing, and offered at the next start after the program
-// ended without removing them (a crash or a kill).
+// ended without removing them (a crash or a kill); several in one dialog;
+// and the window's word, once, when they cannot be kept.
 
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
+#include "framework/atomic_file.h"
 #include "framework/host.h"
+#include "framework/qt/template_window_peer.h"
+#include "record/record_ids.h"
 #include "record/recovery_store.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
@@ -37,15 +48,21 @@ std::string ActiveRecoveryFile(AppFixture& fixture) {
 }
 
 // Runs averages one second apart in the active window until they are done;
-// the recovery file is there from the first average on.
-void Measure(AppFixture& fixture, int averages) {
+// duringRun is called after the first average.
+void RunAverages(AppFixture& fixture, int averages, const std::function<void()>& duringRun) {
     qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->setText(QString::number(averages));
     qobject_cast<QLineEdit*>(fixture.Control(IDC_REPETITION))->setText("1");
     QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.ActiveDoc()->m_nAveragesDone, 1, 5000);
-    QVERIFY(fs::exists(ActiveRecoveryFile(fixture)));
+    duringRun();
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.ActiveView()->IsRunActive(), 10000);
     QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, averages);
+}
+
+// The same, where the recovery file is there from the first average on.
+void Measure(AppFixture& fixture, int averages) {
+    RunAverages(fixture, averages,
+                [&fixture] { QVERIFY(fs::exists(ActiveRecoveryFile(fixture))); });
 }
 
 // Measures, then ends the program as a crash would: its recovery file, which
@@ -60,12 +77,17 @@ void MeasureThenCrash(AppFixture& fixture, int averages, std::string& path, std:
     QCOMPARE(fs::path(path).parent_path().string(), fixture.RecoveryFolder());
     std::string saved;
     QVERIFY(fixture.ActiveDoc()->StoreToMemory(saved));
+    fixture.App().Recovery().Flush();
     bytes = ReadFile(path);
     QVERIFY(bytes == saved);
     fixture.Stop();
     QVERIFY(!fs::exists(path));
     WriteFile(path, bytes);
     fixture.messages.clear();
+}
+
+QString MessagePaneText(AppFixture& fixture) {
+    return fixture.Main().statusBar()->findChild<QLabel*>("indicator0")->text();
 }
 
 }  // namespace
@@ -133,6 +155,85 @@ private slots:
         QVERIFY(fixture.messages[0].text.ends_with(", 1 of 1 averages). Restore it?"));
         QCOMPARE(fixture.App().Documents().size(), std::size_t(1));
         QVERIFY(!fs::exists(path));
+    }
+
+    void severalLeftFilesAreOfferedInOneDialog() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        std::string firstPath;
+        std::string first;
+        MeasureThenCrash(fixture, 1, firstPath, first);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // A second left file, of another program that ended.
+        const std::string second =
+            fixture.RecoveryFolder() + "/" + RecoveryFileName(999999, 0, 0x5eedULL);
+        WriteFile(second, first);
+
+        QStringList lines;
+        WhenModalShows([&lines](QDialog& dialog) {
+            for (int i = 0; i < 2; ++i) {
+                auto* box =
+                    dialog.findChild<QCheckBox*>(ControlObjectName(IDC_RECOVERY_FIRST_FILE + i));
+                if (box) {
+                    lines << box->text();
+                    QVERIFY(box->isChecked());
+                }
+            }
+            dialog.findChild<QCheckBox*>(ControlObjectName(IDC_RECOVERY_FIRST_FILE + 1))->click();
+            dialog.findChild<QPushButton*>(ControlObjectName(IDOK))->click();
+        });
+        QVERIFY(fixture.Start());
+        QCOMPARE(lines.size(), 2);
+        for (const QString& line : lines) {
+            QVERIFY2(line.endsWith(", 1 of 1 averages). Restore it?"), qPrintable(line));
+        }
+        QVERIFY(fixture.messages.empty());
+        // The first (older) one is restored, the other deleted.
+        QCOMPARE(fixture.App().Documents().size(), std::size_t(2));
+        QVERIFY(!fs::exists(firstPath));
+        QVERIFY(!fs::exists(second));
+    }
+
+    void aFolderOthersMayWriteIsRefusedOnceAtStart() {
+        AppFixture fixture;
+        fs::create_directories(fixture.RecoveryFolder());
+        QCOMPARE(::chmod(fixture.RecoveryFolder().c_str(), 0777), 0);
+        QVERIFY(fixture.Start());
+        const std::string cause = "The folder " + fixture.RecoveryFolder() +
+                                  " may be written by other users than its owner.";
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
+        QCOMPARE(fixture.messages[0].text,
+                 "Measurements that are not saved cannot be recovered after a crash. " + cause);
+        QCOMPARE(MessagePaneText(fixture),
+                 QString::fromStdString("Unsaved measurements cannot be recovered: " + cause));
+        RunAverages(fixture, 1, [] {});
+        QVERIFY(ActiveRecoveryFile(fixture).empty());
+        QVERIFY(fs::is_empty(fixture.RecoveryFolder()));
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
+    }
+
+    void aWriteThatFailsIsSaidOnce() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        QVERIFY(fixture.messages.empty());
+        InjectFileFaultForTesting(FileStep::Sync, 1, ENOSPC);
+        RunAverages(fixture, 1, [] {});
+        ClearFileFaultsForTesting();
+        QTRY_COMPARE(fixture.messages.size(), std::size_t(1));
+        const std::string cause =
+            "Cannot save file " + ActiveRecoveryFile(fixture) + ": No space left on device.";
+        QCOMPARE(fixture.messages[0].text,
+                 "Measurements that are not saved cannot be recovered after a crash. " + cause);
+        QCOMPARE(MessagePaneText(fixture),
+                 QString::fromStdString("Unsaved measurements cannot be recovered: " + cause));
+        InjectFileFaultForTesting(FileStep::Sync, 1, ENOSPC);
+        RunAverages(fixture, 1, [] {});
+        fixture.App().Recovery().Flush();
+        ClearFileFaultsForTesting();
+        QTest::qWait(100);
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
     }
 
     void savingRemovesTheFile() {

@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
+#include <optional>
+#include <set>
 
 #include "app/command_actions.h"
 #include "app/mainfrm.h"
@@ -36,6 +38,8 @@ const std::vector<Popup> kMenu128 = {
      {{"&New\tCtrl+N", 57600},
       {"&Open...\tCtrl+O", 57601},
       kSep,
+      {"&Browse folder...", 32841},
+      kSep,
       {"Recent File", 57616},
       kSep,
       {"&Close", 57602},
@@ -52,39 +56,46 @@ const std::vector<Popup> kMenu129 = {
       {"&Save\tCtrl+S", 57603},
       {"Save &As...", 57604},
       kSep,
-      {"Export data", 32771},
-      {"Export &picture...", 32820},
+      {"Export &data", 32771},
+      {"Export p&icture...", 32820},
       kSep,
       {"&Print...\tCtrl+P", 57607},
       {"Print Pre&view", 32822},
       kSep,
+      {"P&roperties...", 32840},
+      kSep,
+      {"&Browse folder...", 32841},
+      kSep,
       {"Recent File", 57616},
       kSep,
       {"E&xit", 57665}}},
-    {"Measurement",
-     {{"Instrument...", 32810},
+    {"&Measurement",
+     {{"Set &calibration coefficients", 32772},
+      {"Sample time and integrator &gain settings", 32780},
+      {"Set scope mode sample &rate", 32779},
       kSep,
-      {"Set calibration coefficients", 32772},
-      {"Sample time and integrator gain settings", 32780},
-      {"Set scope mode sample rate", 32779},
+      {"Sa&ve settings", 32773},
+      {"&Load settings", 32774},
       kSep,
-      {"Save settings", 32773},
-      {"Load settings", 32774},
+      {"&Normal mode", 32775},
+      {"&Background compensation", 32776},
+      {"Scope: &photodiode preamp", 32777},
+      {"Scope: integrator o&utput", 32778},
       kSep,
-      {"Normal mode", 32775},
-      {"Background compensation", 32776},
-      {"Scope: photodiode preamp", 32777},
-      {"Scope: integrator output", 32778},
+      {"Pulse &height measurement mode", 32800},
       kSep,
-      {"Pulse height measurement mode", 32800},
+      {"Calibrate &offset", 32785},
       kSep,
-      {"Calibrate offset", 32785},
-      {"Stop\tEsc", 32801},
+      {"E&xternal trigger", 32794},
+      {"Rising e&dge triggering", 32795},
+      {"&Falling edge triggering", 32796},
       kSep,
-      {"External trigger", 32794},
-      {"Rising edge triggering", 32795},
-      {"Falling edge triggering", 32796}}},
-    {"&Analysis", {{"&Fit exponentials...", 32830}}},
+      {"S&tart\tF5", 1002},
+      {"&Stop\tEsc", 32801},
+      kSep,
+      {"&Instrument...", 32810},
+      kSep,
+      {"S&eries...", 32832}}},
     {"&Edit",
      {{"&Undo\tCtrl+Z", 57643},
       kSep,
@@ -99,15 +110,96 @@ const std::vector<Popup> kMenu129 = {
       kSep,
       {"&Reset zoom\tHome", 32823},
       {"Time &labels", 32824}}},
+    {"&Analysis", {{"&Fit exponentials...", 32830}}},
     {"&Window",
      {{"&New Window", 57648},
       {"&Cascade", 57650},
       {"&Tile", 57651},
       {"&Arrange Icons", 57649},
       kSep,
-      {"Com&pare...", 32831}}},
+      {"Com&pare...", 32831},
+      kSep,
+      {"&1 WQD1", 0xFFFF}}},  // the open windows, numbered
     {"&Help", {{"&About WQD...", 57664}}},
 };
+
+// Menu 129 as the program first had it: every item keeps its words and its
+// place, only a mnemonic marker may be added. In File, the recent files and
+// Exit are the menu's last items.
+const std::vector<Popup> kOriginalMenu129 = {
+    {"&File",
+     {{"&New\tCtrl+N", 57600},
+      {"&Open...\tCtrl+O", 57601},
+      {"&Close", 57602},
+      {"&Save\tCtrl+S", 57603},
+      {"Save &As...", 57604},
+      kSep,
+      {"Export data", 32771},
+      kSep,
+      {"Recent File", 57616},
+      kSep,
+      {"E&xit", 57665}}},
+    {"Measurement",
+     {{"Set calibration coefficients", 32772},
+      {"Sample time and integrator gain settings", 32780},
+      {"Set scope mode sample rate", 32779},
+      kSep,
+      {"Save settings", 32773},
+      {"Load settings", 32774},
+      kSep,
+      {"Normal mode", 32775},
+      {"Background compensation", 32776},
+      {"Scope: photodiode preamp", 32777},
+      {"Scope: integrator output", 32778},
+      kSep,
+      {"Pulse height measurement mode", 32800},
+      kSep,
+      {"Calibrate offset", 32785},
+      kSep,
+      {"External trigger", 32794},
+      {"Rising edge triggering", 32795},
+      {"Falling edge triggering", 32796}}},
+    {"&Edit",
+     {{"&Undo\tCtrl+Z", 57643},
+      kSep,
+      {"Cu&t\tCtrl+X", 57635},
+      {"&Copy\tCtrl+C", 57634},
+      {"&Paste\tCtrl+V", 57637}}},
+    {"&View", {{"&Toolbar", 59392}, {"&Status Bar", 59393}}},
+    {"&Window",
+     {{"&New Window", 57648}, {"&Cascade", 57650}, {"&Tile", 57651}, {"&Arrange Icons", 57649}}},
+    {"&Help", {{"&About WQD...", 57664}}},
+};
+
+// A menu text without its mnemonic marker ("&&" stays one "&").
+QString WithoutMnemonic(QString text) {
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove('&')
+        .replace(QChar(1), QChar('&'));
+}
+
+// The mnemonic of a menu text, lower case; none when it has no marker.
+std::optional<QChar> MnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') {
+                return text[i + 1].toLower();
+            }
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<QAction*> ShownActions(const QMenu& menu) {
+    std::vector<QAction*> shown;
+    for (QAction* action : menu.actions()) {
+        if (action->isVisible()) {
+            shown.push_back(action);
+        }
+    }
+    return shown;
+}
 
 // 0 stands for a separator.
 const std::vector<UINT> kToolbar = {57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     57607,
@@ -118,12 +210,7 @@ void CompareMenus(const std::vector<QMenu*>& menus, const std::vector<Popup>& ex
     QCOMPARE(menus.size(), expected.size());
     for (std::size_t p = 0; p < expected.size(); ++p) {
         QCOMPARE(menus[p]->title(), QString(expected[p].title));
-        std::vector<QAction*> shown;
-        for (QAction* action : menus[p]->actions()) {
-            if (action->isVisible()) {
-                shown.push_back(action);
-            }
-        }
+        const std::vector<QAction*> shown = ShownActions(*menus[p]);
         QCOMPARE(shown.size(), expected[p].items.size());
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const Item& item = expected[p].items[i];
@@ -131,7 +218,9 @@ void CompareMenus(const std::vector<QMenu*>& menus, const std::vector<Popup>& ex
                 QVERIFY2(shown[i]->isSeparator(), expected[p].title);
             } else {
                 QCOMPARE(shown[i]->text(), QString(item.text));
-                QCOMPARE(shown[i]->data().toUInt(), item.id);
+                if (item.id != 0xFFFF) {
+                    QCOMPARE(shown[i]->data().toUInt(), item.id);
+                }
             }
         }
     }
@@ -152,6 +241,66 @@ private slots:
         fixture.Command(ID_FILE_CLOSE);
         QCOMPARE(fixture.Main().CurrentMenuId(), 128);
         CompareMenus(fixture.Main().CurrentMenus(), kMenu128);
+    }
+
+    void theOriginalMenusAndItemsKeepTheirWordsAndPlaces() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::vector<QMenu*> menus = fixture.Main().CurrentMenus();
+        // The original menus in their order: the first four where they were,
+        // Window and Help last.
+        QVERIFY(menus.size() >= kOriginalMenu129.size());
+        for (std::size_t p = 0; p < kOriginalMenu129.size(); ++p) {
+            const std::size_t at = p < 4 ? p : menus.size() - (kOriginalMenu129.size() - p);
+            const Popup& original = kOriginalMenu129[p];
+            QCOMPARE(WithoutMnemonic(menus[at]->title()), WithoutMnemonic(original.title));
+            const std::vector<QAction*> shown = ShownActions(*menus[at]);
+            QVERIFY(shown.size() >= original.items.size());
+            // In File, the items from the recent files on are the menu's last.
+            const std::size_t tail = p == 0 ? 4 : 0;
+            for (std::size_t i = 0; i < original.items.size(); ++i) {
+                const std::size_t place = i + tail < original.items.size()
+                                              ? i
+                                              : shown.size() - (original.items.size() - i);
+                const Item& item = original.items[i];
+                QAction* action = shown[place];
+                if (item.id == 0) {
+                    QVERIFY2(action->isSeparator(), qPrintable(menus[at]->title()));
+                    continue;
+                }
+                QCOMPARE(action->data().toUInt(), item.id);
+                QCOMPARE(WithoutMnemonic(action->text()), WithoutMnemonic(item.text));
+            }
+        }
+    }
+
+    void everyMenuAndItemHasAMnemonicOfItsOwn() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.Command(ID_WINDOW_NEW);  // two windows in the list
+        fixture.Main().UpdateCommandUI();
+        for (const int menuId : {129, 128}) {
+            if (menuId == 128) {
+                fixture.Command(ID_FILE_CLOSE);
+                QCOMPARE(fixture.Main().CurrentMenuId(), 128);
+            }
+            std::set<QChar> titles;
+            for (const QMenu* menu : fixture.Main().CurrentMenus()) {
+                const std::optional<QChar> title = MnemonicOf(menu->title());
+                QVERIFY2(title && titles.insert(*title).second, qPrintable(menu->title()));
+                std::set<QChar> keys;
+                for (const QAction* action : ShownActions(*menu)) {
+                    // The grayed placeholder of an empty recent-file list takes no key.
+                    if (action->isSeparator() || action->text() == QStringLiteral("Recent File")) {
+                        continue;
+                    }
+                    const std::optional<QChar> key = MnemonicOf(action->text());
+                    QVERIFY2(key, qPrintable(menu->title() + ": " + action->text()));
+                    QVERIFY2(keys.insert(*key).second,
+                             qPrintable(menu->title() + ": " + action->text()));
+                }
+            }
+        }
     }
 
     void toolbarButtonsInOrderWithSeparators() {
@@ -222,14 +371,14 @@ private slots:
             {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Shift+Del", 57635},
             {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637},     {"F6", 57680},
             {"Shift+F6", 57681}, {"Ctrl+P", 57607},        {"Ctrl+Shift+C", 32821},
-            {"Home", 32823},     {"Esc", 32801},
+            {"Home", 32823},     {"Esc", 32801},           {"F5", 1002},
         };
         std::map<QString, UINT> found;
         for (const Accelerator& accelerator : FindAccelerators(128)->entries) {
             found[KeySequenceOf(accelerator).toString()] = accelerator.id;
         }
         QCOMPARE(found, expected);
-        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(17));
+        QCOMPARE(fixture.Main().findChildren<QShortcut*>().size(), qsizetype(18));
 
         // Ctrl+N through the window opens a second document.
         fixture.Main().activateWindow();
@@ -253,8 +402,8 @@ private slots:
         auto* progress = bar->findChild<QWidget*>("indicator32802");
         QVERIFY(progress && progress->findChild<QProgressBar*>());
         QVERIFY(progress->isHidden());
-        for (const char* pane : {"indicator32825", "indicator32811", "indicator59137",
-                                 "indicator59138", "indicator59139"}) {
+        for (const char* pane : {"indicator32803", "indicator32825", "indicator32811",
+                                 "indicator59137", "indicator59138", "indicator59139"}) {
             QVERIFY2(texts.contains(pane), pane);
         }
     }

@@ -22,15 +22,6 @@
 
 namespace {
 
-// Starts a run of three averages three seconds apart in the active window
-// and waits for the pause after the first.
-void StartSlowRun(AppFixture& fixture) {
-    qobject_cast<QLineEdit*>(fixture.Control(IDC_AVERAGES))->setText("3");
-    qobject_cast<QLineEdit*>(fixture.Control(IDC_REPETITION))->setText("3");
-    QTest::mouseClick(qobject_cast<QPushButton*>(fixture.Control(IDC_START)), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.ActiveDoc()->m_nAveragesDone, 1, 5000);
-}
-
 QWidget* ProgressPane(AppFixture& fixture) {
     return fixture.Main().statusBar()->findChild<QWidget*>(
         QStringLiteral("indicator%1").arg(ID_INDICATOR_PROGRESS));
@@ -75,7 +66,7 @@ private slots:
 
         QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 1);
         QVERIFY(fixture.messages.empty());
-        QCOMPARE(fixture.Main().statusBar()->findChild<QLabel*>("indicator0")->text(),
+        QCOMPARE(fixture.Main().statusBar()->findChild<QLabel*>("indicator32803")->text(),
                  QString("Stopped after 1 of 3 averages."));
         QVERIFY(pane->isHidden());
         fixture.Main().UpdateCommandUI();

@@ -189,7 +189,7 @@ private slots:
         fixture.ActiveFrame()->showMaximized();
         fixture.Main().UpdateCommandUI();
         QCOMPARE(fixture.Main().windowTitle(), QString("WQD - [WQD1]"));
-        QTest::qWait(3 * CMainFrame::kIdleUpdateMs);  // the idle update leaves it so
+        fixture.Main().UpdateCommandUI();  // what the idle update runs leaves it so
         QCOMPARE(fixture.Main().windowTitle(), QString("WQD - [WQD1]"));
 
         fixture.Command(ID_FILE_NEW);

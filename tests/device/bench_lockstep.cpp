@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/pty_server.h"
 #include "device/tty_backend.h"
 #include "device/usbport.h"

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/ftdi_backend.h"
 #include "device/sim/sim_backend.h"
 #include "device/tty_backend.h"

@@ -11,12 +11,13 @@
 
 #include <optional>
 
+#include "acquisition/instrument_link.h"
 #include "device/attached_devices.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
 #include "tests/support/fake_ftdi.h"
-#include "view/instrument_link.h"
 
 namespace {
 
@@ -84,12 +85,12 @@ TEST_F(FtdiBackendTest, ChosenSerialNumberDecidesWhichBridgeTheInstrumentLinkOpe
     FakeBridge& chosen = bus.Add("A800c6Jg", "WQD instrument");
     ASSERT_EQ(SelectBridge("ftdi:A800c6Jg"), "");
     CUsbPort port;
-    ASSERT_TRUE(OpenInstrumentLink(port));
+    ASSERT_TRUE(OpenInstrumentLink(port, SelectedDevice()));
     EXPECT_TRUE(chosen.isOpen);
     port.Close();
 
     ASSERT_EQ(SelectBridge("ftdi"), "");
-    ASSERT_TRUE(OpenInstrumentLink(port));
+    ASSERT_TRUE(OpenInstrumentLink(port, SelectedDevice()));
     EXPECT_FALSE(chosen.isOpen) << "without a serial number, the first bridge";
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/bridge_registry.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
 #include "tests/support/fake_ftdi.h"

@@ -1,6 +1,10 @@
 // `wqdtool simulate` as a separate process, reached through the tty backend
 // with real byte I/O.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/sim_instrument.h"
 #include "device/tty_backend.h"
 #include "device/tty_usb_strings.h"
@@ -89,8 +94,51 @@ TEST_F(SimulateCommandTest, VanishingSimulatorHangsUpTheTerminal) {
     EXPECT_THAT(simulator.Errors(), HasSubstr("vanished after 2 bytes"));
 }
 
+// A killed host cannot give up the terminal's exclusive use itself: the
+// simulator gives it up once the host has gone, so the next host connects.
+// While the host lives, nobody else may.
+TEST_F(SimulateCommandTest, NextHostConnectsAfterAHostWasKilled) {
+    SimulatorProcess simulator({});
+    const std::string path = simulator.Path();
+    ASSERT_THAT(path, HasSubstr("/dev/pts/"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t host = ::fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        CTtyBackend tty(path);
+        ScopedBridgeBackend useTty(tty);
+        CUsbPort port;
+        const char opened = port.OpenByIndex(0, 1500000, 8) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &opened, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(opened, 'y');
+
+    m_tty = std::make_unique<CTtyBackend>(path);
+    m_useTty = std::make_unique<ScopedBridgeBackend>(*m_tty);
+    EXPECT_NE(m_port.OpenByIndex(0, 1500000, 8), 0);
+    EXPECT_THAT(LastBridgeErrorDetail(), HasSubstr("is busy"));
+
+    ::kill(host, SIGKILL);
+    ASSERT_EQ(::waitpid(host, nullptr, 0), host);
+    // The simulator hears of the host's end a moment later.
+    int result = 1;
+    for (int tries = 0; tries < 100 && (result = m_port.OpenByIndex(0, 1500000, 8)) != 0; ++tries) {
+        ::usleep(20000);
+    }
+    ASSERT_EQ(result, 0) << LastBridgeErrorDetail();
+    m_port.WriteByte('@', nullptr);
+    EXPECT_EQ(m_port.ReadByte(), '@');
+}
+
 TEST(SimulateCommandUsageTest, BadOptionsAreUsageErrors) {
-    for (const char* bad : {"--drop-every", "--seed", "--bogus"}) {
+    for (const char* bad : {"--drop-every", "--seed", "--bogus", "--late-tail"}) {
         SimulatorProcess simulator({bad, bad == std::string("--bogus") ? "1" : "x"});
         EXPECT_EQ(simulator.Wait(), 2) << bad;
         EXPECT_THAT(simulator.Errors(), HasSubstr("usage: wqdtool simulate")) << bad;

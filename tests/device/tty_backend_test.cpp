@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/tty_usb_strings.h"
 #include "device/usb_sysfs.h"

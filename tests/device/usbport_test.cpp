@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
 #include "device/ftdi_backend.h"
 #include "device/sim/sim_backend.h"

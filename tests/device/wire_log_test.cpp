@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/sim_backend.h"
 #include "device/tty_backend.h"
 #include "device/usbport.h"

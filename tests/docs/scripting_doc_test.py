@@ -1,8 +1,9 @@
 """Runs the examples of docs/scripting.md as a reader would: the wqdtool
-export commands on example.wqd, then every Python block in order in one
-namespace, in a scratch folder. Then checks that the document read with
-numpy alone holds exactly what wqdtool exported as CSV and JSON, which pins
-the offsets of the file layout the page gives.
+export and annotate commands on example.wqd, then every Python block in
+order in one namespace, in a scratch folder. Then checks that the document
+read with numpy alone holds exactly what wqdtool exported as CSV and JSON,
+which pins the offsets of the file layout the page gives, and that the
+details read with the standard library are those wqdtool reads.
 
 usage: scripting_doc_test.py WQDTOOL PROJECT_FOLDER
 """
@@ -25,9 +26,11 @@ def main():
     wqdtool, project = (os.path.abspath(argument) for argument in sys.argv[1:3])
     page = open(os.path.join(project, "docs", "scripting.md"), encoding="utf-8").read()
     blocks = re.findall(r"```python\n(.*?)```", page, re.S)
-    commands = re.findall(r"^    (wqdtool export example\.wqd .*)$", page, re.M)
-    assert len(blocks) == 3, f"{len(blocks)} Python blocks"
-    assert len(commands) == 1, commands
+    commands = re.findall(r"^    (wqdtool (?:export|annotate) example\.wqd .*)$", page, re.M)
+    assert len(blocks) == 4, f"{len(blocks)} Python blocks"
+    assert len(commands) == 2, commands
+    # The details are given before the exports, as the page's reader does.
+    commands.sort(key=lambda command: "annotate" not in command)
     commands.append(re.search(r"`(wqdtool export example\.wqd --format json[^`]*)`", page)[1])
 
     with tempfile.TemporaryDirectory() as folder:
@@ -36,6 +39,8 @@ def main():
         for command in commands:
             arguments = shlex.split(command)
             subprocess.run([wqdtool] + arguments[1:], check=True)
+        info = json.loads(subprocess.run([wqdtool, "info", "--json", "example.wqd"], check=True,
+                                         capture_output=True, text=True).stdout)
         namespace = {}
         output = io.StringIO()
         with contextlib.redirect_stdout(output):
@@ -55,7 +60,10 @@ def main():
     for name, value in settings.items():
         assert record[name] == value, (name, record[name], value)
     assert document["time_us"] == time.tolist()
-    print("scripting.md: the numpy reader, the CSV and the JSON agree")
+    details = namespace["details"]
+    assert details == info["details"] == document["details"], (details, info["details"])
+    assert details["sample"] == "leaf 3", details
+    print("scripting.md: the numpy reader, the CSV, the JSON and the details agree")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "tests/support/child_process.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -187,14 +188,58 @@ TEST_F(AtomicFile, HardLinkedFileIsWrittenInPlaceForEveryName) {
     EXPECT_EQ(StatOf(path).st_ino, inode);
     EXPECT_EQ(StatOf(path).st_nlink, 2u);
 
-    // A failed write in place puts the old bytes back.
-    InjectFileFaultForTesting(FileStep::Write, 2, ENOSPC);
+    // A failed write in place (one write of the whole content) puts the old
+    // bytes back.
+    InjectFileFaultForTesting(FileStep::Write, 1, ENOSPC);
     EXPECT_EQ(ReplaceFileAtomically(path, oldText),
               "Cannot save file " + path + ": No space left on device.");
     EXPECT_EQ(ReadText(dir / "b.wqd"), newText);
     InjectFileFaultForTesting(FileStep::Sync, 1, EIO);
     EXPECT_NE(ReplaceFileAtomically(path, oldText), "");
     EXPECT_EQ(ReadText(dir / "b.wqd"), newText);
+}
+
+// What a save leaves when the process is killed at each of its steps, in
+// place (a hard-linked file) and by renaming: for content whose end is
+// stated, the old content or the new one followed by nothing but zeros; for
+// text, the old content, nothing, or the new content. Never the new content
+// followed by the old tail, nor part of the new content over the old.
+TEST_F(AtomicFile, AKillAtAnyStepLeavesTheOldOrTheNewContentNeverAMixture) {
+    const std::string longOld = oldText + oldText;  // longer than the new content
+    struct Case {
+        const char* what;
+        ContentEnd end;
+        bool hardLinked;
+        std::vector<std::string> allowed;
+    };
+    const std::string zeros(longOld.size() - newText.size(), '\0');
+    const Case cases[] = {
+        {"record in place", ContentEnd::Stated, true, {longOld, newText + zeros, newText}},
+        {"text in place", ContentEnd::EndOfFile, true, {longOld, "", newText}},
+        {"record renamed", ContentEnd::Stated, false, {longOld, newText}},
+        {"text renamed", ContentEnd::EndOfFile, false, {longOld, newText}},
+    };
+    const FileStep steps[] = {FileStep::CreateTemporary, FileStep::Write,  FileStep::Sync,
+                              FileStep::Truncate,        FileStep::Rename, FileStep::SyncFolder};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / "f.wqd";
+        testsupport::KillAtEveryStep(
+            {std::begin(steps), std::end(steps)},
+            [&] {
+                fs::remove(dir / "link.wqd");
+                WriteText(path, longOld);
+                if (c.hardLinked) {
+                    fs::create_hard_link(path, dir / "link.wqd");
+                }
+            },
+            [&] { ReplaceFileAtomically(path, newText, c.end); },
+            [&] {
+                const std::string left = ReadText(path);
+                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), left), c.allowed.end())
+                    << "left " << left.size() << " bytes: " << left;
+            });
+    }
 }
 
 TEST_F(AtomicFile, WritableFileInAFolderThatIsNotIsWrittenInPlace) {

@@ -44,6 +44,36 @@ TEST(DefaultExtension, OpenTakesAnExistingFileByItsOwnName) {
     EXPECT_EQ(FileDialogChoice(save, dir / "plain"), dir / "plain.wqd");
 }
 
+// A picture's format: the filter chosen sets the extension unless the name
+// already ends in one of the filters' extensions.
+TEST(DefaultExtension, FilterChosenSetsTheExtensionUnlessOneOfItsFormatsWasTyped) {
+    FileDialogRequest save{false, "png", "", OFN_OVERWRITEPROMPT,
+                           "PNG images (*.png)|*.png|SVG drawings (*.svg)|*.svg|"
+                           "PDF documents (*.pdf)|*.pdf|All files|*.*||"};
+    save.extensionFromFilter = true;
+    EXPECT_EQ(FilterExtensions(save.filter), (std::vector<std::string>{"png", "svg", "pdf", ""}));
+    struct Case {
+        const char* typed;
+        int filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/p/typed-svg", 1, "/p/typed-svg.svg"},  // the filter's, not the default
+        {"/p/chart", 2, "/p/chart.pdf"},
+        {"/p/chart.", 1, "/p/chart.svg"},
+        {"/p/chart.png", 1, "/p/chart.png"},  // typed and supported: it wins
+        {"/p/chart.SVG", 0, "/p/chart.SVG"},
+        {"/p/run.v2", 0, "/p/run.v2.png"},  // not a format: the filter's is added
+        {"/p.d/chart", 0, "/p.d/chart.png"},
+        {"/p/chart", 3, "/p/chart"},  // all files: as typed
+        {"/p/chart", 9, "/p/chart"},  // no such filter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileDialogChoice(save, FileDialogAnswer(c.typed, c.filter)), c.expected)
+            << c.typed << " with filter " << c.filter;
+    }
+}
+
 TEST(DefaultExtension, HeadlessHostAnswersWithTheSameRule) {
     HeadlessHost host;
     host.QueueFileDialogAnswer("/data/results.");

@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a document file through the framework's open
 // flow, from memory. A refused file shows one message; a loaded record keeps
-// the counts within the arrays that export, drawing and a run index by them.
+// the counts within the arrays that export, drawing and a run index by them,
+// and is then exported, fitted and drawn as a user would.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TrapUnlessWithinArrays(*doc);
+    UseLoadedDocument(*doc);
     return 0;
 }

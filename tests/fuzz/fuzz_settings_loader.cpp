@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a settings file into a new document, from memory.
 // The settings are taken (and the document marked modified) or refused with
 // one message; the record keeps the counts within the arrays that export,
-// drawing and a run index by them.
+// drawing and a run index by them, and is then exported, fitted and drawn.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();  // taken and marked modified, or refused with one message
     }
     TrapUnlessWithinArrays(*doc);
+    UseLoadedDocument(*doc);
     return 0;
 }

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the seed files of the document and settings loader fuzzers (small
-valid files and files cut short at the places the loaders care about) and of
-the kept fit's reader (a kept fit and damaged ones). The
-seed folders hold exactly what this script writes; what fuzzing finds is kept
-in tests/fuzz/corpus/ (scripts/fuzz.sh)."""
+"""Writes the seed files of the document and settings loader fuzzers, of
+the measurement details' reader and of the kept fit's reader: small valid
+files and files cut short at the places the loaders care about, trailers and
+kept fits whole and damaged. The seed folders hold exactly what this script
+writes; what fuzzing finds is kept in tests/fuzz/corpus/ (scripts/fuzz.sh)."""
 import json
 import os
 import shutil
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DOCUMENT_SIGNATURE = 0x41AD7871
@@ -31,6 +32,27 @@ def settings(**kwargs):
     return struct.pack("<I", SETTINGS_SIGNATURE) + settings_block(**kwargs)
 
 
+DETAILS = {
+    "program": {"name": "WQD", "version": "1.0"},
+    "run": {"started": "2026-12-16T10:41:07Z", "ended": "2026-12-16T10:42:30Z",
+            "device": "sim", "serial_number": "WQD00001", "revision": 1, "sampling_rate": 2,
+            "external_trigger": False, "falling_edge": False, "pulse_height": False,
+            "averages_planned": 4, "averages_done": 4, "outcome": "completed"},
+    "series": {"name": "light curve", "step": 3},
+    "sample": "leaf 3, dark-adapted", "operator": "R. \u00c5str\u00f6m", "notes": "line\nline",
+    "fit": {"model": "exp2", "values": [1.5, 2.5]},
+    "newer": {"kept": [1, None, True]},
+    "record": {"m_nMode": 2, "m_dSignalMin": 0.125, "m_dSignalMax": "inf",
+               "m_dBackgroundMin": "-nan", "m_dBackgroundMax": 0},
+}
+
+
+def trailer(head, text, magic=b"WQDDETL1"):
+    """The measurement details after a record whose first 77 bytes are head."""
+    body = magic + struct.pack("<I", len(text)) + text
+    return body + struct.pack("<I", zlib.crc32(body, zlib.crc32(head)))
+
+
 def write_seeds(folder, files):
     path = os.path.join(HERE, "seeds", folder)
     shutil.rmtree(path, ignore_errors=True)
@@ -41,6 +63,7 @@ def write_seeds(folder, files):
 
 
 full = document()
+measured = full + trailer(full[:77], json.dumps(DETAILS).encode())
 write_seeds("document_loader", {
     "valid.wqd": full,
     "no_data.wqd": document(points=0, averages=1, done=0),
@@ -49,7 +72,28 @@ write_seeds("document_loader", {
     "cut_in_settings.wqd": full[:50],
     "settings_signature.wqd": settings(),
     "flag_two.wqd": full[:76] + bytes([2]) + full[77:200],
+    "details.wqd": measured,
+    "details_cut.wqd": measured[:-3],
+    "details_bad_crc.wqd": measured[:-1] + bytes([measured[-1] ^ 1]),
 })
+
+# The details' reader takes the bytes after the record, after one byte that
+# chooses whether the fuzzer sets the CRC right (odd) or leaves it (even);
+# its record has the default settings: the signature, then zeros.
+default_head = struct.pack("<I", DOCUMENT_SIGNATURE) + bytes(73)
+good = trailer(default_head, json.dumps(DETAILS).encode())
+write_seeds("details_trailer", {
+    "valid": b"\x00" + good,
+    "valid_unknown_only": b"\x00" + trailer(default_head, b'{"from":{"a":"newer program"}}'),
+    "crc_set_by_fuzzer": b"\x01" + good[:-4] + bytes(4),
+    "wrong_kinds": b"\x01" + trailer(default_head, b'{"sample":1,"run":{"revision":"one"}}'),
+    "deep": b"\x01" + trailer(default_head, b'{"a":' + b"[" * 70 + b"]" * 70 + b"}"),
+    "too_long": b"\x00" + good[:8] + struct.pack("<I", 1024 * 1024 + 1) + good[12:],
+    "cut": b"\x00" + good[:30],
+    "wrong_magic": b"\x00" + trailer(default_head, b"{}", magic=b"WQDDETL2"),
+    "empty": b"\x00",
+})
+
 write_seeds("settings_loader", {
     "valid.wqs": settings(),
     "cut_in_scale.wqs": settings()[:48],

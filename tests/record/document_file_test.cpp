@@ -5,13 +5,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <sstream>
 
 #include "framework/archive.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_host.h"
+#include "framework/log.h"
 #include "record/document_io.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
@@ -85,8 +89,11 @@ TEST_F(DocumentFile, LayoutOfEveryFieldAndLength) {
 TEST_F(DocumentFile, RoundTripKeepsEveryBitAndResetsRunFields) {
     CWQDDoc doc;
     FillSettings(doc);
-    doc.m_dScale = FromBits(0x7FF0000000000123);   // a NaN with a payload
-    doc.m_dOffset = FromBits(0xFFF8000000000001);  // a negative quiet NaN
+    // Finite coefficients of every odd kind (not-a-number ones are replaced
+    // when read: UnusableValuesForTheInstrument...); the arrays below hold
+    // not-a-number values of every kind too.
+    doc.m_dScale = FromBits(0x0000000000000001);   // the smallest subnormal
+    doc.m_dOffset = FromBits(0xFFEFFFFFFFFFFFFF);  // the most negative double
     doc.m_dAdcTime = -0.0;
     std::mt19937_64 random(7);
     // Every point and row, also those beyond m_nPoints and m_nAveragesDone.
@@ -166,6 +173,54 @@ TEST_F(DocumentFile, RefusedFilesShowOneMessageAndWriteNoProfile) {
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text,
               "Cannot open file " + missing + ": No such file or directory.");
+}
+
+// The data of a document are worth opening even when a value for the next
+// run cannot be used: that value gets its default, and the log says so.
+TEST_F(DocumentFile, UnusableValuesForTheInstrumentGetTheirDefaultsWithANote) {
+    const Bytes valid = ValidImage();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t gain;  // at kOffsetIntegrationGain
+        double value;        // a double at offset otherwise
+        std::string note;
+    };
+    const Case cases[] = {
+        {"integration gain 7", kOffsetIntegrationGain, 7, 0,
+         "integration gain 7 is none the program offers"},
+        {"integration gain -7", kOffsetIntegrationGain, 0xFFFFFFF9, 0,
+         "integration gain -7 is none the program offers"},
+        {"scale NaN", kOffsetScale, 0, std::nan(""), "scale nan is no finite number"},
+        {"offset infinite", kOffsetOffset, 0, inf, "offset inf is no finite number"},
+        {"A/D time -infinite", kOffsetAdcTime, 0, -inf, "A/D time -inf is no finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = valid;
+        if (c.offset == kOffsetIntegrationGain) {
+            PutU32(bytes, c.offset, c.gain);
+        } else {
+            PutDouble(bytes, c.offset, c.value);
+        }
+        std::ostringstream log;
+        SetLogStream(&log);
+        auto doc = Open(bytes);
+        SetLogStream(nullptr);
+        ASSERT_NE(doc, nullptr);
+        const CWQDDoc defaults;
+        EXPECT_EQ(doc->m_nIntegrationGain, c.offset == kOffsetIntegrationGain ? 0 : 1);
+        EXPECT_EQ(doc->m_dScale, c.offset == kOffsetScale ? defaults.m_dScale : 2.5);
+        EXPECT_EQ(doc->m_dOffset, c.offset == kOffsetOffset ? defaults.m_dOffset : -0.125);
+        EXPECT_EQ(doc->m_dAdcTime, c.offset == kOffsetAdcTime ? defaults.m_dAdcTime : 7.75);
+        EXPECT_EQ(doc->m_nPulses, 44);  // the rest as the file holds it
+        EXPECT_NE(log.str().find("[note] " + (dir / "open.wqd") + ": the " + c.note +
+                                 "; the default is taken"),
+                  std::string::npos)
+            << log.str();
+    }
+    EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(DocumentFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {

@@ -137,7 +137,7 @@ TEST_F(Profile, DestructionWritesTheFifteenValuesInOrder) {
     EXPECT_EQ(Store().GetProfileInt("Settings", "ADC sample lock", -1), 0);
 }
 
-TEST_F(Profile, ValuesOutsideTheFormsLimitsOrNotFiniteGiveTheDefaults) {
+TEST_F(Profile, ValuesOutsideTheFormsLimitsOrTheGainsOrNotFiniteGiveTheDefaults) {
     struct IntCase {
         const char* name;
         int stored;
@@ -154,8 +154,13 @@ TEST_F(Profile, ValuesOutsideTheFormsLimitsOrNotFiniteGiveTheDefaults) {
         {"Pulse separation maximum", 10000000, &CWQDDoc::m_nSeparationMax, 10000000},
         {"Pulse separation maximum", 10000001, &CWQDDoc::m_nSeparationMax, 1000},
         {"Repetition time", -2147483647 - 1, &CWQDDoc::m_nRepetition, 1},
-        // Not a value of the form: taken as it stands.
-        {"Integration gain", 5, &CWQDDoc::m_nIntegrationGain, 5},
+        // The gains the timing dialog offers, 1x and 10x, and nothing else.
+        {"Integration gain", 1, &CWQDDoc::m_nIntegrationGain, 1},
+        {"Integration gain", 7, &CWQDDoc::m_nIntegrationGain, 0},
+        {"Integration gain", -7, &CWQDDoc::m_nIntegrationGain, 0},
+        {"Preamplifier gain", 1, &CWQDDoc::m_nPreampGain, 1},
+        {"Preamplifier gain", 2, &CWQDDoc::m_nPreampGain, 0},
+        {"Preamplifier gain", -1, &CWQDDoc::m_nPreampGain, 0},
     };
     for (const IntCase& c : ints) {
         HeadlessHost caseHost;

@@ -1,7 +1,8 @@
 // Recovery files: written after an average with the bytes of a saved
 // document, removed when the document is saved or closed, found again after
 // a program ended without removing them, and the start-up offer to restore
-// them (Yes, No, and files that cannot be read).
+// them (one alone with Yes and No, several in one dialog, files that cannot
+// be read), and what keeps them safe from others who might write there.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,14 +13,19 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "framework/atomic_file.h"
+#include "framework/dialog.h"
+#include "framework/dialog_template.h"
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
+#include "record/record_ids.h"
 #include "record/recovery_offer.h"
 #include "record/recovery_store.h"
 #include "record/wqddoc.h"
@@ -76,16 +82,24 @@ TEST(RecoveryStore, FolderIsTheStateFoldersUnlessItIsRelative) {
     }
 }
 
-TEST(RecoveryStore, NamesItsFilesByProcessNumberAndTime) {
+TEST(RecoveryStore, NamesItsFilesByProcessTimeAndARandomSuffix) {
     const std::time_t time = 1797417660;  // 2026-12-16 10:41:00 UTC
-    EXPECT_EQ(RecoveryFileName(4242, 7, time), "unsaved-4242-7-20261216104100.wqd");
+    EXPECT_EQ(RecoveryFileName(4242, time, 0x0123456789abcdefULL),
+              "unsaved-4242-20261216104100-0123456789abcdef.wqd");
+    EXPECT_EQ(RecoveryFileOwner("unsaved-4242-20261216104100-0123456789abcdef.wqd"), 4242);
+    // The names earlier versions gave their files.
     EXPECT_EQ(RecoveryFileOwner("unsaved-4242-7-20261216104100.wqd"), 4242);
     for (const char* other :
-         {"unsaved-4242-7-20261216104100.wqd.bad", "unsaved-4242-7-2026121610410.wqd",
+         {"unsaved-4242-20261216104100-0123456789abcdef.wqd.bad",
+          "unsaved-4242-20261216104100-0123456789ABCDEF.wqd",
+          "unsaved-4242-20261216104100-0123456789abcde.wqd",
+          "unsaved-4242-20261216104100-0123456789abcdeg.wqd",
+          "unsaved-4242-2026121610410-0123456789abcdef.wqd", "unsaved-4242-7-2026121610410.wqd",
           "unsaved-4242-20261216104100.wqd", "unsaved-x-7-20261216104100.wqd",
           "unsaved-0-7-20261216104100.wqd", "unsaved--7-20261216104100.wqd", "unsaved-4242.lock",
           ".unsaved-4242-7-20261216104100.wqd.4242-1.tmp", "run.wqd",
-          "unsaved-+42-7-20261216104100.wqd"}) {
+          "unsaved-+42-7-20261216104100.wqd", "unsaved-4242-7-20261216104100-1.wqd",
+          "unsaved-99999999999999999999-7-20261216104100.wqd"}) {
         EXPECT_FALSE(RecoveryFileOwner(other)) << other;
     }
 }
@@ -135,19 +149,127 @@ TEST(RecoveryStore, WritesTheSavedBytesPrivatelyAndRemovesThemOnDiscard) {
     EXPECT_TRUE(host.Messages().empty());
 }
 
-TEST(RecoveryStore, NoFolderNoFilesAndNoMessage) {
+// The problems a store reports through its handler.
+struct Problems {
+    std::vector<std::string> causes;
+    void Watch(CRecoveryStore& store) {
+        store.SetProblemHandler([this](const std::string& cause) { causes.push_back(cause); });
+    }
+};
+
+TEST(RecoveryStore, AFolderThatCannotBeUsedIsReportedOnceAndRecoveryIsOff) {
     HeadlessHost host;
     TempDir dir;
     std::ofstream(dir / "state") << "a file where the folder should be";
-    CWQDDoc doc;
-    for (const std::string& folder : {dir / "state/WQD/recovery", std::string()}) {
-        CRecoveryStore store(folder);
+    fs::create_directory(dir / "real");
+    fs::create_symlink(dir / "real", dir / "link");
+    fs::create_directories(dir / "open");
+    fs::create_directories(dir / "group");
+    fs::create_directories(dir / "foreign");
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((dir / "group").c_str(), 0770), 0);
+    struct Case {
+        std::string folder;
+        std::string cause;
+    };
+    std::vector<Case> cases = {
+        {dir / "state/WQD/recovery",
+         "Cannot create folder " + (dir / "state/WQD") + ": Not a directory."},
+        {"", "There is no folder for them: neither XDG_STATE_HOME nor HOME names one."},
+        {dir / "link", "The folder " + (dir / "link") + " is a symbolic link."},
+        {dir / "open",
+         "The folder " + (dir / "open") + " may be written by other users than its owner."},
+        {dir / "group",
+         "The folder " + (dir / "group") + " may be written by other users than its owner."},
+    };
+    if (::geteuid() == 0) {  // only root can give a folder away
+        EXPECT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
+        cases.push_back(
+            {dir / "foreign", "The folder " + (dir / "foreign") + " is owned by another user."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CRecoveryStore store(c.folder);
+        Problems problems;
+        problems.Watch(store);
+        CWQDDoc doc;
+        store.Write(doc);
         store.Write(doc);
         store.Flush();
         EXPECT_EQ(store.PathOf(doc), "");
         EXPECT_TRUE(store.Leftovers().empty());
+        EXPECT_EQ(problems.causes, std::vector<std::string>{c.cause});
+    }
+    for (const char* folder : {"real", "open", "group", "foreign"}) {
+        EXPECT_TRUE(fs::is_empty(dir / folder)) << folder;
     }
     EXPECT_TRUE(host.Messages().empty());
+}
+
+TEST(RecoveryStore, AFailedWriteIsReportedOnceOnTheUserInterfaceThread) {
+    HeadlessHost host;
+    TempDir dir;
+    CRecoveryStore store(dir / "recovery");
+    Problems problems;
+    problems.Watch(store);
+    CWQDDoc doc;
+    // What the writer's thread handed over before now has run once this has.
+    auto processPosted = [&host] {
+        bool reached = false;
+        host.PostToUserInterface([&reached] { reached = true; });
+        host.ProcessUntil([&reached] { return reached; });
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        InjectFileFaultForTesting(FileStep::Write, 1, ENOSPC);
+        store.Write(doc);
+        store.Flush();
+        ClearFileFaultsForTesting();
+        // The handler runs on this thread, not on the writer's.
+        EXPECT_EQ(problems.causes.size(), std::size_t(attempt));
+        processPosted();
+    }
+    EXPECT_EQ(problems.causes, std::vector<std::string>{"Cannot save file " + store.PathOf(doc) +
+                                                        ": No space left on device."});
+    // Later writes are still tried.
+    store.Write(doc);
+    store.Flush();
+    EXPECT_TRUE(fs::is_regular_file(store.PathOf(doc)));
+}
+
+// Someone who could write into the folder (nobody but the user may) puts a
+// link at the name the document's next write goes to: the write replaces
+// the link and never writes through it.
+TEST(RecoveryStore, APlantedLinkAtTheNextNameIsNotWrittenThrough) {
+    HeadlessHost host;
+    TempDir dir;
+    CRecoveryStore store(dir / "recovery");
+    CWQDDoc doc;
+    FillMeasured(doc, 1);
+    store.Write(doc);
+    store.Flush();
+    const std::string path = store.PathOf(doc);
+    const Bytes victim{'m', 'i', 'n', 'e'};
+    WriteBytes(dir / "victim", victim);
+    fs::remove(path);
+    fs::create_symlink(dir / "victim", path);
+
+    FillMeasured(doc, 2);
+    store.Write(doc);
+    store.Flush();
+    EXPECT_EQ(ReadBytes(dir / "victim"), victim);
+    EXPECT_FALSE(fs::is_symlink(path));
+    std::string saved;
+    ASSERT_TRUE(doc.StoreToMemory(saved));
+    EXPECT_EQ(ReadBytes(path), Bytes(saved.begin(), saved.end()));
+
+    // A second document's file is named afresh: nobody can tell its name before.
+    CWQDDoc other;
+    store.Write(other);
+    store.Flush();
+    const std::string otherName = fs::path(store.PathOf(other)).filename().string();
+    const std::string name = fs::path(path).filename().string();
+    EXPECT_EQ(otherName.size(), name.size());
+    EXPECT_NE(otherName.substr(otherName.size() - 20), name.substr(name.size() - 20));
 }
 
 TEST(RecoveryStore, LeftoversAreTheFilesOfProgramsThatEnded) {
@@ -171,30 +293,53 @@ TEST(RecoveryStore, LeftoversAreTheFilesOfProgramsThatEnded) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::ofstream(folder + "/unsaved-999999.lock");
     const Bytes some{1, 2, 3};
-    const std::string runningFile = folder + "/" + RecoveryFileName(running, 1, 0);
-    const std::string endedFile = folder + "/" + RecoveryFileName(ended, 1, 0);
+    const std::string runningFile = folder + "/" + RecoveryFileName(running, 0, 1);
+    const std::string endedFile = folder + "/" + RecoveryFileName(ended, 0, 1);
+    const std::string offeredElsewhere = folder + "/" + RecoveryFileName(ended, 0, 4);
     for (const std::string& file :
-         {runningFile, endedFile, folder + "/notes.wqd", endedFile + ".bad"}) {
+         {runningFile, endedFile, offeredElsewhere, folder + "/notes.wqd", endedFile + ".bad"}) {
         WriteBytes(file, some);
     }
-    fs::create_directory(folder + "/" + RecoveryFileName(ended, 2, 0));
-    fs::create_symlink(endedFile, folder + "/" + RecoveryFileName(ended, 3, 0));
+    fs::create_directory(folder + "/" + RecoveryFileName(ended, 0, 2));
+    fs::create_symlink(endedFile, folder + "/" + RecoveryFileName(ended, 0, 3));
+    // Another program started at the same time offers this one.
+    int offering = ::open(offeredElsewhere.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(offering, LOCK_EX), 0);
 
-    // Oldest first: the ended program's file was written at the epoch.
+    // Oldest first: the ended program's files were written at the epoch.
     struct utimbuf epoch {};
     ASSERT_EQ(::utime(endedFile.c_str(), &epoch), 0);
+    struct utimbuf aSecondLater {
+        1, 1
+    };
+    ASSERT_EQ(::utime(offeredElsewhere.c_str(), &aSecondLater), 0);
 
     CRecoveryStore store(folder);
     CWQDDoc own;
     store.Write(own);
     store.Flush();
-    std::vector<std::string> found;
-    for (const RecoveryFile& file : store.Leftovers()) {
-        found.push_back(file.path);
+    auto paths = [](const std::vector<RecoveryFile>& files) {
+        std::vector<std::string> found;
+        for (const RecoveryFile& file : files) {
+            found.push_back(file.path);
+        }
+        return found;
+    };
+    {
+        const std::vector<RecoveryFile> files = store.Leftovers();
+        EXPECT_EQ(paths(files), (std::vector<std::string>{endedFile, crashed}));
+        EXPECT_TRUE(fs::exists(runningLock));
+        EXPECT_FALSE(fs::exists(folder + "/unsaved-999999.lock"));
+        // What this store offers, a second program does not, until it is done.
+        store.Discard(own);
+        store.Flush();
+        CRecoveryStore second(folder);
+        EXPECT_TRUE(second.Leftovers().empty());
     }
-    EXPECT_EQ(found, (std::vector<std::string>{endedFile, crashed}));
-    EXPECT_TRUE(fs::exists(runningLock));
-    EXPECT_FALSE(fs::exists(folder + "/unsaved-999999.lock"));
+    ::close(offering);
+    CRecoveryStore second(folder);
+    EXPECT_EQ(paths(second.Leftovers()),
+              (std::vector<std::string>{endedFile, offeredElsewhere, crashed}));
     ::close(held);
 }
 
@@ -214,7 +359,7 @@ protected:
     std::string LeaveMeasurement(int done, long pid) {
         CWQDDoc doc;
         FillMeasured(doc, done);
-        std::string path = m_folder + "/" + RecoveryFileName(pid, 1, 0);
+        std::string path = m_folder + "/" + RecoveryFileName(pid, 0, 1);
         fs::create_directories(m_folder);
         EXPECT_TRUE(doc.OnSaveDocument(path));
         SetWritten(path, 1797417690 + done);
@@ -241,6 +386,7 @@ protected:
 
 TEST_F(RecoveryOffer, YesRestoresAnUntitledModifiedDocumentThatOwnsTheFile) {
     const std::string left = LeaveMeasurement(7, 999990);
+    ASSERT_EQ(::chmod(left.c_str(), 0644), 0);
     CRecoveryStore store(m_folder);
     m_host.QueueMessageBoxAnswer(IDYES);
     OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
@@ -262,37 +408,33 @@ TEST_F(RecoveryOffer, YesRestoresAnUntitledModifiedDocumentThatOwnsTheFile) {
     EXPECT_TRUE(restored.IsModified());
     EXPECT_EQ(restored.GetPathName(), "");
 
-    // The file is the restored document's now, under this process's name,
-    // and goes with it.
+    // The file is the restored document's now, private, under this
+    // process's name, and goes with it.
     EXPECT_FALSE(fs::exists(left));
     const std::string owned = store.PathOf(restored);
     EXPECT_EQ(RecoveryFileOwner(fs::path(owned).filename().string()), ::getpid());
-    EXPECT_TRUE(fs::exists(owned));
+    EXPECT_EQ(ModeOf(owned), 0600u);
     EXPECT_TRUE(store.Leftovers().empty());
+    store.Write(restored);  // the next average replaces it
+    store.Flush();
+    EXPECT_EQ(store.PathOf(restored), owned);
     store.Discard(restored);
     store.Flush();
     EXPECT_FALSE(fs::exists(owned));
 }
 
-TEST_F(RecoveryOffer, NoRemovesTheFileAndUnreadableOnesAreMovedAsideOnce) {
+TEST_F(RecoveryOffer, NoRemovesTheFileAndUnreadableOnesAreMovedAsideInOneReport) {
     const std::string declined = LeaveMeasurement(3, 999991);
-    struct Damaged {
-        const char* what;
-        Bytes bytes;
-    };
     Bytes whole = ReadBytes(declined);
     Bytes wrongSignature = whole;
     wrongSignature[0] ^= 0xFF;
-    const Damaged damaged[] = {
-        {"empty", {}},
-        {"cut short", Bytes(whole.begin(), whole.end() - 8)},
-        {"no document", wrongSignature},
-    };
+    const Bytes damaged[] = {{}, Bytes(whole.begin(), whole.end() - 8), wrongSignature};
     std::vector<std::string> damagedPaths;
     long pid = 999992;
-    for (const Damaged& file : damaged) {
-        damagedPaths.push_back(m_folder + "/" + RecoveryFileName(pid++, 1, 0));
-        WriteBytes(damagedPaths.back(), file.bytes);
+    for (const Bytes& bytes : damaged) {
+        damagedPaths.push_back(m_folder + "/" + RecoveryFileName(pid++, 0, 1));
+        WriteBytes(damagedPaths.back(), bytes);
+        SetWritten(damagedPaths.back(), 1000 + pid);  // long ago, oldest first
     }
     CRecoveryStore store(m_folder);
     m_host.QueueMessageBoxAnswer(IDNO);
@@ -300,28 +442,146 @@ TEST_F(RecoveryOffer, NoRemovesTheFileAndUnreadableOnesAreMovedAsideOnce) {
 
     EXPECT_TRUE(m_opened.empty());
     EXPECT_FALSE(fs::exists(declined));
-    ASSERT_EQ(m_host.Messages().size(), 4u);
-    int offers = 0;
-    for (const auto& message : m_host.Messages()) {
-        offers += message.text.ends_with("Restore it?");
-    }
-    EXPECT_EQ(offers, 1);
+    std::string report = "3 measurements that were not saved were found but cannot be restored.";
     for (const std::string& path : damagedPaths) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_TRUE(fs::exists(path + ".bad"));
-        const std::string report =
-            "A measurement that was not saved was found but cannot be restored. The file " + path +
-            " is not a whole measurement document. It was moved to " + path + ".bad.";
-        const bool reported =
-            std::any_of(m_host.Messages().begin(), m_host.Messages().end(),
-                        [&report](const auto& message) { return message.text == report; });
-        EXPECT_TRUE(reported);
+        // Kept for 30 days from now, not from when it was written.
+        struct stat st {};
+        ASSERT_EQ(::stat((path + ".bad").c_str(), &st), 0);
+        EXPECT_GE(st.st_mtime, std::time(nullptr) - 60);
+        report += "\nThe file " + path + " is not a whole measurement document. It was moved to " +
+                  path + ".bad.";
     }
+    report += "\nFiles moved aside are removed after 30 days.";
+    ASSERT_EQ(m_host.Messages().size(), 2u);
+    EXPECT_EQ(m_host.Messages()[0].text, report);
+    EXPECT_TRUE(m_host.Messages()[1].text.ends_with(", 3 of 10 averages). Restore it?"));
 
-    // The next start finds nothing more to offer.
+    // The next start finds nothing more to offer; one damaged file alone is
+    // reported in a sentence.
+    WriteBytes(declined, {});
     OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
-    EXPECT_EQ(m_host.Messages().size(), 4u);
+    ASSERT_EQ(m_host.Messages().size(), 3u);
+    EXPECT_EQ(m_host.Messages()[2].text,
+              "A measurement that was not saved was found but cannot be restored. The file " +
+                  declined + " is not a whole measurement document. It was moved to " + declined +
+                  ".bad. Files moved aside are removed after 30 days.");
+}
+
+TEST_F(RecoveryOffer, SeveralAreOfferedInOneDialogAndTheTickedOnesRestored) {
+    const std::vector<std::string> left = {LeaveMeasurement(2, 999981), LeaveMeasurement(4, 999982),
+                                           LeaveMeasurement(6, 999983)};
+    CRecoveryStore store(m_folder);
+    std::vector<std::string> lines;
+    std::string note;
+    m_host.QueueDialogScript([&](CDialog& dialog, HeadlessWindow& window) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(window.GetControl(IDC_RECOVERY_FIRST_FILE + i).check, 1);
+            lines.push_back(window.GetControl(IDC_RECOVERY_FIRST_FILE + i).text);
+        }
+        for (const ControlTemplate& control : dialog.GetTemplate()->controls) {
+            if (control.kind == ControlKind::Label) {
+                note = control.text;
+            }
+        }
+        window.Click(IDC_RECOVERY_FIRST_FILE + 1);
+        window.Click(IDOK);
+    });
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+
+    EXPECT_EQ(m_host.DialogsShown(), std::vector<int>{IDD_RECOVERY_OFFER});
+    EXPECT_TRUE(m_host.Messages().empty());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "A measurement that was not saved was found (2026-12-16 10:41, 2 of 10 "
+                         "averages). Restore it?",
+                         "A measurement that was not saved was found (2026-12-16 10:41, 4 of 10 "
+                         "averages). Restore it?",
+                         "A measurement that was not saved was found (2026-12-16 10:41, 6 of 10 "
+                         "averages). Restore it?"}));
+    EXPECT_EQ(note, "Files that cannot be read are moved to " + m_folder +
+                        " as \u2026.wqd.bad and removed after 30 days.");
+    ASSERT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened[0]->m_nAveragesDone, 2);
+    EXPECT_EQ(m_opened[1]->m_nAveragesDone, 6);
+    for (const std::string& path : left) {
+        EXPECT_FALSE(fs::exists(path)) << path;  // two adopted, one removed
+    }
+    EXPECT_NE(store.PathOf(*m_opened[1]), "");
+}
+
+TEST_F(RecoveryOffer, CancelKeepsThemAllForTheNextStart) {
+    const std::vector<std::string> left = {LeaveMeasurement(2, 999981),
+                                           LeaveMeasurement(4, 999982)};
+    {
+        CRecoveryStore store(m_folder);
+        m_host.QueueDialogScript([](CDialog&, HeadlessWindow& window) { window.Click(IDCANCEL); });
+        OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+        EXPECT_TRUE(m_opened.empty());
+    }
+    CRecoveryStore next(m_folder);
+    std::vector<std::string> found;
+    for (const RecoveryFile& file : next.Leftovers()) {
+        found.push_back(file.path);
+    }
+    EXPECT_EQ(found, left);
+}
+
+TEST_F(RecoveryOffer, FilesSetAsideLongerThanThirtyDaysAreRemovedAtStart) {
+    fs::create_directories(m_folder);
+    const std::time_t now = std::time(nullptr);
+    const std::time_t day = 24 * 60 * 60;
+    struct Case {
+        std::string name;
+        std::time_t age;
+        bool kept;
+    };
+    const Case cases[] = {
+        {RecoveryFileName(999971, 0, 1) + ".bad", 31 * day, false},
+        {"unsaved-999972-1-19700101000000.wqd.bad", 31 * day, false},
+        {RecoveryFileName(999973, 0, 1) + ".bad", 29 * day, true},
+        {"notes.bad", 31 * day, true},
+        {RecoveryFileName(999974, 0, 1) + ".bad.bad", 31 * day, true},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(m_folder + "/" + c.name, {1});
+        SetWritten(m_folder + "/" + c.name, now - c.age);
+    }
+    CRecoveryStore store(m_folder);
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(m_folder + "/" + c.name), c.kept) << c.name;
+    }
+    EXPECT_TRUE(m_host.Messages().empty());
+}
+
+TEST_F(RecoveryOffer, FilesMovedAsideGoAfterThirtyDays) {
+    const auto daysAgo = [](int days) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(24 * days);
+    };
+    const std::string old = m_folder + "/" + RecoveryFileName(999991, 1, 0) + ".bad";
+    const std::string recent = m_folder + "/" + RecoveryFileName(999992, 1, 0) + ".bad";
+    const std::string notOurs = m_folder + "/notes.wqd.bad";
+    fs::create_directories(m_folder);
+    for (const auto& [path, age] : {std::pair{old, 31}, {recent, 29}, {notOurs, 400}}) {
+        WriteBytes(path, Bytes(10, 0));
+        fs::last_write_time(path, daysAgo(age));
+    }
+    CRecoveryStore store(m_folder);
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(m_host.Messages().empty());
+
+    // A file moved aside now keeps its 30 days, whenever it was last written.
+    const std::string damaged = m_folder + "/" + RecoveryFileName(999993, 1, 0);
+    WriteBytes(damaged, Bytes(10, 0));
+    fs::last_write_time(damaged, daysAgo(45));
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    ASSERT_TRUE(fs::exists(damaged + ".bad"));
+    EXPECT_GT(fs::last_write_time(damaged + ".bad"), daysAgo(1));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "framework/headless/headless_host.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
@@ -121,6 +124,12 @@ TEST_F(SettingsFile, IncompatibleFilesChangeNothing) {
         PutU32(bytes, offset, value);
         return bytes;
     };
+    auto withDouble = [&](std::size_t offset, double value) {
+        Bytes bytes = settings;
+        PutDouble(bytes, offset, value);
+        return bytes;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
     const std::pair<const char*, Bytes> cases[] = {
         {"3 bytes", {0x71, 0x78, 0xAD}},
         {"signature 51", with(0, 0x51AD7871)},
@@ -128,6 +137,14 @@ TEST_F(SettingsFile, IncompatibleFilesChangeNothing) {
         {"negative points", with(kOffsetPoints, 0xFFFFFFFF)},
         {"11 averages", with(kOffsetAverages, 11)},
         {"11 averages done", with(kOffsetAveragesDone, 11)},
+        // Gains the timing dialog does not offer, and coefficients that are
+        // no numbers, would reach the instrument and the data.
+        {"integration gain 7", with(kOffsetIntegrationGain, 7)},
+        {"integration gain -7", with(kOffsetIntegrationGain, 0xFFFFFFF9)},
+        {"integration gain 2", with(kOffsetIntegrationGain, 2)},
+        {"scale NaN", withDouble(kOffsetScale, std::nan(""))},
+        {"offset infinite", withDouble(kOffsetOffset, inf)},
+        {"A/D time -infinite", withDouble(kOffsetAdcTime, -inf)},
     };
     std::size_t shown = 0;
     for (const auto& [what, bytes] : cases) {
@@ -139,6 +156,18 @@ TEST_F(SettingsFile, IncompatibleFilesChangeNothing) {
         EXPECT_EQ(host.Messages().back().text, "Incompatible file format.");
         EXPECT_EQ(host.Messages().back().type, MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+TEST_F(SettingsFile, EitherGainTheDialogOffersIsTaken) {
+    for (std::uint32_t gain : {0u, 1u}) {
+        Bytes settings = ReadBytes(dir / "source.wqd");
+        settings.resize(77);
+        PutU32(settings, kOffsetIntegrationGain, gain);
+        WriteBytes(dir / "gain.wqs", settings);
+        LoadSettings(dir / "gain.wqs");
+        EXPECT_EQ(target.m_nIntegrationGain, static_cast<int>(gain));
+    }
+    EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(SettingsFile, UnreadableOrCancelledChangesNothingSilently) {

@@ -169,6 +169,19 @@ TEST(SettingsProfile, AStaleLockIsClearedAndAHeldOneDoesNotStall) {
                          ": its lock file " + lock + " is held\n");
 }
 
+// A lock that cannot be taken at all counts as held: the program goes on
+// without the profile at once, and says why. Here the lock file's name is
+// longer than a name may be, though the profile's is not.
+TEST(SettingsProfile, ALockThatCannotBeMadeCountsAsHeld) {
+    TempDir dir;
+    const std::string path = dir / (std::string(250, 'p') + ".ini");
+    WriteBytes(path, Bytes{'\n'});
+    auto result = WriteWithin(std::chrono::seconds(5), path);
+    ASSERT_TRUE(result) << "the write stalled";
+    EXPECT_EQ(*result, "dropped unusable|[note] going on without the profile " + path +
+                           ": its lock file " + path + ".lock cannot be made\n");
+}
+
 TEST(SettingsProfile, AProfileThatIsNoRegularFileIsNeitherReadNorReplaced) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layering and format checks pass on a clean tree and fail, naming the
+# The layering, format and documentation checks pass on a clean tree and fail, naming the
 # place, on a planted violation.
 #   check_scripts_test.sh SCRIPTS_DIR CLANG_FORMAT_FILE
 set -uo pipefail
@@ -52,8 +52,36 @@ expect "tools using framework/qt beyond file rendering and the profile fails" 1 
   "tools/ may not include framework/qt/painter.h" bash "$scripts"/check-layers.sh "$tree"
 rm "$tree"/tools/wqdtool/main.cpp
 
+printf '#pragma once\n#include <QString>\nQString Profile();\n' >"$tree"/framework/qt/user_profile.h
+printf '#include "framework/qt/user_profile.h"\n\nint main() { return 0; }\n' \
+  >"$tree"/tools/wqdtool/main.cpp
+expect "a header tools may take from framework/qt that includes Qt fails" 1 \
+  "tools/wqdtool/main.cpp:1: framework/qt/user_profile.h includes Qt, which tools/ may not" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm "$tree"/tools/wqdtool/main.cpp "$tree"/framework/qt/user_profile.h
+
+mkdir -p "$tree"/acquisition
+printf '#include "view/view.h"\n\nint Measure() {\n    return ViewValue();\n}\n' \
+  >"$tree"/acquisition/run.cpp
+expect "acquisition including the view fails" 1 \
+  "acquisition/run.cpp:1: acquisition/ may not include view/view.h" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm -r "$tree"/acquisition
+
 printf 'int  Badly( ){return 1;}\n' >"$tree"/view/badly.cpp
 expect "a file that differs from .clang-format fails" 1 "view/badly.cpp" \
   bash "$scripts"/check-format.sh "$tree"
+
+mkdir -p "$tree"/docs
+printf '# Map\n\n`view/view.cpp` calls `RecordValue()`; `framework/qt/` paints.\n' >"$tree"/docs/map.md
+printf '# Tree\n\nSee `docs/map.md`, `ViewValue` and `wqdtool measure -o run.wqd`.\n' >"$tree"/README.md
+expect "documents that name what exists pass" 0 "docs: ok" bash "$scripts"/check-docs.sh "$tree"
+
+printf 'Also `view/gone.cpp`.\n' >>"$tree"/docs/map.md
+expect "a document naming a missing file fails" 1 "docs/map.md:4: \`view/gone.cpp\`: no such file" \
+  bash "$scripts"/check-docs.sh "$tree"
+printf 'Also `CView::OnGone`.\n' >"$tree"/README.md
+expect "a document naming a missing identifier fails" 1 "README.md:1: \`CView::OnGone\`: no such identifier" \
+  bash "$scripts"/check-docs.sh "$tree"
 
 [[ $failures -eq 0 ]]

@@ -59,6 +59,12 @@ inline void PutU32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     }
 }
 
+inline void PutDouble(Bytes& bytes, std::size_t offset, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    PutU32(bytes, offset, static_cast<std::uint32_t>(bits));
+    PutU32(bytes, offset + 4, static_cast<std::uint32_t>(bits >> 32));
+}
+
 inline std::uint64_t Bits(double value) {
     return std::bit_cast<std::uint64_t>(value);
 }
@@ -70,7 +76,11 @@ inline double FromBits(std::uint64_t bits) {
 // Byte offsets of the document file.
 constexpr std::size_t kOffsetAverages = 32;
 constexpr std::size_t kOffsetAveragesDone = 36;
+constexpr std::size_t kOffsetScale = 44;
+constexpr std::size_t kOffsetOffset = 52;
 constexpr std::size_t kOffsetPoints = 60;
+constexpr std::size_t kOffsetIntegrationGain = 64;
+constexpr std::size_t kOffsetAdcTime = 68;
 constexpr std::size_t kOffsetFlag = 76;
 constexpr std::size_t kOffsetTime = 77;
 constexpr std::size_t kOffsetCurve = 2125;

@@ -87,4 +87,34 @@ TEST(WqdtoolSelftest, LoopbackReportsErrorsAndTheRoundTrip) {
         << "the check only knows the loopback wiring";
 }
 
+// An OUT that cannot be written is refused before the link is opened (the
+// link logs its opening at the debug level): the save's message, exit 1.
+TEST(WqdtoolMeasure, UnwritableOutputIsRefusedBeforeTheLinkIsOpened) {
+    TempDir dir;
+    const struct {
+        std::string path;
+        std::string cause;
+    } outputs[] = {{"/no/such/folder/a.wqd", "No such file or directory"},
+                   {dir / "", "not a regular file"}};
+    for (const char* command : {"measure", "calibrate-offset"}) {
+        for (const auto& output : outputs) {
+            const WqdtoolResult result =
+                RunWqdtool(std::string(command) + " --device sim -o '" + output.path + "'",
+                           dir / "", "WQD_LOG=debug");
+            EXPECT_EQ(result.status, 1) << command;
+            EXPECT_EQ(result.err, "Cannot save file " + output.path + ": " + output.cause + ".\n")
+                << command;
+        }
+    }
+}
+
+// The simulator's path is all a host can learn of it: when it cannot be
+// printed, the simulator does not serve.
+TEST(WqdtoolSimulate, FailsWhenItCannotPrintItsPath) {
+    TempDir dir;
+    const WqdtoolResult result = RunWqdtool("simulate", dir / "", "", "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("wqdtool: cannot write to standard output"));
+}
+
 }  // namespace

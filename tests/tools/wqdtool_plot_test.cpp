@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 #include "framework/headless/headless_host.h"
@@ -95,6 +96,16 @@ TEST_F(WqdtoolPlot, WritesAPdfThatOpensAndPngsAtAResolution) {
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png[18] * 256 + png[19], 300);
     EXPECT_EQ(png[22] * 256 + png[23], 150);
+
+    // 8192 x 8192 at 1200 dpi would be 102400 pixels square: refused at once.
+    const WqdtoolResult huge = RunWqdtool(
+        "plot " + Quoted("data.wqd") + " -o " + Quoted("huge.png") + " --size 8192x8192 --dpi 1200",
+        dir.Path());
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err,
+              "wqdtool plot: a picture of 102400 x 102400 pixels is too large (at most 100 "
+              "megapixels)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge.png"));
 }
 
 TEST_F(WqdtoolPlot, RefusesBadArgumentsAndFiles) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "framework/headless/headless_host.h"
 #include "record/export_text.h"
+#include "record/settings_block.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
@@ -100,6 +104,27 @@ TEST_F(Wqdtool, BadInputGivesTheProgramsMessageAndUsageErrorsTwo) {
     EXPECT_EQ(Run("export " + Quoted("empty.wqd") + " -o " + Quoted("kept.txt")).status, 1);
     EXPECT_EQ(Run("settings " + Quoted("bad.wqd") + " " + Quoted("kept.txt")).status, 1);
     EXPECT_EQ(ReadBytes(dir / "kept.txt"), Bytes{'k'});
+
+    // A name's control characters are written out in every message.
+    WqdtoolResult oddName = Run("info " + Quoted("a\nb\x1b[2J.wqd"));
+    EXPECT_EQ(oddName.err, "Cannot open file " + (dir / "a\\x0ab\\x1b[2J.wqd") +
+                               ": No such file or directory.\n");
+    ASSERT_EQ(Run("new " + Quoted("e\tmpty.wqd")).status, 0);
+    EXPECT_EQ(Run("export " + Quoted("e\tmpty.wqd")).err,
+              "wqdtool: " + (dir / "e\\x09mpty.wqd") + " holds no data; nothing to export\n");
+
+    // Settings that would reach the instrument or the data unusable are
+    // refused before anything is measured.
+    Bytes settings = ReadBytes(dir / "empty.wqd");
+    settings.resize(kSettingsFileLength);
+    PutU32(settings, 0, kSettingsSignature);
+    PutDouble(settings, kOffsetScale, std::nan(""));
+    WriteBytes(dir / "nan.wqs", settings);
+    WqdtoolResult refused =
+        Run("measure --device sim --settings " + Quoted("nan.wqs") + " -o " + Quoted("run.wqd"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Incompatible file format.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "run.wqd"));
 
     EXPECT_EQ(Run("info").status, 2);
     EXPECT_EQ(Run("export a b").status, 2);

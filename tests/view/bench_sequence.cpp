@@ -1,7 +1,8 @@
 // One measurement sequence of 250 pulses over a pseudo-terminal, against the
 // simulated instrument running as a separate process (`wqdtool simulate`):
 //   RawRoundTrip  one byte written and read back with plain write()/read()
-//   Sequence      CWQDView::RunSequence through the tty backend
+//   Sequence      the sequence of a window's run plan, measured as the run
+//                 measures it (MeasureSequence), through the tty backend
 //   Ratio         both in alternating blocks on the same terminal; "ratio"
 //                 is the sequence's time per exchanged byte divided by the
 //                 raw round trip of one byte.
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "acquisition/run_acquisition.h"
 #include "device/bridge_selection.h"
 #include "device/usbport.h"
 #include "record/wqddoc.h"
@@ -33,8 +35,8 @@ namespace {
 constexpr int kLockStepBytes = 785;
 constexpr int kRawBytes = 786;  // whole "@T" commands, so the instrument stays in step
 
-// The simulator process, a raw descriptor on its terminal, and a view with
-// its document and an open port for the sequence.
+// The simulator process, a raw descriptor on its terminal, and the run plan
+// of a view with its document, with an open port for the sequence.
 class Rig {
 public:
     Rig() : m_simulator({}) {
@@ -63,6 +65,9 @@ public:
         m_view.m_nSeparationMin = 3;  // a train of 250 × 3 µs
         m_view.m_nSeparationMax = 3;
         m_doc.m_nProbeDuration = 10;
+        m_plan = m_view.PlanRun();
+        m_plan.settings.actinicAmplitude = 500;
+        m_reports.sequenceDone = [](const SequenceOutcome&) {};
     }
     ~Rig() {
         m_port.Close();
@@ -83,10 +88,7 @@ public:
     }
 
     bool Sequence() {
-        double values[kMaxPoints];
-        double low = 0.0;
-        double high = 0.0;
-        return m_view.RunSequence(m_port, 500, values, &low, &high) == kSequenceOk;
+        return MeasureSequence(m_port, m_plan.settings, m_reports).result == kSequenceOk;
     }
 
 private:
@@ -95,6 +97,8 @@ private:
     CUsbPort m_port;
     CWQDDoc m_doc;
     CWQDView m_view;
+    RunPlan m_plan;
+    RunReports m_reports;
 };
 
 Rig& TheRig() {

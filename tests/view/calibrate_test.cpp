@@ -36,7 +36,6 @@ TEST_F(CalibrateTest, StoresTheMeanLevelWithoutFlashesAndKeepsTheScale) {
     EXPECT_EQ(sent.parameterWords[1], 0);  // no probing flash
     EXPECT_EQ(Instrument().ReadoutCount(), 1);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(host.WaitCursorBegins(), 0);
     EXPECT_EQ(window.InvalidateCount(), invalidated);
     EXPECT_FALSE(bridge->backend.IsOpen());
 }

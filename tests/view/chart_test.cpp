@@ -45,6 +45,25 @@ protected:
         }
         Paint();
     }
+    // 60 points from 10 µs over that many decades, the average falling from
+    // 0.95 to 0.28 (docs/example.wqd spans five).
+    void FillSpan(double decades) {
+        constexpr int kPoints = 60;
+        doc.m_nMode = ModeNormal;
+        doc.m_nPoints = kPoints;
+        doc.m_nAveragesDone = 1;
+        for (int i = 0; i < kPoints; ++i) {
+            const double share = i / (kPoints - 1.0);
+            doc.m_dTime[i] = std::pow(10.0, 1 + decades * share);
+            doc.m_dCurve[0][i] = doc.m_dAverage[i] = 0.95 - 0.67 * share;
+        }
+        Paint();
+    }
+    // The mapping the window's last painting laid out.
+    PlotMapping Drawn() const {
+        EXPECT_TRUE(view.LastChart());
+        return view.LastChart() ? view.LastChart()->Mapping() : PlotMapping{};
+    }
     // Paints the whole window, as the window system does.
     void Paint() {
         surface.ClearLog();
@@ -103,7 +122,7 @@ TEST_F(ChartTest, WithoutZoomAndTimeLabelsTheDrawingIsTheChartsOwn) {
 
     // A zoom that was reset and time labels switched on and off leave no trace.
     Drag(At(2, 0.45), At(4, 0.55));
-    ASSERT_TRUE(view.m_zoom);
+    ASSERT_TRUE(view.m_zoom.Any());
     view.OnResetZoom();
     view.OnTimeLabels();
     Paint();
@@ -113,82 +132,141 @@ TEST_F(ChartTest, WithoutZoomAndTimeLabelsTheDrawingIsTheChartsOwn) {
     EXPECT_EQ(surface.LogText(), plain);
 }
 
-TEST_F(ChartTest, DraggedRectangleZoomsToItsRangeWithTicksByAutoscalesRules) {
-    const PlotMapping before = Geometry().Mapping();
-    const CPoint from = At(2, 0.45);
-    const CPoint to = At(4, 0.55);
-    Drag(from, to);
-    ASSERT_TRUE(view.m_zoom);
-    // The corners' data, to within one device unit.
-    EXPECT_NEAR(view.m_zoom->xMin, 2, 1 / before.xScale);
-    EXPECT_NEAR(view.m_zoom->xMax, 4, 1 / before.xScale);
-    EXPECT_NEAR(view.m_zoom->yMin, 0.45, 1 / before.yScale);
-    EXPECT_NEAR(view.m_zoom->yMax, 0.55, 1 / before.yScale);
-    EXPECT_EQ(XLabels(), (std::vector<std::string>{"2", "2.5", "3", "3.5", "4"}));
+// Each span of time, zoomed by two wheel notches or by a dragged rectangle,
+// with time labels off and on: the chart shows exactly the range chosen,
+// with ticks inside it; the wheel leaves the value axis as it was, so no
+// data are clipped; and the reset gives the default drawing call for call.
+TEST_F(ChartTest, ZoomShowsExactlyTheChosenRangeAndResetRestoresTheDrawing) {
+    enum class Gesture { Wheel, Rectangle };
+    for (const double decades : {1.0, 2.8, 4.0, 6.0}) {
+        for (const Gesture gesture : {Gesture::Wheel, Gesture::Rectangle}) {
+            for (const bool timeLabels : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << decades << " decades, "
+                             << (gesture == Gesture::Wheel ? "wheel" : "rectangle")
+                             << (timeLabels ? ", time labels" : ""));
+                view.m_bTimeLabels = timeLabels;
+                FillSpan(decades);
+                const std::string plain = surface.LogText();
+                const PlotMapping before = Drawn();
+                const CRect& frame = before.frame;
+                if (gesture == Gesture::Wheel) {
+                    const CPoint pointer{frame.left + frame.Width() * 3 / 10,
+                                         (frame.top + frame.bottom) / 2};
+                    const double underPointer = Geometry().DataX(pointer.x);
+                    for (int notch = 0; notch < 2; ++notch) {
+                        ASSERT_TRUE(view.OnMouseWheel(0, WHEEL_DELTA, pointer));
+                        Paint();
+                    }
+                    const PlotMapping zoomed = Drawn();
+                    ASSERT_TRUE(view.m_zoom.x);
+                    EXPECT_FALSE(view.m_zoom.y);
+                    EXPECT_EQ(zoomed.xMin, view.m_zoom.x->min);
+                    EXPECT_EQ(zoomed.xMax, view.m_zoom.x->max);
+                    EXPECT_NEAR(zoomed.xMax - zoomed.xMin, 0.64 * (before.xMax - before.xMin),
+                                1e-9);
+                    // Within a unit a notch: the layout narrows the data
+                    // area by a unit or so where a wider last label needs it.
+                    EXPECT_NEAR(Geometry().DataX(pointer.x), underPointer, 3 / zoomed.xScale);
+                    EXPECT_EQ(zoomed.yMin, before.yMin);
+                    EXPECT_EQ(zoomed.yMax, before.yMax);
+                } else {
+                    const CPoint from{frame.left + frame.Width() * 3 / 10,
+                                      frame.top + frame.Height() / 5};
+                    const CPoint to{frame.left + frame.Width() * 6 / 10,
+                                    frame.top + frame.Height() * 7 / 10};
+                    const ChartGeometry shown = Geometry();
+                    Drag(from, to);
+                    ASSERT_TRUE(view.m_zoom.x && view.m_zoom.y);
+                    EXPECT_EQ(view.m_zoom.x->min, shown.DataX(from.x));
+                    EXPECT_EQ(view.m_zoom.x->max, shown.DataX(to.x));
+                    EXPECT_EQ(view.m_zoom.y->min, shown.DataY(to.y));
+                    EXPECT_EQ(view.m_zoom.y->max, shown.DataY(from.y));
+                    const PlotMapping zoomed = Drawn();
+                    EXPECT_EQ(zoomed.xMin, view.m_zoom.x->min);
+                    EXPECT_EQ(zoomed.xMax, view.m_zoom.x->max);
+                    EXPECT_EQ(zoomed.yMin, view.m_zoom.y->min);
+                    EXPECT_EQ(zoomed.yMax, view.m_zoom.y->max);
+                }
+                const std::vector<std::string> labels = XLabels();
+                EXPECT_GE(labels.size(), 2u);
+                if (timeLabels) {
+                    for (const std::string& label : labels) {
+                        EXPECT_TRUE(label.ends_with("s")) << label;
+                    }
+                }
 
-    // The same rectangle dragged the other way round gives the same range.
-    const ChartRange zoomed = *view.m_zoom;
-    view.OnResetZoom();
-    Paint();
-    Drag(to, from);
-    ASSERT_TRUE(view.m_zoom);
-    EXPECT_EQ(view.m_zoom->xMin, zoomed.xMin);
-    EXPECT_EQ(view.m_zoom->yMax, zoomed.yMax);
-
-    // The zoom stays through repaints and a new run's data until it is reset.
-    doc.m_dAverage[0] = 0.9;
-    Paint();
-    EXPECT_EQ(view.m_zoom->xMin, zoomed.xMin);
-    view.OnLButtonDblClk(0, At(3, 0.5));
-    EXPECT_FALSE(view.m_zoom);
+                view.OnResetZoom();
+                Paint();
+                EXPECT_EQ(surface.LogText(), plain);
+            }
+        }
+    }
 }
 
-TEST_F(ChartTest, ShortDragsAreClicksAndPressesOutsideTheDataDoNothing) {
+TEST_F(ChartTest, ShortDragsAreClicksAndPressesOutsideTheFrameDoNothing) {
     const CPoint start = At(3, 0.5);
     Drag(start, CPoint{start.x + 4, start.y + 40});
-    EXPECT_FALSE(view.m_zoom);
+    EXPECT_FALSE(view.m_zoom.Any());
     Drag(start, CPoint{start.x + 40, start.y - 4});
-    EXPECT_FALSE(view.m_zoom);
+    EXPECT_FALSE(view.m_zoom.Any());
     Drag(CPoint{20, 300}, start);  // from the form's column
-    EXPECT_FALSE(view.m_zoom);
+    EXPECT_FALSE(view.m_zoom.Any());
     Drag(start, CPoint{start.x + 5, start.y + 5});
-    EXPECT_TRUE(view.m_zoom);
+    EXPECT_TRUE(view.m_zoom.Any());
+
+    // The zoom stays through repaints and a new run's data until it is reset.
+    const ChartZoom zoomed = view.m_zoom;
+    doc.m_dAverage[0] = 0.9;
+    Paint();
+    EXPECT_EQ(view.m_zoom.x->min, zoomed.x->min);
+    view.OnLButtonDblClk(0, At(3, 0.5));
+    EXPECT_FALSE(view.m_zoom.Any());
 }
 
-TEST_F(ChartTest, WheelZoomsAboutThePointer) {
-    const ChartGeometry shown = Geometry();
-    const PlotMapping& m = shown.Mapping();
+TEST_F(ChartTest, WheelZoomsTimeAndShiftWheelZoomsValuesAboutThePointer) {
+    const PlotMapping m = Drawn();
     const CPoint pointer = At(2.5, 0.5);
-    const double x = shown.DataX(pointer.x);
-    const double y = shown.DataY(pointer.y);
-    EXPECT_TRUE(view.OnMouseWheel(0, WHEEL_DELTA, pointer));
-    ASSERT_TRUE(view.m_zoom);
-    const ChartRange& zoom = *view.m_zoom;
-    EXPECT_NEAR(zoom.xMax - zoom.xMin, 0.8 * (m.xMax - m.xMin), 1e-12);
-    EXPECT_NEAR(zoom.yMax - zoom.yMin, 0.8 * (m.yMax - m.yMin), 1e-12);
-    // The data under the pointer keeps its place in the range.
-    EXPECT_NEAR((x - zoom.xMin) / (zoom.xMax - zoom.xMin), (x - m.xMin) / (m.xMax - m.xMin), 1e-9);
-    EXPECT_NEAR((y - zoom.yMin) / (zoom.yMax - zoom.yMin), (y - m.yMin) / (m.yMax - m.yMin), 1e-9);
-
-    // Turned towards the user it zooms out; off the data it is left to the window.
+    const double y = Geometry().DataY(pointer.y);
+    EXPECT_TRUE(view.OnMouseWheel(MK_SHIFT, WHEEL_DELTA, pointer));
+    ASSERT_TRUE(view.m_zoom.y);
+    EXPECT_FALSE(view.m_zoom.x);
+    const AxisRange& values = *view.m_zoom.y;
+    EXPECT_NEAR(values.max - values.min, 0.8 * (m.yMax - m.yMin), 1e-12);
+    // The value under the pointer keeps its place in the range.
+    EXPECT_NEAR((y - values.min) / (values.max - values.min), (y - m.yMin) / (m.yMax - m.yMin),
+                1e-9);
+    // The time axis keeps its default range.
     Paint();
-    const PlotMapping zoomedIn = Geometry().Mapping();
-    EXPECT_TRUE(view.OnMouseWheel(0, -WHEEL_DELTA, At(2.5, 0.5)));
-    EXPECT_NEAR(view.m_zoom->xMax - view.m_zoom->xMin, 1.25 * (zoomedIn.xMax - zoomedIn.xMin),
+    EXPECT_EQ(Drawn().xMin, m.xMin);
+    EXPECT_EQ(Drawn().xMax, m.xMax);
+
+    // Turned towards the user it zooms out; beside the chart it is left to the window.
+    const PlotMapping zoomedIn = Drawn();
+    EXPECT_TRUE(view.OnMouseWheel(MK_SHIFT, -WHEEL_DELTA, pointer));
+    EXPECT_NEAR(view.m_zoom.y->max - view.m_zoom.y->min, 1.25 * (zoomedIn.yMax - zoomedIn.yMin),
                 1e-12);
     EXPECT_FALSE(view.OnMouseWheel(0, WHEEL_DELTA, CPoint{20, 300}));
 }
 
-TEST_F(ChartTest, TimeLabelsPutTheLogAxisOnDecadesWithTimes) {
+TEST_F(ChartTest, TimeLabelsPutTheLogAxisOnDecadesOrOnFinerTimesWithinOne) {
     FillFivePoints(ModeNormal);
     view.OnTimeLabels();
     Paint();
     EXPECT_EQ(XLabels(), (std::vector<std::string>{"10 µs", "100 µs", "1 ms", "10 ms", "100 ms"}));
     EXPECT_TRUE(AnyLineContains(surface.Log(), "DT_CENTER|DT_VCENTER|DT_SINGLELINE \"time\""));
 
-    // A zoomed axis keeps whole decades.
-    Drag(At(2, 0.45), At(4, 0.35));
+    // A zoom over two or more decades keeps whole decades; one within a
+    // decade, 20.7 to 72.8 µs, shows that range with its times.
+    view.m_zoom.x = AxisRange{1.8, 4.2};
+    Paint();
     EXPECT_EQ(XLabels(), (std::vector<std::string>{"100 µs", "1 ms", "10 ms"}));
+    view.m_zoom.x = AxisRange{std::log10(20.7), std::log10(72.8)};
+    Paint();
+    EXPECT_EQ(Drawn().xMin, view.m_zoom.x->min);
+    EXPECT_EQ(Drawn().xMax, view.m_zoom.x->max);
+    EXPECT_EQ(XLabels(),
+              (std::vector<std::string>{"25.1 µs", "31.6 µs", "39.8 µs", "50.1 µs", "63.1 µs"}));
 
     // The linear axes of the scope modes are not log time: unchanged.
     view.OnResetZoom();
@@ -225,6 +303,20 @@ TEST(DecadeTimeLabel, WholeDecadesOfMicrosecondsAsTimes) {
     }
 }
 
+TEST(LogTimeLabel, TimesToThreeDigitsWithAPrefix) {
+    const struct {
+        double log10Microseconds;
+        const char* text;
+    } cases[] = {
+        {1.4, "25.1 µs"},  {1.5, "31.6 µs"},   {3, "1 ms"},
+        {3.5, "3.16 ms"},  {-0.3, "501 ns"},   {6.2, "1.58 s"},
+        {2.99999, "1 ms"}, {5.9999999, "1 s"}, {33.5, "3.16228e+27 s"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogTimeLabel(c.log10Microseconds), c.text) << c.log10Microseconds;
+    }
+}
+
 TEST_F(ChartTest, ReadoutConvertsThePointerToTimeAndValueOrReadsANearPoint) {
     FillFivePoints(ModeNormal);
     const ChartGeometry geometry = Geometry();
@@ -245,7 +337,13 @@ TEST_F(ChartTest, ReadoutConvertsThePointerToTimeAndValueOrReadsANearPoint) {
     EXPECT_EQ(near->point, 2);
     EXPECT_EQ(ReadoutText(near, doc), "Point 3   t = 1000 µs   Amplitude = 0.4");
 
-    // Outside the data area: nothing.
+    // In the frame beside the data area: read as well; outside it, nothing.
+    const CRect& frame = geometry.Mapping().frame;
+    ASSERT_LT(frame.left, geometry.DataArea().left);
+    const auto inGap = ReadChart(geometry, doc, CPoint{frame.left + 1, frame.top + 1});
+    ASSERT_TRUE(inGap);
+    EXPECT_LT(std::log10(inGap->time), geometry.Mapping().xMin);
+    EXPECT_FALSE(ReadChart(geometry, doc, CPoint{frame.left - 1, frame.top + 1}));
     EXPECT_FALSE(ReadChart(geometry, doc, CPoint{20, 300}));
     EXPECT_EQ(ReadoutText(std::nullopt, doc), "");
 
@@ -277,6 +375,15 @@ TEST_F(ChartTest, HoverShowsTheReadoutInTheStatusPaneAndHighlightsThePoint) {
 
     view.OnMouseMove(0, At(1.5, 0.5));
     EXPECT_EQ(Readout().rfind("t = 31.", 0), 0u) << Readout();
+
+    // A zoom changes what lies under the resting pointer: the readout
+    // follows with the next drawing.
+    const CPoint resting = At(1.5, 0.5);
+    ASSERT_TRUE(view.OnMouseWheel(0, 4 * WHEEL_DELTA, CPoint{At(4, 0.3).x, resting.y}));
+    Paint();
+    const std::string expected = ReadoutText(ReadChart(*view.LastChart(), doc, resting), doc);
+    EXPECT_NE(expected.rfind("t = 31.", 0), 0u) << expected;
+    EXPECT_EQ(Readout(), expected);
     view.OnMouseLeave();
     EXPECT_EQ(Readout(), "");
     Paint();

@@ -1,6 +1,5 @@
 // The documents of a comparison: open ones join and leave with the
-// documents, files stay, checks choose the curves, and the set tells when the
-// overlay must be drawn again.
+// documents, files stay, checks choose the curves, and each keeps its colour.
 
 #include <gtest/gtest.h>
 
@@ -65,31 +64,35 @@ TEST(ComparisonSet, CheckedDocumentsAreTheCurves) {
     EXPECT_EQ(curves[0].timeUs.data(), b->m_dTime);
 }
 
-TEST(ComparisonSet, TellsWhenTheOverlayMustBeDrawnAgain) {
+TEST(ComparisonSet, EachDocumentKeepsTheColourItJoinedWith) {
     auto a = Document("WQD1", 5, 1);
     auto b = Document("WQD2", 5, 2);
+    auto c = Document("WQD3", 5, 3);
     ComparisonSet set;
-    set.SyncOpenDocuments({a.get(), b.get()});
-    EXPECT_TRUE(set.TakeChanges());
-    EXPECT_FALSE(set.TakeChanges());
+    set.SyncOpenDocuments({a.get(), b.get(), c.get()});
+    const auto colourOf = [&set](const std::string& name) {
+        for (const ComparisonCurve& curve : set.Curves()) {
+            if (curve.name == name) {
+                return curve.colour.value_or(-1);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(colourOf("WQD2"), 1);
+    EXPECT_EQ(colourOf("WQD3"), 2);
 
-    // A run writes a new average.
-    a->m_dAverage[2] = 1.5;
-    EXPECT_TRUE(set.TakeChanges());
-    EXPECT_FALSE(set.TakeChanges());
+    // Unchecking one leaves the others' colours as they were.
+    set.SetChecked(0, false);
+    EXPECT_EQ(colourOf("WQD2"), 1);
+    EXPECT_EQ(colourOf("WQD3"), 2);
 
-    // An unchecked document's data do not show; checking it does.
-    set.SetChecked(1, false);
-    EXPECT_TRUE(set.TakeChanges());
-    b->m_nPoints = 3;
-    EXPECT_FALSE(set.TakeChanges());
-    set.SetChecked(1, true);
-    EXPECT_TRUE(set.TakeChanges());
-    set.SetChecked(1, true);
-    EXPECT_FALSE(set.TakeChanges());
-
+    // A closed document's colour goes to the next to join; a file's too.
+    set.SyncOpenDocuments({b.get(), c.get()});
     set.AddFile(Document("old.wqd", 5, 4));
-    EXPECT_TRUE(set.TakeChanges());
+    EXPECT_EQ(colourOf("old.wqd"), 0);
+    EXPECT_EQ(colourOf("WQD3"), 2);
+    set.SyncOpenDocuments({a.get(), b.get(), c.get()});
+    EXPECT_EQ(colourOf("WQD1"), 3);
 }
 
 }  // namespace

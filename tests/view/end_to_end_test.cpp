@@ -54,10 +54,15 @@ TEST_F(EndToEndTest, MeasureSavesTheRunOfTheSettingsFile) {
         << m_errors;
     // Standard error is not a terminal here: no progress line.
     EXPECT_EQ(m_errors, "");
-    EXPECT_EQ(fs::file_size(Out()), kDocumentFileLength);
+    // The record, then the measurement details of the run.
+    EXPECT_GT(fs::file_size(Out()), kDocumentFileLength);
     EXPECT_EQ(kDocumentFileLength, 24653u);
     auto doc = OpenDocumentFile(Out());
     ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->m_details.run);
+    EXPECT_EQ(doc->m_details.run->device, "tty:" + simulator.Path());
+    EXPECT_EQ(doc->m_details.run->serialNumber, "A800c6Jg");
+    EXPECT_EQ(doc->m_details.run->outcome, kOutcomeCompleted);
     EXPECT_EQ(doc->m_nPoints, 20);
     EXPECT_EQ(doc->m_nAveragesDone, 2);
     EXPECT_GT(doc->m_dTime[19], doc->m_dTime[0]);

@@ -63,7 +63,6 @@ TEST_P(StoppedRunTest, KeepsTheCompletedAveragesAndSaysWhy) {
         EXPECT_NEAR(doc.m_dAverage[i], sum / c.averagesKept, 1e-12);
     }
     EXPECT_EQ(doc.IsModified(), c.averagesKept > 0);
-    EXPECT_EQ(host.WaitCursorDepth(), 0);
     EXPECT_TRUE(window.IsInvalid());
 }
 
@@ -166,37 +165,85 @@ TEST_F(ViewTest, CalibrationKeepsTheDocumentsTimeAxis) {
 }
 
 // A stray byte puts an average's answers out of step: the average is
-// measured once more after a purge; out of step again, the run stops.
+// measured once more after a purge; out of step again, the run stops. A
+// stray byte is caught also when the read-out's last byte comes a moment
+// late, or when it sits in the read-out's header.
 TEST_F(ViewTest, OutOfStepAverageIsRepeatedOnce) {
     struct Case {
-        std::vector<long> strayAfter;
+        const char* name;
+        SimConfig config;
         int averagesDone;
         int readouts;
         const char* message;
     };
+    constexpr const char* kStoppedAtOne =
+        "The instrument's answers were out of step. The run was stopped after 1 of 3 averages.";
+    constexpr const char* kStoppedAtTwo =
+        "The instrument's answers were out of step. The run was stopped after 2 of 3 averages.";
+    constexpr const char* kStoppedAtNone =
+        "The instrument's answers were out of step. The run was stopped after 0 of 3 averages.";
+    // The header cases come first, on the new document: a run that keeps no
+    // average leaves the document's data as they were.
     const Case cases[] = {
-        // In the second average's read-out: it is repeated, the run completes.
-        {{kAnswersPerSequence + 400}, 3, 4, nullptr},
-        // In the second average and in its repetition.
-        {{kAnswersPerSequence + 400, 2 * kAnswersPerSequence + 400},
+        {"in every read-out's header", {.strayInHeader = true}, 0, 2, kStoppedAtNone},
+        {"in every read-out's header, the last byte late",
+         {.strayInHeader = true, .lateTailMs = 2},
+         0,
+         2,
+         kStoppedAtNone},
+        {"in the second average's read-out: repeated, the run completes",
+         {.strayAfter = {kAnswersPerSequence + 400}},
+         3,
+         4,
+         nullptr},
+        {"in the second average and in its repetition",
+         {.strayAfter = {kAnswersPerSequence + 400, 2 * kAnswersPerSequence + 400}},
          1,
          3,
-         "The instrument's answers were out of step. The run was stopped after 1 of 3 averages."},
+         kStoppedAtOne},
+        // In the last average no later sequence would find the shifted byte.
+        {"in the last average's read-out whose last byte is 2 ms late",
+         {.strayAfter = {2 * kAnswersPerSequence + 400}, .lateTailMs = 2},
+         3,
+         4,
+         nullptr},
+        {"late in the last average and in its repetition",
+         {.strayAfter = {2 * kAnswersPerSequence + 400, 3 * kAnswersPerSequence + 400},
+          .lateTailMs = 2},
+         2,
+         4,
+         kStoppedAtTwo},
     };
     for (const Case& c : cases) {
-        Attach({.strayAfter = c.strayAfter});
+        SCOPED_TRACE(c.name);
+        Attach(c.config);
         const std::size_t shown = host.Messages().size();
         Type(IDC_AVERAGES, 3);
         Start();
         EXPECT_EQ(doc.m_nAveragesDone, c.averagesDone);
         EXPECT_EQ(ReadoutsOnWire(Instrument()).size(), static_cast<std::size_t>(c.readouts));
         EXPECT_EQ(Instrument().ProtocolError(), "");
-        if (c.message) {
-            ASSERT_EQ(host.Messages().size(), shown + 1);
+        ASSERT_GE(host.Messages().size(), shown);
+        const std::size_t messages = host.Messages().size() - shown;
+        EXPECT_EQ(messages, c.message ? 1u : 0u);
+        if (c.message && messages == 1) {
             EXPECT_EQ(host.Messages().back().text, c.message);
-        } else {
-            EXPECT_EQ(host.Messages().size(), shown);
         }
+    }
+}
+
+// A read-out whose last byte comes late, without a stray byte, is waited for
+// and kept.
+TEST_F(ViewTest, LateLastByteOfTheReadOutIsWaitedFor) {
+    Attach({.lateTailMs = 20});
+    Type(IDC_AVERAGES, 2);
+    Start();
+    EXPECT_THAT(MessageTexts(), ::testing::IsEmpty());
+    EXPECT_EQ(doc.m_nAveragesDone, 2);
+    const auto readouts = ReadoutsOnWire(Instrument());
+    ASSERT_EQ(readouts.size(), 2u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_DOUBLE_EQ(doc.m_dCurve[1][i], Converted(readouts[1][i])) << i;
     }
 }
 

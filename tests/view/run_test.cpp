@@ -55,8 +55,7 @@ TEST_F(RunTest, AveragesTheSequencesAndRepaintsAfterEach) {
     // One repaint per average, drawn with the average just stored.
     EXPECT_THAT(view.averagesDoneAtDraw, ElementsAre(1, 2, 3));
     EXPECT_TRUE(doc.IsModified());
-    // The window stays usable: no wait cursor; the progress pane is hidden again.
-    EXPECT_EQ(host.WaitCursorBegins(), 0);
+    // The progress pane is hidden again.
     EXPECT_EQ(host.StatusPaneProgress(ID_INDICATOR_PROGRESS).text, "");
     EXPECT_TRUE(window.IsInvalid());  // invalidated again at the end
     EXPECT_FALSE(bridge->backend.IsOpen());
@@ -163,6 +162,18 @@ TEST_F(RunTest, RepetitionShorterThanTheSequenceStartsTheNextAtOnce) {
     EXPECT_THAT(clock.SleepsOfAtLeast(301), IsEmpty());
 }
 
+// What a sequence finds reaches the window: an instrument of revision 0
+// lowers the form's minimum separation to the first one it can time.
+TEST_F(RunTest, SequenceTracesReachTheWindow) {
+    Attach({.serialNumber = ""});
+    Type(IDC_SEPARATION_MIN, 5000);
+    Type(IDC_SEPARATION_MAX, 10000);
+    Start();
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    EXPECT_EQ(view.m_nDeviceRevision, 0);
+    EXPECT_EQ(view.m_nSeparationMin, 1000);
+}
+
 TEST_F(RunTest, WarnsWhenTheUnlockedSampleComesAfterTheProbe) {
     doc.m_bAdcSampleLock = false;
     doc.m_dAdcTime = 5.0;
@@ -195,7 +206,6 @@ TEST_F(RunTest, NoInstrumentMeansCantConnectAndNothingElse) {
     EXPECT_EQ(doc.m_nPulses, 20);  // the settings were taken before
     EXPECT_EQ(window.InvalidateCount(), invalidated);
     EXPECT_EQ(window.PaintCount(), 0);
-    EXPECT_EQ(host.WaitCursorDepth(), 0);
 }
 
 TEST_F(RunTest, InvalidFormStartsNothing) {
@@ -207,7 +217,6 @@ TEST_F(RunTest, InvalidFormStartsNothing) {
     EXPECT_THAT(Instrument().Received(), IsEmpty());
     EXPECT_EQ(window.InvalidateCount(), invalidated + 1);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(host.WaitCursorBegins(), 0);
 }
 
 // A save between two averages (here where the hook runs) leaves the document

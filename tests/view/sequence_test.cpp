@@ -1,5 +1,8 @@
 // The measurement sequence on the wire, against the strict simulated
-// instrument: the bytes sent, the time axis, the read-out conversion.
+// instrument, measured as a run of the window measures it (the window's plan,
+// MeasureSequence): the bytes sent, the time axis, the read-out conversion,
+// the traces it leaves. CWQDView::RunSequence puts the same into the caller's
+// buffers.
 
 #include <gmock/gmock.h>
 
@@ -16,19 +19,24 @@ using ::testing::ElementsAreArray;
 
 class SequenceTest : public ViewTest {
 protected:
-    // Runs one sequence and expects it to succeed without a protocol error.
+    // Runs one sequence and expects it to succeed without a protocol error;
+    // its values go into a curve row as the run's do.
     void RunOk(int actinicAmplitude = 500) {
-        double minimum = 0.0;
-        double maximum = 0.0;
-        ASSERT_EQ(Sequence(actinicAmplitude, values.data(), &minimum, &maximum), kSequenceOk);
+        outcome = Sequence(actinicAmplitude);
+        ASSERT_EQ(outcome.result, kSequenceOk);
         EXPECT_EQ(Instrument().ProtocolError(), "");
-        lastMin = minimum;
-        lastMax = maximum;
+        std::copy(outcome.readout.values.begin(), outcome.readout.values.end(), values.begin());
+        lastMin = outcome.readout.minimum;
+        lastMax = outcome.readout.maximum;
     }
+    // The time axis the run gives the sequence's points.
     std::vector<double> Times(int count) const {
-        return std::vector<double>(doc.m_dTime, doc.m_dTime + count);
+        std::array<double, kMaxPoints> time{};
+        WriteTimeAxis(outcome.plan, time.data());
+        return std::vector<double>(time.begin(), time.begin() + count);
     }
 
+    SequenceOutcome outcome;
     std::array<double, kMaxPoints> values{};
     double lastMin = 0.0;
     double lastMax = 0.0;
@@ -60,7 +68,7 @@ TEST_F(SequenceTest, SendsTheWholeSequenceByteForByte) {
     // clang-format on
     EXPECT_THAT(Instrument().Received(), ElementsAreArray(expected));
     EXPECT_THAT(Times(2), ElementsAre(10.0, 1010.0));
-    EXPECT_EQ(view.m_nDeviceRevision, 1);
+    EXPECT_EQ(outcome.deviceRevision, 1);
 }
 
 struct TrainCase {
@@ -96,8 +104,8 @@ TEST_P(TrainTest, EncodesTheTrainAndWritesTheTimeAxis) {
         EXPECT_EQ(sent.intervals[i].word, c.intervals[i].word) << "interval " << i;
     }
     EXPECT_THAT(Times(c.pulses), ElementsAreArray(c.times));
-    EXPECT_EQ(view.m_nSeparationMin, c.formMinAfter);
-    EXPECT_EQ(view.m_nDeviceRevision, c.revisionAfter);
+    EXPECT_EQ(outcome.plan.separationMin, c.formMinAfter);
+    EXPECT_EQ(outcome.deviceRevision, c.revisionAfter);
 }
 
 const char* const kRev1 = "A800c6Jg";
@@ -207,7 +215,6 @@ TEST_P(OptionTest, SendsTriggerScopeAndStartBytes) {
     view.m_bPulseHeight = c.pulseHeight;
     view.m_nMode = c.mode;
     view.m_nRateIndex = c.rateIndex;
-    doc.m_nPoints = 250;
     RunOk();
 
     const SimSequence& sent = Instrument().Sequence();
@@ -218,11 +225,12 @@ TEST_P(OptionTest, SendsTriggerScopeAndStartBytes) {
     if (c.mode >= ModeScopePreamp) {
         // The scope's time axis replaces the pulse times: j sampling periods.
         const double step = (256 - c.reload) / 24.0;
-        EXPECT_DOUBLE_EQ(doc.m_dTime[0], 0.0);
-        EXPECT_DOUBLE_EQ(doc.m_dTime[1], step);
-        EXPECT_DOUBLE_EQ(doc.m_dTime[249], 249 * step);
+        const std::vector<double> times = Times(250);
+        EXPECT_DOUBLE_EQ(times[0], 0.0);
+        EXPECT_DOUBLE_EQ(times[1], step);
+        EXPECT_DOUBLE_EQ(times[249], 249 * step);
     } else {
-        EXPECT_DOUBLE_EQ(doc.m_dTime[0], 10.0);
+        EXPECT_DOUBLE_EQ(Times(1)[0], 10.0);
     }
 }
 
@@ -293,7 +301,6 @@ TEST_F(SequenceTest, ConvertsTheReadoutWithOffsetScaleAndSign) {
         EXPECT_DOUBLE_EQ(values[1], (1.0 / 65536 - 0.25) * 2 * sign);
         EXPECT_DOUBLE_EQ(values[2], 0.5 * sign);
         EXPECT_DOUBLE_EQ(values[250], 1.5 * sign);
-        EXPECT_DOUBLE_EQ(values[251], 0.0);  // 251 values written, no more
         EXPECT_DOUBLE_EQ(lastMin, std::min(values[0], values[1]));
         EXPECT_DOUBLE_EQ(lastMax, std::max(values[0], values[1]));
     }
@@ -325,7 +332,7 @@ TEST_F(SequenceTest, PulseHeightFoldsPairsAndZeroesTheSecondHalf) {
     EXPECT_DOUBLE_EQ(values[5], Converted(words[5]));
 }
 
-// A sequence that fails leaves the caller's values and range untouched.
+// A sequence that fails ends at once with its result.
 struct FailureCase {
     const char* name;
     SimConfig config;
@@ -339,21 +346,15 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class SequenceFailureTest : public SequenceTest,
                             public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(SequenceFailureTest, StopsAtOnceAndLeavesTheValues) {
+TEST_P(SequenceFailureTest, StopsAtOnce) {
     const FailureCase& c = GetParam();
     Attach(c.config);
     view.m_nPulses = 2;
-    values.fill(42.0);
-    double minimum = -7.0;
-    double maximum = 7.0;
     CUsbPort port;
     ASSERT_EQ(port.OpenByIndex(0, 1500000, 8), 0);
     const std::uint64_t start = clock.NowMs();
-    EXPECT_EQ(view.RunSequence(port, 500, values.data(), &minimum, &maximum), c.result);
+    EXPECT_EQ(MeasureOn(port, PlanWithActinic(500)).result, c.result);
     EXPECT_LE(clock.NowMs() - start, c.maxMs);
-    EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](double v) { return v == 42.0; }));
-    EXPECT_EQ(minimum, -7.0);
-    EXPECT_EQ(maximum, 7.0);
     EXPECT_EQ(Instrument().ProtocolError(), "");
 }
 
@@ -371,5 +372,44 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"VanishesWhileProgramming", {.vanishAfter = 20}, kSequenceNoAnswer, 10},
         FailureCase{"VanishesBeforeTheReadout", {.vanishAfter = 41}, kSequenceNoAnswer, 200}),
     [](const auto& info) { return info.param.name; });
+
+// CWQDView::RunSequence, the window's sequence in one call: a success
+// writes the 251 values and their range into the caller's buffers, the time
+// axis into the document and the traces into the window; a failure leaves the
+// buffers as they were.
+TEST_F(SequenceTest, RunSequenceFillsTheCallersBuffersOnSuccessOnly) {
+    std::array<double, kMaxPoints> buffer{};
+    double minimum = -7.0;
+    double maximum = 7.0;
+    {
+        Attach({.serialNumber = ""});  // revision 0: the first separation at most 1000 us
+        view.m_nPulses = 2;
+        view.m_nSeparationMin = 5000;
+        view.m_nSeparationMax = 10000;
+        buffer.fill(42.0);
+        CUsbPort port;
+        ASSERT_EQ(port.OpenByIndex(0, 1500000, 8), 0);
+        ASSERT_EQ(view.RunSequence(port, 500, buffer.data(), &minimum, &maximum), kSequenceOk);
+        const SimReadout readout = ReadoutsOnWire(Instrument()).back();
+        EXPECT_DOUBLE_EQ(buffer[0], Converted(readout[0]));
+        EXPECT_DOUBLE_EQ(buffer[250], Converted(readout[250]));
+        EXPECT_EQ(buffer[251], 42.0);  // 251 values written, no more
+        EXPECT_DOUBLE_EQ(minimum, std::min(buffer[0], buffer[1]));
+        EXPECT_DOUBLE_EQ(maximum, std::max(buffer[0], buffer[1]));
+        EXPECT_THAT(std::vector<double>(doc.m_dTime, doc.m_dTime + 2), ElementsAre(1000, 11000));
+        EXPECT_EQ(view.m_nSeparationMin, 1000);
+        EXPECT_EQ(view.m_nDeviceRevision, 0);
+    }
+    Attach({.silent = true});
+    buffer.fill(42.0);
+    minimum = -7.0;
+    maximum = 7.0;
+    CUsbPort port;
+    ASSERT_EQ(port.OpenByIndex(0, 1500000, 8), 0);
+    EXPECT_EQ(view.RunSequence(port, 500, buffer.data(), &minimum, &maximum), kSequenceNoAnswer);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](double v) { return v == 42.0; }));
+    EXPECT_EQ(minimum, -7.0);
+    EXPECT_EQ(maximum, 7.0);
+}
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "acquisition/instrument_link.h"
+#include "acquisition/run_acquisition.h"
 #include "app/resources/resource_ids.h"
 #include "device/bridge_backend.h"
+#include "device/bridge_registry.h"
 #include "device/sim/sim_backend.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
@@ -82,6 +86,18 @@ protected:
     }
     CSimInstrument& Instrument() { return bridge->backend.Instrument(); }
 
+    // At atMs of virtual time the user presses Stop: the worker thread that
+    // reaches that moment posts the press to this thread and goes on only
+    // once the run took it, so that the stop lands at that moment.
+    void StopAt(std::uint64_t atMs) {
+        clock.At(atMs, [this] {
+            host.PostToUserInterface([this] { view.OnStop(); });
+            while (view.RunStateNow() == RunState::Running) {
+                std::this_thread::yield();
+            }
+        });
+    }
+
     // Types a number into an edit of the form, and presses Start and waits
     // for the run it began.
     void Type(int id, int value) { window.Type(id, std::to_string(value)); }
@@ -90,11 +106,24 @@ protected:
         view.WaitForRun();
     }
 
-    // Runs one sequence on a fresh link, as the run does.
-    int Sequence(int actinicAmplitude, double* values, double* minimum, double* maximum) {
+    // The plan a run of the window makes, with that actinic amplitude.
+    RunPlan PlanWithActinic(int actinicAmplitude) const {
+        RunPlan plan = view.PlanRun();
+        plan.settings.actinicAmplitude = actinicAmplitude;
+        return plan;
+    }
+    // One sequence of the plan on an open link, as the run measures it.
+    static SequenceOutcome MeasureOn(CUsbPort& port, const RunPlan& plan) {
+        RunReports reports;
+        reports.sequenceDone = [](const SequenceOutcome&) {};
+        return MeasureSequence(port, plan.settings, reports);
+    }
+    // Both, on a link the run's way opened.
+    SequenceOutcome Sequence(int actinicAmplitude) {
+        const RunPlan plan = PlanWithActinic(actinicAmplitude);
         CUsbPort port;
-        EXPECT_EQ(port.OpenByIndex(0, 1500000, 8), 0);
-        return view.RunSequence(port, actinicAmplitude, values, minimum, maximum);
+        EXPECT_TRUE(OpenInstrumentLink(port, plan.device));
+        return MeasureOn(port, plan);
     }
 
     std::vector<std::string> MessageTexts() const {

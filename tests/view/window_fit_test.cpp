@@ -15,6 +15,7 @@
 #include "tests/support/drawing_log.h"
 #include "tests/support/temp_dir.h"
 #include "view/document_data_snapshot.h"
+#include "view/result_presentation.h"
 #include "view/window_fit.h"
 
 namespace {
@@ -122,11 +123,11 @@ TEST_F(WindowFitTest, SnapshotSeesEveryChangeOfTheChartsData) {
 }
 
 TEST_F(WindowFitTest, ZoomedRangeIsAWindowOfTimes) {
-    const FitWindow logWindow = FitWindowOfRange(*doc, {1, 3, 0, 1});
+    const FitWindow logWindow = FitWindowOfRange(*doc, {1, 3});
     EXPECT_DOUBLE_EQ(*logWindow.fromUs, 10);
     EXPECT_DOUBLE_EQ(*logWindow.toUs, 1000);
     doc->m_nMode = ModeScopePreamp;
-    const FitWindow linearWindow = FitWindowOfRange(*doc, {1, 3, 0, 1});
+    const FitWindow linearWindow = FitWindowOfRange(*doc, {1, 3});
     EXPECT_DOUBLE_EQ(*linearWindow.fromUs, 1);
     EXPECT_DOUBLE_EQ(*linearWindow.toUs, 3);
 }

@@ -11,11 +11,13 @@
 #include "framework/dialog_template.h"
 #include "framework/doctemplate.h"
 #include "framework/headless/headless_window.h"
-#include "framework/qt/settings_profile.h"
+#include "framework/qt/user_profile.h"
 #include "record/document_io.h"
+#include "record/mode_names.h"
 #include "record/record_ids.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
+#include "tools/wqdtool/output_check.h"
 #include "view/form_ids.h"
 
 namespace wqdtool {
@@ -32,23 +34,16 @@ const char* const kStopSignalsHelp =
 
 namespace {
 
-struct ModeName {
-    const char* name;
-    UINT command;
-};
-constexpr ModeName kModes[] = {{"normal", ID_MODE_NORMAL},
-                               {"background", ID_MODE_BACKGROUND},
-                               {"scope-preamp", ID_MODE_SCOPE_PREAMP},
-                               {"scope-integrator", ID_MODE_SCOPE_INTEGRATOR}};
+// The menu command of each mode, by mode number.
+constexpr UINT kModeCommands[] = {ID_MODE_NORMAL, ID_MODE_BACKGROUND, ID_MODE_SCOPE_PREAMP,
+                                  ID_MODE_SCOPE_INTEGRATOR};
 
 bool ParseMode(const std::string& text, UINT& command) {
-    for (const ModeName& mode : kModes) {
-        if (text == mode.name) {
-            command = mode.command;
-            return true;
-        }
+    const std::optional<int> mode = ModeOfKey(text);
+    if (mode) {
+        command = kModeCommands[*mode];
     }
-    return false;
+    return mode.has_value();
 }
 
 bool ParseRate(const std::string& text, int& rateIndex) {
@@ -98,13 +93,18 @@ int RunInMeasurementWindow(const Command& command, std::vector<std::string> args
         status != kExitOk) {
         return status;
     }
+    // Nothing is measured that could not be kept.
+    if (const std::string error = CheckOutputWritable(options.outputPath); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailure;
+    }
     MeasurementWindow window(options);
     return window.IsOpen() ? work(window) : kExitFailure;
 }
 
 MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
     : m_outputPath(options.outputPath),
-      m_profile(std::make_unique<SettingsProfileStore>()),
+      m_profile(MakeUserProfileStore()),
       m_host(m_profile.get(), options.quiet),
       m_template(
           std::make_unique<CDocTemplate>(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr)) {

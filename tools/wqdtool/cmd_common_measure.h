@@ -72,9 +72,11 @@ private:
 };
 
 // Takes --device (selecting the bridge it names) and the other options from
-// args, opens the measurement window they describe and lets work do the
-// command's part in it. Returns the exit status: that of work, or of a usage
-// error, or kExitFailure when the document could not be made or read.
+// args, checks that OUT can be written, opens the measurement window they
+// describe and lets work do the command's part in it. Returns the exit
+// status: that of work, or of a usage error, or kExitFailure when OUT cannot
+// be written (the save's message is printed; the instrument is not touched)
+// or the document could not be made or read.
 int RunInMeasurementWindow(const Command& command, std::vector<std::string> args,
                            const std::function<int(MeasurementWindow&)>& work);
 

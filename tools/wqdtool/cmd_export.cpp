@@ -10,7 +10,9 @@
 #include <string>
 
 #include "framework/atomic_file.h"
+#include "framework/message_text.h"
 #include "record/document_io.h"
+#include "record/export_folder.h"
 #include "record/export_formats.h"
 #include "record/export_text.h"
 #include "tools/wqdtool/arguments.h"
@@ -30,13 +32,12 @@ const wqdtool::Command kExport{
     Run};
 const wqdtool::CommandRegistration registration(kExport);
 
-enum class DataFormat { Csv, Json };
-
 // The document of file when it holds data; nothing (after saying why) otherwise.
 std::unique_ptr<CWQDDoc> OpenWithData(const std::string& file) {
     auto doc = OpenDocumentOrSettings(file);
     if (doc && doc->m_nPoints == 0) {
-        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n", file.c_str());
+        std::fprintf(stderr, "wqdtool: %s holds no data; nothing to export\n",
+                     FileNameInMessage(file).c_str());
         return nullptr;
     }
     return doc;
@@ -58,30 +59,6 @@ int ExportText(const wqdtool::Arguments& parsed) {
     return wqdtool::RunSaveHandler(host, parsed.options.at("-o"), [&doc] { doc->OnExportData(); });
 }
 
-std::string FormattedData(const CWQDDoc& doc, DataFormat format) {
-    return format == DataFormat::Csv ? BuildCsvExport(doc) : BuildJsonExport(doc).dump() + "\n";
-}
-
-// The output of each input: OUTDIR/STEM.EXT. Nothing when two inputs would
-// write the same file (after saying which).
-std::optional<std::map<std::string, std::string>> OutputsInFolder(
-    const std::vector<std::string>& files, const std::string& folder, DataFormat format) {
-    const char* extension = format == DataFormat::Csv ? ".csv" : ".json";
-    std::map<std::string, std::string> inputOf;  // by output
-    std::map<std::string, std::string> outputOf;
-    for (const std::string& file : files) {
-        const std::filesystem::path stem = std::filesystem::path(file).stem();
-        const std::string output = (std::filesystem::path(folder) / stem).string() + extension;
-        if (const auto [taken, added] = inputOf.emplace(output, file); !added) {
-            std::fprintf(stderr, "wqdtool export: %s and %s would both be written to %s\n",
-                         taken->second.c_str(), file.c_str(), output.c_str());
-            return std::nullopt;
-        }
-        outputOf[file] = output;
-    }
-    return outputOf;
-}
-
 int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
     const std::vector<std::string>& files = parsed.operands;
     if (files.empty() || (parsed.Has("-o") && parsed.Has("-d")) ||
@@ -91,13 +68,16 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
     std::map<std::string, std::string> outputOf;
     if (parsed.Has("-d")) {
         const std::string& folder = parsed.options.at("-d");
-        const auto outputs = OutputsInFolder(files, folder, format);
+        std::string clash;
+        const auto outputs = ExportPathsInFolder(files, folder, format, clash);
         if (!outputs) {
+            std::fprintf(stderr, "wqdtool export: %s\n", clash.c_str());
             return wqdtool::UsageError(kExport);
         }
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) {
-            std::fprintf(stderr, "wqdtool export: %s is not a folder\n", folder.c_str());
+            std::fprintf(stderr, "wqdtool export: %s is not a folder\n",
+                         FileNameInMessage(folder).c_str());
             return wqdtool::kExitFailure;
         }
         outputOf = *outputs;
@@ -112,7 +92,7 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
             status = wqdtool::kExitFailure;
             continue;
         }
-        const std::string data = FormattedData(*doc, format);
+        const std::string data = FormattedExport(*doc, format);
         if (outputOf.empty()) {
             wqdtool::WriteOut(data);
         } else if (const std::string error = ReplaceFileAtomically(outputOf.at(file), data);

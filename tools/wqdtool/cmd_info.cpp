@@ -1,9 +1,11 @@
-// wqdtool info FILE: the settings of a document or settings file.
+// wqdtool info [--json] FILE: the settings of a document or settings file,
+// and the measurement details of a document that has any.
 
 #include <cstdio>
 #include <type_traits>
 
 #include "record/document_io.h"
+#include "record/export_formats.h"
 #include "record/settings_block.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
@@ -14,20 +16,14 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kInfo{
-    "info", "info FILE",
-    "print the settings block of a document (.wqd) or settings (.wqs) file, one field a line", Run};
+    "info", "info [--json] FILE",
+    "print the settings block of a document (.wqd) or settings (.wqs) file, one field a line, "
+    "then the measurement details of a document that has any, one a line (their path in the "
+    "details, then the value as JSON); with --json, {\"settings\": ..., \"details\": ...}",
+    Run};
 const wqdtool::CommandRegistration registration(kInfo);
 
-int Run(const std::vector<std::string>& args) {
-    const auto parsed = wqdtool::ParseArguments(args, {});
-    if (!parsed || parsed->operands.size() != 1) {
-        return wqdtool::UsageError(kInfo);
-    }
-    wqdtool::DocToolHost host;
-    auto doc = OpenDocumentOrSettings(parsed->operands[0]);
-    if (!doc) {
-        return wqdtool::kExitFailure;
-    }
+void PrintSettings(const CWQDDoc& doc) {
     // Doubles with 17 significant digits read back bit for bit.
     ForEachSettingsField(
         [](const char* name, const auto& field) {
@@ -42,7 +38,47 @@ int Run(const std::vector<std::string>& args) {
             }
             wqdtool::WriteOut(line);
         },
-        *doc);
+        doc);
+}
+
+// One line per value that is not an object: "run.started "2026-..."".
+// Strings are written as JSON writes them, so that no line break or control
+// character of a text reaches the terminal.
+void PrintDetails(const nlohmann::ordered_json& object, const std::string& prefix) {
+    for (const auto& [key, value] : object.items()) {
+        const std::string path = prefix + key;
+        if (value.is_object() && !value.empty()) {
+            PrintDetails(value, path + ".");
+        } else {
+            wqdtool::WriteOut(path + " " +
+                              value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                              "\n");
+        }
+    }
+}
+
+int Run(const std::vector<std::string>& args) {
+    const auto parsed = wqdtool::ParseArguments(args, {}, {"--json"});
+    if (!parsed || parsed->operands.size() != 1) {
+        return wqdtool::UsageError(kInfo);
+    }
+    wqdtool::DocToolHost host;
+    auto doc = OpenDocumentOrSettings(parsed->operands[0]);
+    if (!doc) {
+        return wqdtool::kExitFailure;
+    }
+    if (parsed->Has("--json")) {
+        nlohmann::ordered_json info = {{"settings", SettingsJson(*doc)},
+                                       {"details", DetailsExportJson(*doc)}};
+        if (!doc->m_strDetailsProblem.empty()) {
+            info["details_problem"] = doc->m_strDetailsProblem;
+        }
+        wqdtool::WriteOut(info.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                          "\n");
+        return wqdtool::kExitOk;
+    }
+    PrintSettings(*doc);
+    PrintDetails(DetailsExportJson(*doc), "");
     return wqdtool::kExitOk;
 }
 

@@ -22,6 +22,10 @@ int Measure(wqdtool::MeasurementWindow& window) {
     });
     const wqdtool::StopSignals signals([&window] { window.View().OnStop(); });
     window.SendCommand(IDC_START);
+    // The end of the run and how it ended join the measurement details last.
+    if (stored > 0) {
+        savedStatus = window.Save();
+    }
     if (signals.Received() != 0) {
         return wqdtool::StopSignals::ExitStatusOf(signals.Received());
     }

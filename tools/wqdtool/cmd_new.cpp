@@ -2,7 +2,7 @@
 // profile, saved to OUT.
 
 #include "framework/doctemplate.h"
-#include "framework/qt/settings_profile.h"
+#include "framework/qt/user_profile.h"
 #include "framework/view.h"
 #include "record/document_io.h"
 #include "record/record_ids.h"
@@ -24,8 +24,8 @@ int Run(const std::vector<std::string>& args) {
     if (!parsed || parsed->operands.size() != 1) {
         return wqdtool::UsageError(kNew);
     }
-    SettingsProfileStore profile;
-    wqdtool::DocToolHost host(&profile);
+    const auto profile = MakeUserProfileStore();
+    wqdtool::DocToolHost host(profile.get());
     CDocTemplate docTemplate(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr);
     auto doc = NewDocument(&docTemplate);
     if (!doc) {

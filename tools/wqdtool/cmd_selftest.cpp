@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "acquisition/instrument_link.h"
 #include "device/bridge_selection.h"
 #include "device/loopback_check.h"
 #include "device/usbport.h"
 #include "tools/wqdtool/command.h"
 #include "tools/wqdtool/device_option.h"
-#include "view/instrument_link.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ int Run(const std::vector<std::string>& arguments) {
         return wqdtool::UsageError(kSelftest);
     }
     CUsbPort port;
-    if (!OpenInstrumentLink(port)) {
+    if (!OpenInstrumentLink(port, SelectedDevice())) {
         std::fprintf(stderr, "%s\n", CantConnectText().c_str());
         return wqdtool::kExitFailure;
     }

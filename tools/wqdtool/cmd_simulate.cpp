@@ -78,6 +78,12 @@ bool ParseOptions(const std::vector<std::string>& args, SimConfig& config) {
             if (!ParseCounts(args[++i], config.strayAfter)) {
                 return false;
             }
+        } else if (option == "--stray-in-header") {
+            config.strayInHeader = true;
+        } else if (option == "--late-tail" && hasValue) {
+            if (!ParseNumber(args[++i], 1, config.lateTailMs)) {
+                return false;
+            }
         } else {
             return false;
         }
@@ -111,8 +117,12 @@ int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>&
     });
     g_server = &server;
     HandleStopSignals();
-    std::printf("%s\n", server.SlavePath().c_str());
-    std::fflush(stdout);
+    // A host learns the path only from this line: without it there is
+    // nobody to serve (the failed output is reported on the way out).
+    if (std::printf("%s\n", server.SlavePath().c_str()) < 0 || std::fflush(stdout) != 0) {
+        g_server = nullptr;
+        return wqdtool::kExitFailure;
+    }
 
     const std::string error = server.Serve();
     g_server = nullptr;
@@ -132,13 +142,16 @@ int RunSimulate(const wqdtool::Command& command, const std::vector<std::string>&
 const wqdtool::Command kSimulate{
     "simulate",
     "simulate [--serial S] [--strict] [--seed N] [--silent] [--never-finish] "
-    "[--drop-every N] [--vanish-after N] [--stray-after N[,N...]]",
+    "[--drop-every N] [--vanish-after N] [--stray-after N[,N...]] [--stray-in-header] "
+    "[--late-tail MS]",
     "serve the simulated instrument on a pseudo-terminal; prints its path (serial number:\n"
     "      --serial, else WQD_TTY_SERIAL as the host reads it)",
     [](const std::vector<std::string>& args) { return RunSimulate(kSimulate, args); },
     "--drop-every N loses every Nth answer byte, --vanish-after N makes the instrument go\n"
     "once it has received N bytes, --stray-after N sends one stray byte after the Nth\n"
-    "answer (after each N of a list), which puts the host's answers out of step."};
+    "answer (after each N of a list), which puts the host's answers out of step,\n"
+    "--stray-in-header sends one inside each read-out's header, --late-tail MS sends the\n"
+    "last byte of each read-out MS milliseconds after the rest."};
 
 const wqdtool::CommandRegistration kRegistration{kSimulate};
 

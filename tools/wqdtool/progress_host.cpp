@@ -31,7 +31,7 @@ void ProgressHost::SetStatusPaneProgress(UINT paneId, const std::string& text, i
 
 void ProgressHost::SetStatusPaneText(UINT paneId, const std::string& text) {
     DocToolHost::SetStatusPaneText(paneId, text);
-    if (paneId != ID_INDICATOR_MESSAGE || text.empty()) {
+    if (paneId != ID_INDICATOR_OUTCOME || text.empty()) {
         return;
     }
     if (m_lineShown) {

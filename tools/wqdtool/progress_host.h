@@ -2,7 +2,7 @@
 // The host of wqdtool's measurement window. A run's progress, which the
 // program with windows shows in its status bar, goes to one line of standard
 // error that each update rewrites, when standard error is a terminal and
-// progress was not silenced; the message pane's text (a stopped run) is
+// progress was not silenced; the outcome pane's text (a stopped run) is
 // printed as a line of its own.
 
 #include <string>

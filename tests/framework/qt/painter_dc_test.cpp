@@ -266,4 +266,21 @@ TEST(PainterDcTest, SavesPngAndCleanSvg) {
     EXPECT_FALSE(SaveDrawing("/nonexistent-dir/x.png", CSize{10, 10}, draw, &error));
 }
 
+// A PNG of more than 100 megapixels is refused before anything is drawn or
+// allocated; the same size as a vector drawing is made.
+TEST(PainterDcTest, PngOfTooManyPixelsIsRefused) {
+    int draws = 0;
+    const auto draw = [&draws](CDC&) { ++draws; };
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(RenderDrawing(PictureFormat::Png, CSize{8192, 8192}, 1200, draw, &bytes, &error));
+    EXPECT_EQ(error, "a picture of 102400 x 102400 pixels is too large (at most 100 megapixels)");
+    EXPECT_FALSE(
+        RenderDrawing(PictureFormat::Png, CSize{10001, 10000}, kScreenDpi, draw, &bytes, &error));
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(RenderDrawing(PictureFormat::Svg, CSize{8192, 8192}, 1200, draw, &bytes, &error))
+        << error;
+    EXPECT_EQ(draws, 1);
+}
+
 }  // namespace

@@ -1,0 +1,84 @@
+#include "app/document_properties_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "framework/host.h"
+#include "record/details_description.h"
+#include "record/details_trailer.h"
+#include "record/wqddoc.h"
+
+namespace {
+
+// A label that never reads its text as rich text, and lets it be copied.
+QLabel* PlainLabel(const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromStdString(text));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("propertiesDialog"));
+    setWindowTitle(QStringLiteral("Properties of ") + QString::fromStdString(doc.GetTitle()));
+    auto* layout = new QVBoxLayout(this);
+    auto* facts = new QFormLayout;
+    facts->addRow(QStringLiteral("File:"),
+                  PlainLabel(doc.GetPathName().empty() ? "not saved" : doc.GetPathName(), this));
+    const std::vector<DetailLine> lines = DescribeDetails(doc);
+    if (lines.empty()) {
+        facts->addRow(PlainLabel("No measurement details.", this));
+    }
+    for (const auto& [label, value] : lines) {
+        facts->addRow(PlainLabel(label + ":", this), PlainLabel(value, this));
+    }
+    layout->addLayout(facts);
+    if (!doc.m_strDetailsProblem.empty()) {
+        QLabel* problem = PlainLabel(DetailsProblemText(doc.m_strDetailsProblem), this);
+        problem->setObjectName(QStringLiteral("propertiesProblem"));
+        layout->addWidget(problem);
+    }
+
+    auto* entries = new QFormLayout;
+    m_sample = new QLineEdit(QString::fromStdString(doc.m_details.sample), this);
+    m_sample->setObjectName(QStringLiteral("propertiesSample"));
+    m_operator = new QLineEdit(QString::fromStdString(doc.m_details.operatorName), this);
+    m_operator->setObjectName(QStringLiteral("propertiesOperator"));
+    m_notes = new QPlainTextEdit(QString::fromStdString(doc.m_details.notes), this);
+    m_notes->setObjectName(QStringLiteral("propertiesNotes"));
+    entries->addRow(QStringLiteral("&Sample:"), m_sample);
+    entries->addRow(QStringLiteral("&Operator:"), m_operator);
+    entries->addRow(QStringLiteral("&Notes:"), m_notes);
+    layout->addLayout(entries, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+UserDetails DocumentPropertiesDialog::Entered() const {
+    return {m_sample->text().toStdString(), m_operator->text().toStdString(),
+            m_notes->toPlainText().toStdString()};
+}
+
+bool EditDocumentProperties(CWQDDoc& doc, QWidget* parent) {
+    DocumentPropertiesDialog dialog(doc, parent);
+    while (dialog.exec() == QDialog::Accepted) {
+        std::string error;
+        if (TakeUserDetails(doc, dialog.Entered(), error)) {
+            return true;
+        }
+        AfxMessageBox(error);
+    }
+    return false;
+}

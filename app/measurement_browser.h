@@ -1,0 +1,91 @@
+#pragma once
+// File > Browse folder...: a window listing the documents of a folder (and of
+// its subfolders, on request) as a table: file, when measured, sample,
+// mode, averages done/planned, points, notes. The table sorts by any column
+// and a filter keeps the rows whose file name, sample or notes contain its
+// text. The selected document is previewed with the program's chart; Enter,
+// a double click or Open opens the selected ones; Compare overlays them in
+// the compare window; Export writes their data as CSV or JSON into a folder.
+//
+// The listing reads only the settings block and the measurement details of
+// each file, off the user-interface thread (FolderScan), and the table fills
+// as it goes. The window follows the folder: files that appear or change
+// are read, files that go leave the table.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/folder_scan.h"
+#include "record/export_formats.h"
+
+class BrowserFilter;
+class BrowserModel;
+class ChartPreview;
+class QCheckBox;
+class QFileSystemWatcher;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+class MeasurementBrowser : public QWidget {
+public:
+    struct Actions {
+        // Opens a document file as File > Open does.
+        std::function<void(const std::string& path)> open;
+        // Adds document files to the compare window and shows it.
+        std::function<void(const std::vector<std::string>& paths)> compare;
+    };
+    // How long after a change in the folder it is looked at again.
+    static constexpr int kSettleMs = 150;
+
+    MeasurementBrowser(const std::string& folder, Actions actions, QWidget* parent);
+    ~MeasurementBrowser() override;
+
+    // Lists folder (and its subfolders when recursive) from the start.
+    void SetFolder(const std::string& folder, bool recursive);
+    const std::string& Folder() const { return m_folder; }
+    // Whether a look at the folder is going on.
+    bool IsListing() const { return m_scan->IsRunning(); }
+    // The files of the selected rows, in the table's order.
+    std::vector<std::string> SelectedFiles() const;
+
+    void OpenSelected();
+    void CompareSelected();
+    void ExportSelected(DataFormat format);
+
+private:
+    void BuildWidgets();
+    void Look();
+    void OnLookStarted(std::size_t toRead);
+    void OnLookFinished(FolderScan::Found found);
+    void OnSelectionChanged();
+    void OnChooseFolder();
+    void UpdateStatus();
+
+    std::string m_folder;
+    bool m_bRecursive = false;
+    Actions m_actions;
+    BrowserModel* m_model = nullptr;
+    BrowserFilter* m_filter = nullptr;
+    QTableView* m_table = nullptr;
+    ChartPreview* m_preview = nullptr;
+    QLabel* m_folderLabel = nullptr;
+    QCheckBox* m_subfolders = nullptr;
+    QLineEdit* m_filterText = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_compare = nullptr;
+    QPushButton* m_exportCsv = nullptr;
+    QPushButton* m_exportJson = nullptr;
+    QLabel* m_status = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_settle = nullptr;
+    bool m_bLookAgain = false;  // the folder changed during a look
+    std::size_t m_nToRead = 0;
+    std::size_t m_nRead = 0;
+    std::unique_ptr<FolderScan> m_scan;
+};

@@ -1,0 +1,604 @@
+#include "app/series_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/chart_canvas.h"
+#include "app/series_chart.h"
+#include "framework/atomic_file.h"
+#include "framework/host.h"
+#include "record/number_text.h"
+#include "record/wqddoc.h"
+#include "series/plan_json.h"
+#include "series/series_estimate.h"
+#include "view/form_ids.h"
+
+namespace {
+
+constexpr const char* kPlanFilter = "Series plans (*.wqdseries)|*.wqdseries|All files (*.*)|*.*||";
+constexpr const char* kBaseFilter =
+    "Settings and documents (*.wqs;*.wqd)|*.wqs;*.wqd|All files (*.*)|*.*||";
+constexpr const char* kMsgRunInProgress = "A measurement is in progress. Stop it and close?";
+constexpr const char* kMsgChooseFolder = "Choose the output folder of the series.";
+constexpr const char* kNoPoints = "The steps' readouts appear here as they are measured.";
+constexpr int kInitialWidth = 1100;
+constexpr int kInitialHeight = 820;
+constexpr int kCompletedFixedColumns = 4;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+QLineEdit* Edit(const char* name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromUtf8(name));
+    return edit;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    return S(QFileInfo(Q(path)).absoluteFilePath());
+}
+
+}  // namespace
+
+SeriesWindow::SeriesWindow(Program program, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_program(std::move(program)),
+      m_planFolder(S(QFileInfo(QStringLiteral(".")).absoluteFilePath())),
+      m_markers(DefaultSeriesMarkerFolder()) {
+    setObjectName(QStringLiteral("seriesWindow"));
+    setWindowTitle(QStringLiteral("Series"));
+    resize(kInitialWidth, kInitialHeight);
+
+    // The plan: its name, base, settings for all steps, and the steps.
+    m_name = Edit("seriesName", this);
+    m_base = Edit("seriesBase", this);
+    m_base->setPlaceholderText(QStringLiteral("the active window's form"));
+    auto* chooseBase = Button("Choose...", "seriesChooseBase", this);
+    auto* baseRow = new QHBoxLayout;
+    baseRow->addWidget(m_base, 1);
+    baseRow->addWidget(chooseBase);
+    m_settings = Edit("seriesSettings", this);
+    m_settings->setPlaceholderText(QStringLiteral("name=value, ..."));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), m_name);
+    form->addRow(QStringLiteral("Base settings file:"), baseRow);
+    form->addRow(QStringLiteral("Settings of every step:"), m_settings);
+
+    const std::vector<std::string> titles = PlanRowTitles();
+    m_steps = new QTableWidget(0, static_cast<int>(titles.size()), this);
+    m_steps->setObjectName(QStringLiteral("seriesSteps"));
+    QStringList headers;
+    for (const std::string& title : titles) {
+        headers << Q(title);
+    }
+    m_steps->setHorizontalHeaderLabels(headers);
+    m_steps->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_steps->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_steps->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* rowButtons = new QHBoxLayout;
+    auto* addRun = Button("Add run", "seriesAddRun", this);
+    auto* addLadder = Button("Add ladder", "seriesAddLadder", this);
+    auto* addRepeat = Button("Add repeat", "seriesAddRepeat", this);
+    auto* remove = Button("Remove", "seriesRemove", this);
+    auto* up = Button("Move up", "seriesUp", this);
+    auto* down = Button("Move down", "seriesDown", this);
+    auto* load = Button("Load plan...", "seriesLoad", this);
+    auto* save = Button("Save plan...", "seriesSave", this);
+    for (QPushButton* button : {addRun, addLadder, addRepeat, remove, up, down}) {
+        rowButtons->addWidget(button);
+    }
+    rowButtons->addStretch(1);
+    rowButtons->addWidget(load);
+    rowButtons->addWidget(save);
+
+    // What the summary reads, and where the series goes.
+    m_readouts = Edit("seriesReadouts", this);
+    m_readouts->setPlaceholderText(QStringLiteral("100, 1000"));
+    m_fitComponents = new QComboBox(this);
+    m_fitComponents->setObjectName(QStringLiteral("seriesFitComponents"));
+    m_fitComponents->addItems({QStringLiteral("No fit"), QStringLiteral("1 component"),
+                               QStringLiteral("2 components"), QStringLiteral("3 components")});
+    m_fitFrom = Edit("seriesFitFrom", this);
+    m_fitTo = Edit("seriesFitTo", this);
+    auto* fitRow = new QHBoxLayout;
+    fitRow->addWidget(m_fitComponents);
+    fitRow->addWidget(new QLabel(QString::fromUtf8("from [µs]:"), this));
+    fitRow->addWidget(m_fitFrom);
+    fitRow->addWidget(new QLabel(QString::fromUtf8("to [µs]:"), this));
+    fitRow->addWidget(m_fitTo);
+    m_folder = Edit("seriesFolder", this);
+    auto* chooseFolder = Button("Choose...", "seriesChooseFolder", this);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(chooseFolder);
+    auto* summaryForm = new QFormLayout;
+    summaryForm->addRow(QString::fromUtf8("Readout times [µs]:"), m_readouts);
+    summaryForm->addRow(QStringLiteral("Fit:"), fitRow);
+    summaryForm->addRow(QStringLiteral("Output folder:"), folderRow);
+
+    // Running it.
+    m_statement = new QLabel(this);
+    m_statement->setObjectName(QStringLiteral("seriesStatement"));
+    m_statement->setWordWrap(true);
+    m_start = Button("Start series", "seriesStart", this);
+    m_stop = Button("Stop", "seriesStop", this);
+    m_resume = Button("Resume", "seriesResume", this);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("seriesProgress"));
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("seriesProgressBar"));
+    m_progressBar->setTextVisible(false);
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(m_start);
+    runRow->addWidget(m_stop);
+    runRow->addWidget(m_resume);
+    runRow->addWidget(m_progress, 1);
+    runRow->addWidget(m_progressBar);
+
+    // What it gave.
+    m_chart = new ChartCanvas(
+        [this](CDC* pDC, const CRect& rect) {
+            return DrawSeriesChart(pDC, rect, ChartData()).has_value();
+        },
+        kNoPoints, this);
+    m_chart->setObjectName(QStringLiteral("seriesChart"));
+    m_completed = new QTableWidget(0, kCompletedFixedColumns, this);
+    m_completed->setObjectName(QStringLiteral("seriesCompleted"));
+    m_completed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_completed->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_completed->setWordWrap(false);
+    m_completed->verticalHeader()->hide();
+    m_completed->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto* results = new QSplitter(Qt::Horizontal, this);
+    results->addWidget(m_chart);
+    results->addWidget(m_completed);
+    results->setStretchFactor(0, 3);
+    results->setStretchFactor(1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_steps, 1);
+    layout->addLayout(rowButtons);
+    layout->addLayout(summaryForm);
+    layout->addWidget(m_statement);
+    layout->addLayout(runRow);
+    layout->addWidget(results, 2);
+
+    connect(addRun, &QPushButton::clicked, this, [this] { AddRow(PlanRowKind::Run); });
+    connect(addLadder, &QPushButton::clicked, this, [this] { AddRow(PlanRowKind::Ladder); });
+    connect(addRepeat, &QPushButton::clicked, this, [this] { AddRow(PlanRowKind::Repeat); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (m_steps->currentRow() >= 0) {
+            m_steps->removeRow(m_steps->currentRow());
+            UpdateStatement();
+        }
+    });
+    connect(up, &QPushButton::clicked, this, [this] { MoveRow(-1); });
+    connect(down, &QPushButton::clicked, this, [this] { MoveRow(1); });
+    connect(load, &QPushButton::clicked, this, [this] {
+        FileDialogRequest request{true, "wqdseries", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                  kPlanFilter};
+        if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+            LoadPlan(*path);
+        }
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        FileDialogRequest request{false, "wqdseries", S(m_name->text()),
+                                  OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPlanFilter};
+        if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+            SavePlan(*path);
+        }
+    });
+    connect(chooseBase, &QPushButton::clicked, this, [this] {
+        FileDialogRequest request{true, "wqs", "", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                                  kBaseFilter};
+        if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+            m_base->setText(Q(*path));
+        }
+    });
+    connect(chooseFolder, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Output folder"), m_folder->text());
+        if (!folder.isEmpty()) {
+            m_folder->setText(folder);
+        }
+    });
+    connect(m_start, &QPushButton::clicked, this, [this] { StartSeries(); });
+    connect(m_stop, &QPushButton::clicked, this, [this] { StopSeries(); });
+    connect(m_resume, &QPushButton::clicked, this, [this] { ResumeSeries(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { StopSeries(); });
+    connect(m_completed, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const std::vector<SummaryRow>& rows = m_run.Rows();
+        if (row >= 0 && row < static_cast<int>(rows.size())) {
+            const SeriesStep& step =
+                m_run.Series().steps[rows[static_cast<std::size_t>(row)].index];
+            m_program.openFile(PathInFolder(m_run.Folder(), step.FileName(m_run.Series().name)));
+        }
+    });
+    for (QLineEdit* edit : {m_name, m_base, m_settings, m_readouts, m_fitFrom, m_fitTo}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStatement(); });
+    }
+    connect(m_fitComponents, &QComboBox::currentIndexChanged, this, [this] { UpdateStatement(); });
+    connect(m_steps, &QTableWidget::itemChanged, this, [this] { UpdateStatement(); });
+
+    ShowPlan(SeriesPlan{
+        "series", "", nlohmann::ordered_json::object(), {}, {PlanStep{}}, {}, std::nullopt});
+    UpdateButtons();
+}
+
+SeriesWindow::~SeriesWindow() {
+    StopAndWait();
+}
+
+void SeriesWindow::closeEvent(QCloseEvent* event) {
+    if (m_run.IsActive()) {
+        if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            event->ignore();
+            return;
+        }
+        StopAndWait();
+    }
+    event->accept();
+}
+
+void SeriesWindow::StopAndWait() {
+    if (m_run.IsActive()) {
+        m_run.RequestStop();
+        m_run.Wait();
+    }
+}
+
+void SeriesWindow::ShowPlan(const SeriesPlan& plan) {
+    const QSignalBlocker quiet(m_steps);
+    m_options = plan.options;
+    m_name->setText(Q(plan.name));
+    m_base->setText(Q(plan.base));
+    m_settings->setText(Q(SettingsText(plan.settings)));
+    m_steps->setRowCount(0);
+    for (const PlanStep& step : plan.steps) {
+        const std::vector<std::string> cells = PlanRowCells(PlanRowOfStep(step));
+        const int row = m_steps->rowCount();
+        m_steps->insertRow(row);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            m_steps->setItem(row, static_cast<int>(column), new QTableWidgetItem(Q(cells[column])));
+        }
+    }
+    m_readouts->setText(Q(TimesText(plan.readoutsUs)));
+    m_fitComponents->setCurrentIndex(plan.fit ? plan.fit->components : 0);
+    m_fitFrom->setText(plan.fit && plan.fit->fromUs ? Q(TimesText({*plan.fit->fromUs}))
+                                                    : QString());
+    m_fitTo->setText(plan.fit && plan.fit->toUs ? Q(TimesText({*plan.fit->toUs})) : QString());
+    UpdateStatement();
+}
+
+void SeriesWindow::SetOutputFolder(const std::string& folder) {
+    m_folder->setText(Q(folder));
+}
+
+void SeriesWindow::AddRow(PlanRowKind kind) {
+    const std::vector<std::string> cells = PlanRowCells(NewPlanRow(kind));
+    const int row = m_steps->currentRow() >= 0 ? m_steps->currentRow() + 1 : m_steps->rowCount();
+    {
+        const QSignalBlocker quiet(m_steps);
+        m_steps->insertRow(row);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            m_steps->setItem(row, static_cast<int>(column), new QTableWidgetItem(Q(cells[column])));
+        }
+    }
+    m_steps->setCurrentCell(row, 1);
+    UpdateStatement();
+}
+
+void SeriesWindow::MoveRow(int by) {
+    const int row = m_steps->currentRow();
+    const int target = row + by;
+    if (row < 0 || target < 0 || target >= m_steps->rowCount()) {
+        return;
+    }
+    {
+        const QSignalBlocker quiet(m_steps);
+        for (int column = 0; column < m_steps->columnCount(); ++column) {
+            QTableWidgetItem* item = m_steps->takeItem(row, column);
+            m_steps->setItem(row, column, m_steps->takeItem(target, column));
+            m_steps->setItem(target, column, item);
+        }
+    }
+    m_steps->setCurrentCell(target, m_steps->currentColumn());
+    UpdateStatement();
+}
+
+SeriesWindow::WidgetPlan SeriesWindow::PlanOfWidgets() const {
+    WidgetPlan result;
+    SeriesPlan plan;
+    plan.name = S(m_name->text().trimmed());
+    plan.base = S(m_base->text().trimmed());
+    plan.options = m_options;
+    const SettingsReading settings = ReadSettingsText(S(m_settings->text()));
+    if (!settings.error.empty()) {
+        result.error = "Settings of every step: " + settings.error;
+        return result;
+    }
+    plan.settings = settings.settings;
+    for (int row = 0; row < m_steps->rowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < m_steps->columnCount(); ++column) {
+            const QTableWidgetItem* item = m_steps->item(row, column);
+            cells.push_back(item ? S(item->text()) : std::string());
+        }
+        StepOfRow step = PlanStepOfRow(PlanRowOfCells(cells), row + 1);
+        if (!step.error.empty()) {
+            result.error = step.error;
+            return result;
+        }
+        plan.steps.push_back(std::move(step.step));
+    }
+    const std::optional<std::vector<double>> readouts = ReadTimesText(S(m_readouts->text()));
+    if (!readouts) {
+        result.error = "Readout times: Please enter a number.";
+        return result;
+    }
+    plan.readoutsUs = *readouts;
+    if (m_fitComponents->currentIndex() > 0) {
+        FitPlan& fit = plan.fit.emplace();
+        fit.components = m_fitComponents->currentIndex();
+        for (const auto& [edit, end] :
+             {std::pair{m_fitFrom, &fit.fromUs}, std::pair{m_fitTo, &fit.toUs}}) {
+            if (edit->text().trimmed().isEmpty()) {
+                continue;
+            }
+            *end = ReadNumberText(S(edit->text()));
+            if (!*end) {
+                result.error = "Fit: Please enter a number.";
+                return result;
+            }
+        }
+    }
+    // The same checks as a plan file gets.
+    PlanReading reading = ReadSeriesPlan(SeriesPlanText(plan));
+    result.plan = std::move(reading.plan);
+    result.error = std::move(reading.error);
+    return result;
+}
+
+void SeriesWindow::UpdateStatement() {
+    if (m_run.IsActive()) {
+        return;
+    }
+    const WidgetPlan widgets = PlanOfWidgets();
+    if (!widgets.error.empty()) {
+        m_statement->setText(Q(widgets.error));
+        return;
+    }
+    // Without reading a base file, which Start reads: an estimate while editing.
+    const auto start = m_program.startingPoint(false);
+    if (!start) {
+        return;
+    }
+    const Resolution resolution = ResolvePlan(widgets.plan, start->first, start->second);
+    m_statement->setText(
+        Q(resolution.error.empty() ? PlanStatement(resolution.series) : resolution.error));
+}
+
+void SeriesWindow::UpdateButtons() {
+    const bool active = m_run.IsActive();
+    m_start->setEnabled(!active);
+    m_resume->setEnabled(!active);
+    m_stop->setEnabled(m_run.IsRunning());
+    m_progressBar->setVisible(active);
+}
+
+void SeriesWindow::LoadPlan(const std::string& path) {
+    const PlanFileReading reading = ReadSeriesPlanFile(path);
+    if (!reading.error.empty()) {
+        AfxMessageBox(reading.error);
+        return;
+    }
+    m_planFolder = S(QFileInfo(Q(path)).absolutePath());
+    ShowPlan(reading.plan);
+}
+
+void SeriesWindow::SavePlan(const std::string& path) {
+    const WidgetPlan widgets = PlanOfWidgets();
+    if (!widgets.error.empty()) {
+        AfxMessageBox(widgets.error);
+        return;
+    }
+    if (const std::string error = ReplaceFileAtomically(path, SeriesPlanText(widgets.plan));
+        !error.empty()) {
+        AfxMessageBox(error);
+        return;
+    }
+    m_planFolder = S(QFileInfo(Q(path)).absolutePath());
+}
+
+void SeriesWindow::StartSeries() {
+    if (m_run.IsActive()) {
+        return;
+    }
+    const WidgetPlan widgets = PlanOfWidgets();
+    if (!widgets.error.empty()) {
+        AfxMessageBox(widgets.error);
+        return;
+    }
+    const std::string folder = S(m_folder->text().trimmed());
+    if (folder.empty()) {
+        AfxMessageBox(kMsgChooseFolder);
+        return;
+    }
+    const auto start = m_program.startingPoint(true);
+    if (!start) {
+        return;
+    }
+    const PreparedSeries prepared =
+        PrepareSeries(widgets.plan, m_planFolder, start->first, start->second, folder, false);
+    if (!prepared.Ok()) {
+        AfxMessageBox(prepared.error);
+        return;
+    }
+    Begin(prepared, folder);
+}
+
+void SeriesWindow::ResumeSeries() {
+    const std::string folder = S(m_folder->text().trimmed());
+    if (folder.empty()) {
+        AfxMessageBox(kMsgChooseFolder);
+        return;
+    }
+    ResumeFolder(folder);
+}
+
+void SeriesWindow::ResumeFolder(const std::string& folder) {
+    if (m_run.IsActive()) {
+        return;
+    }
+    SetOutputFolder(folder);
+    const PreparedSeries prepared = PrepareRecordedSeries(folder);
+    if (!prepared.Ok()) {
+        AfxMessageBox(prepared.error);
+        return;
+    }
+    ShowPlan(prepared.planAsRun);
+    Begin(prepared, folder);
+}
+
+void SeriesWindow::Begin(const PreparedSeries& prepared, const std::string& folder) {
+    m_finishedDoc = nullptr;
+    m_marker = m_markers.Note(AbsolutePath(folder));
+    if (const std::string error =
+            m_run.Start(prepared.planAsRun, prepared.series, folder, prepared.survey);
+        !error.empty()) {
+        CSeriesMarkers::Remove(m_marker);
+        m_marker.clear();
+        AfxMessageBox(error);
+        return;
+    }
+    m_statement->setText(Q(PlanStatement(prepared.series, prepared.survey.firstIncomplete)));
+    FillCompletedTable();
+    m_chart->update();
+    UpdateButtons();
+}
+
+CWQDDoc* SeriesWindow::OpenStepDocument(const SeriesStep& step, const std::string& path) {
+    // The step before stays on disk; its window goes unless the user changed it.
+    if (m_finishedDoc) {
+        m_program.closeIfUnmodified(*m_finishedDoc);
+        m_finishedDoc = nullptr;
+    }
+    return m_program.openNewDocument([&step, &path](CDocument& doc) {
+        auto& record = static_cast<CWQDDoc&>(doc);
+        step.settings.ApplyTo(record);
+        record.SetPathName(path);
+        record.KeepSettingsOutOfProfile();
+    });
+}
+
+void SeriesWindow::StepDocumentChanged(CWQDDoc& doc) {
+    doc.UpdateAllViews(nullptr);
+}
+
+void SeriesWindow::StepDocumentDone(CWQDDoc& doc) {
+    m_finishedDoc = &doc;
+}
+
+void SeriesWindow::SeriesProgress(const std::string& text, int stepsDone, int steps) {
+    m_progress->setText(Q(text));
+    m_progressBar->setRange(0, steps);
+    m_progressBar->setValue(stepsDone);
+    AfxHost().SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
+    UpdateButtons();
+}
+
+void SeriesWindow::SummaryChanged(const std::vector<SummaryRow>&) {
+    FillCompletedTable();
+    m_chart->update();
+}
+
+void SeriesWindow::SeriesEnded(const SeriesOutcome& outcome) {
+    CSeriesMarkers::Remove(m_marker);
+    m_marker.clear();
+    m_progress->setText(Q(outcome.text));
+    if (outcome.end == SeriesEnd::Failed && !outcome.text.empty()) {
+        AfxMessageBox(outcome.text);
+    } else {
+        AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, outcome.text);
+    }
+    FillCompletedTable();
+    m_chart->update();
+    UpdateButtons();
+}
+
+void SeriesWindow::FillCompletedTable() {
+    const ResolvedSeries& series = m_run.Series();
+    const SeriesChartData chart = ChartData();
+    QStringList headers{QStringLiteral("Step"), QStringLiteral("Label"), QStringLiteral("Status"),
+                        QStringLiteral("Averages")};
+    for (const SeriesChartCurve& curve : chart.curves) {
+        headers << Q(curve.name);
+    }
+    m_completed->setColumnCount(static_cast<int>(headers.size()));
+    m_completed->setHorizontalHeaderLabels(headers);
+    const std::vector<SummaryRow>& rows = m_run.Rows();
+    m_completed->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SummaryRow& row = rows[i];
+        const SeriesStep& step = series.steps[row.index];
+        const int planned = step.settings.m_nAverages;
+        std::vector<std::string> cells{
+            std::to_string(step.number), step.label,
+            row.readings.averagesDone >= planned ? "complete" : "partial",
+            std::to_string(row.readings.averagesDone) + " of " + std::to_string(planned)};
+        for (std::size_t k = 0; k < chart.curves.size(); ++k) {
+            std::optional<double> value;
+            if (!series.readoutsUs.empty()) {
+                value = row.readings.readouts[k];
+            } else if (row.readings.fit && row.readings.fit->Ok()) {
+                value = row.readings.fit->fit.components[k].tau.value;
+            }
+            cells.push_back(value ? FormatSignificant(*value, 6) : std::string());
+        }
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            m_completed->setItem(static_cast<int>(i), static_cast<int>(column),
+                                 new QTableWidgetItem(Q(cells[column])));
+        }
+    }
+}
+
+SeriesChartData SeriesWindow::ChartData() const {
+    return SummaryChartData(m_run.Series(), m_run.Rows());
+}
+
+QString SeriesWindow::ProgressText() const {
+    return m_progress->text();
+}
+
+void SeriesWindow::StopSeries() {
+    m_run.RequestStop();
+}

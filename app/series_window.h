@@ -1,0 +1,131 @@
+#pragma once
+// Measurement › Series…: a window to plan a series of runs, measure it, stop
+// it and resume it. The plan's steps are rows of a table (a run, a ladder of
+// runs with one field stepped, a repeat at an interval) that Load plan… and
+// Save plan… read and write as .wqdseries files; the readout times, the fit
+// and the output folder sit below. While a series runs, the step being
+// measured shows in a measurement window of its own, its progress here
+// ("Step 3 of 12 · average 2 of 10 · next in 4 s") and in the status bar,
+// the summary's readouts (or τ) in a live chart and the measured steps in a
+// table whose double-click opens a step's document. Stop (or Esc, or
+// Measurement › Stop) ends it; Resume continues the series in the output
+// folder with its first incomplete step.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "series/interrupted_series.h"
+#include "series/plan_rows.h"
+#include "series/series_chart_data.h"
+#include "series/series_preparation.h"
+#include "series/series_run.h"
+
+class CDocument;
+class CWQDDoc;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+class SeriesWindow : public QWidget, private ISeriesSite {
+public:
+    // What the window needs of the program.
+    struct Program {
+        // The settings and options a series starts from: the form and the
+        // choices of the active measurement window. With takeForm the form's
+        // edits are read and checked first (its message shown, nothing
+        // returned, when one fails); without, the values last taken serve.
+        std::function<std::optional<std::pair<StepSettings, RunOptions>>(bool takeForm)>
+            startingPoint;
+        // A new document in a measurement window, filled before it shows.
+        std::function<CWQDDoc*(const std::function<void(CDocument&)>& fill)> openNewDocument;
+        // Opens a document file in a window (or shows the window that has it).
+        std::function<void(const std::string& path)> openFile;
+        // Closes the document's windows when it is open and unmodified.
+        std::function<void(CDocument& doc)> closeIfUnmodified;
+    };
+
+    SeriesWindow(Program program, QWidget* parent);
+    ~SeriesWindow() override;
+
+    // The commands of the window's buttons.
+    void StartSeries();
+    void StopSeries();
+    void ResumeSeries();
+    void LoadPlan(const std::string& path);
+    void SavePlan(const std::string& path);
+
+    // The plan into the widgets.
+    void ShowPlan(const SeriesPlan& plan);
+    void SetOutputFolder(const std::string& folder);
+    // Resumes the series that folder holds (the start-up offer's Yes).
+    void ResumeFolder(const std::string& folder);
+
+    bool IsActive() const { return m_run.IsActive(); }
+    bool IsRunning() const { return m_run.IsRunning(); }
+    // Stops a series that runs and waits for it to end.
+    void StopAndWait();
+    // The document the series writes now; null between steps and after.
+    const CWQDDoc* CurrentDocument() const { return m_run.CurrentDocument(); }
+    const CSeriesRun& Run() const { return m_run; }
+    SeriesChartData ChartData() const;
+    QString ProgressText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The plan the widgets describe, checked as a plan file is; or why not.
+    struct WidgetPlan {
+        SeriesPlan plan;
+        std::string error;
+    };
+    WidgetPlan PlanOfWidgets() const;
+    void Begin(const PreparedSeries& prepared, const std::string& folder);
+    void UpdateStatement();
+    void UpdateButtons();
+    void FillCompletedTable();
+    void AddRow(PlanRowKind kind);
+    void MoveRow(int by);
+
+    // ISeriesSite
+    CWQDDoc* OpenStepDocument(const SeriesStep& step, const std::string& path) override;
+    void StepDocumentChanged(CWQDDoc& doc) override;
+    void StepDocumentDone(CWQDDoc& doc) override;
+    void SeriesProgress(const std::string& text, int stepsDone, int steps) override;
+    void SummaryChanged(const std::vector<SummaryRow>& rows) override;
+    void SeriesEnded(const SeriesOutcome& outcome) override;
+
+    Program m_program;
+    PlanOptions m_options;     // the loaded plan's options, which the widgets do not show
+    std::string m_planFolder;  // where a relative base file is looked for
+    CSeriesMarkers m_markers;
+    std::string m_marker;
+    CDocument* m_finishedDoc = nullptr;  // the last step's document, still shown
+
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_base = nullptr;
+    QLineEdit* m_settings = nullptr;
+    QTableWidget* m_steps = nullptr;
+    QLineEdit* m_readouts = nullptr;
+    QComboBox* m_fitComponents = nullptr;
+    QLineEdit* m_fitFrom = nullptr;
+    QLineEdit* m_fitTo = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QLabel* m_statement = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_resume = nullptr;
+    QLabel* m_progress = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QWidget* m_chart = nullptr;
+    QTableWidget* m_completed = nullptr;
+    // Last, so that it is destroyed first: its worker reports to the members above.
+    CSeriesRun m_run{*this};
+};

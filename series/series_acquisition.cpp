@@ -1,0 +1,79 @@
+#include "series/series_acquisition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "device/sequence_exchange.h"
+#include "framework/clock.h"
+#include "series/step_run_plan.h"
+
+namespace {
+
+constexpr std::uint64_t kMsPerSecond = 1000;
+
+std::uint64_t Milliseconds(double seconds) {
+    return static_cast<std::uint64_t>(std::llround(seconds * kMsPerSecond));
+}
+
+// Sleeps until targetMs, reporting the seconds left once a second; false
+// when stopped.
+bool SleepUntil(std::uint64_t targetMs, std::size_t index, const std::stop_token& stop,
+                const SeriesReports& reports) {
+    for (std::uint64_t now = AfxClock().NowMs(); now < targetMs; now = AfxClock().NowMs()) {
+        const std::uint64_t left = targetMs - now;
+        reports.waiting(index, static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
+        const std::uint64_t slice = left % kMsPerSecond == 0 ? kMsPerSecond : left % kMsPerSecond;
+        if (!AfxClock().SleepUnlessStopped(static_cast<unsigned>(slice), stop)) {
+            return false;
+        }
+    }
+    return !stop.stop_requested();
+}
+
+}  // namespace
+
+int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
+                       const std::stop_token& stop, const SeriesReports& reports) {
+    // The revision the instrument's serial number told carries over from
+    // step to step, as it does from average to average.
+    int deviceRevision = -1;
+    RunReports run = reports.run;
+    run.sequenceDone = [&deviceRevision, &reports](const SequenceOutcome& outcome) {
+        deviceRevision = outcome.deviceRevision;
+        reports.run.sequenceDone(outcome);
+    };
+    // The repeat whose runs are being measured: when its run of that index started.
+    struct RepeatOrigin {
+        std::uint64_t startMs;
+        int index;
+    };
+    std::optional<RepeatOrigin> origin;
+    for (std::size_t index = first; index < series.steps.size(); ++index) {
+        const SeriesStep& step = series.steps[index];
+        const std::uint64_t now = AfxClock().NowMs();
+        const bool onSchedule = step.repeat && step.repeat->index > 0 && origin;
+        const std::uint64_t target =
+            onSchedule ? origin->startMs + Milliseconds((step.repeat->index - origin->index) *
+                                                        step.repeat->everyS)
+                       : now + Milliseconds(step.waitS);
+        const double lateS =
+            onSchedule && now > target ? static_cast<double>(now - target) / kMsPerSecond : 0.0;
+        if (!SleepUntil(target, index, stop, reports)) {
+            return kSequenceStopped;
+        }
+        const std::uint64_t startMs = AfxClock().NowMs();
+        if (step.repeat && !onSchedule) {
+            // The schedule counts from the first of the repeat's runs measured here.
+            origin = RepeatOrigin{startMs, step.repeat->index};
+        }
+        reports.stepStarted(index, startMs, lateS);
+        const int result = AcquireAverages(
+            port, StepRunPlan(step.settings, series.options, deviceRevision), stop, run);
+        reports.stepEnded(index, result);
+        if (result != kSequenceOk) {
+            return result;
+        }
+    }
+    return kSequenceOk;
+}

@@ -1,0 +1,69 @@
+#include "series/series_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "record/wqddoc.h"
+#include "series/step_run_plan.h"
+
+namespace {
+
+constexpr double kSecondsPerMinute = 60.0;
+constexpr double kSecondsPerHour = 3600.0;
+
+// A run of the step: its averages' sequences, the repetition period between
+// their starts.
+double RunSeconds(const SeriesStep& step, const RunOptions& options) {
+    const int sequencesPerAverage = options.mode == ModeBackground ? 2 : 1;
+    const double average =
+        sequencesPerAverage * (StepTrainSeconds(step.settings, options) + kSequenceExchangeS);
+    const double period = std::max<double>(step.settings.m_nRepetition, average);
+    return (step.settings.m_nAverages - 1) * period + average;
+}
+
+std::string Plural(long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+double EstimateSeriesSeconds(const ResolvedSeries& series, std::size_t first) {
+    double previousStart = 0.0;
+    double previousEnd = 0.0;
+    for (std::size_t i = first; i < series.steps.size(); ++i) {
+        const SeriesStep& step = series.steps[i];
+        double start = previousEnd + step.waitS;
+        if (step.repeat && step.repeat->index > 0 && i > first) {
+            start = std::max(previousStart + step.repeat->everyS, previousEnd);
+        }
+        previousStart = start;
+        previousEnd = start + RunSeconds(step, series.options);
+    }
+    return previousEnd;
+}
+
+std::string SpanText(double seconds) {
+    if (seconds < 1.5 * kSecondsPerMinute) {
+        return std::to_string(std::lround(seconds)) + " s";
+    }
+    if (seconds < 1.5 * kSecondsPerHour) {
+        return std::to_string(std::lround(seconds / kSecondsPerMinute)) + " min";
+    }
+    const long minutes = std::lround(seconds / kSecondsPerMinute);
+    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+std::string DurationText(double seconds) {
+    return "about " + SpanText(seconds);
+}
+
+std::string PlanStatement(const ResolvedSeries& series, std::size_t first) {
+    long averages = 0;
+    for (std::size_t i = first; i < series.steps.size(); ++i) {
+        averages += series.steps[i].settings.m_nAverages;
+    }
+    const long steps =
+        static_cast<long>(series.steps.size() - std::min(first, series.steps.size()));
+    return Plural(steps, "step", "steps") + ", " + Plural(averages, "average", "averages") + ", " +
+           DurationText(EstimateSeriesSeconds(series, first));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A series plan as the user writes it (a `.wqdseries` file, JSON inside): a
+// name, the settings every step starts from, the measurement options, and
+// the steps, each one run, a ladder of runs with one field stepped, or a run
+// repeated at a fixed interval. What the summary reads from each step (the
+// running average at chosen times, an exponential fit) comes with it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+inline constexpr const char* kSeriesPlanExtension = ".wqdseries";
+
+enum class LadderSpacing { Linear, Log };
+
+struct LadderPlan {
+    std::string field;
+    double from = 0.0;
+    double to = 0.0;
+    int count = 0;
+    LadderSpacing spacing = LadderSpacing::Linear;
+};
+
+struct RepeatPlan {
+    int count = 0;
+    double everyS = 0.0;  // from the start of one run to the start of the next
+};
+
+// One entry of the plan's steps. Without a ladder or a repeat it is one run.
+struct PlanStep {
+    std::string label;  // may be empty: the step is then named by what it varies
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();  // field name: value
+    double waitS = 0.0;  // darkness before the step (before each run of a ladder)
+    std::optional<LadderPlan> ladder;
+    std::optional<RepeatPlan> repeat;
+};
+
+// The measurement options of every run; those left unset come from where the
+// series is started (the window's choices, or the defaults in wqdtool).
+struct PlanOptions {
+    std::optional<int> mode;  // MeasurementMode
+    std::optional<int> rateIndex;
+    std::optional<bool> extTrigger;
+    std::optional<bool> fallingEdge;
+    std::optional<bool> pulseHeight;
+};
+
+// The options every run of a series takes.
+struct RunOptions {
+    int mode = 0;
+    int rateIndex = 0;
+    bool extTrigger = false;
+    bool fallingEdge = false;
+    bool pulseHeight = false;
+
+    friend bool operator==(const RunOptions&, const RunOptions&) = default;
+};
+
+struct FitPlan {
+    int components = 1;
+    std::optional<double> fromUs;
+    std::optional<double> toUs;
+};
+
+struct SeriesPlan {
+    std::string name;
+    std::string base;  // a settings or document file; empty: the window's form or the profile
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    PlanOptions options;
+    std::vector<PlanStep> steps;
+    std::vector<double> readoutsUs;
+    std::optional<FitPlan> fit;
+};
+
+// The options with the plan's choices over the given ones.
+RunOptions ApplyPlanOptions(const PlanOptions& plan, RunOptions given);
+
+// The names of the modes in a plan, as wqdtool measure --mode takes them;
+// nothing for another name or mode.
+std::optional<int> ModeOfName(const std::string& name);
+const char* NameOfMode(int mode);

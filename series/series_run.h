@@ -1,0 +1,139 @@
+#pragma once
+// A series on the instrument: its steps measured one after the other on one
+// link that stays open (one run of the run object), each into its own
+// document in the output folder, written atomically after each average, and
+// summary.csv rewritten atomically after each step. Stop ends it within
+// moments in any phase and keeps the completed steps and the completed
+// averages of the current one, which the summary marks partial.
+//
+// The documents are touched on the user-interface thread only: the worker
+// hands each average over as a run does. Where the series runs decides where
+// the step's document lives and how progress shows (ISeriesSite): the
+// program with windows shows each step in a measurement window, wqdtool
+// keeps the documents itself and prints the progress.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "acquisition/measurement_run.h"
+#include "device/bridge_selection.h"
+#include "record/run_details.h"
+#include "series/series_acquisition.h"
+#include "series/series_folder.h"
+#include "series/series_plan.h"
+#include "series/series_steps.h"
+#include "series/series_summary.h"
+#include "series/step_document.h"
+
+class CWQDDoc;
+
+enum class SeriesEnd { Complete, Stopped, Failed };
+
+struct SeriesOutcome {
+    SeriesEnd end = SeriesEnd::Complete;
+    // For the user: "Series complete: 12 steps in /data/light.", "Series
+    // stopped after 2 of 12 steps and 1 of 4 averages of step 3.", or why it
+    // failed; empty when the failure was shown already (no link, a file that
+    // could not be written).
+    std::string text;
+};
+
+class ISeriesSite {
+public:
+    virtual ~ISeriesSite() = default;
+    // A new document for the step, whose file is path; null when none could
+    // be made (after a message saying why; the series then stops).
+    virtual CWQDDoc* OpenStepDocument(const SeriesStep& step, const std::string& path) = 0;
+    // An average was stored in doc and its file written.
+    virtual void StepDocumentChanged(CWQDDoc& doc) = 0;
+    // The series writes doc no more: its step is over.
+    virtual void StepDocumentDone(CWQDDoc& doc) = 0;
+    // How far the series is: its words ("Step 3 of 12 · average 2 of 10 ·
+    // next in 4 s") and the steps done of all.
+    virtual void SeriesProgress(const std::string& text, int stepsDone, int steps) = 0;
+    // The summary was rewritten; rows are its lines, in order.
+    virtual void SummaryChanged(const std::vector<SummaryRow>& rows) = 0;
+    virtual void SeriesEnded(const SeriesOutcome& outcome) = 0;
+};
+
+// "Step 3 of 12 · average 2 of 10" while average index (from 0) is measured.
+std::string SeriesMeasuringText(std::size_t step, std::size_t steps, int index, int averages);
+// "Step 3 of 12 · average 2 of 10 · next in 4 s" in a step's pause.
+std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesDone, int averages,
+                              unsigned secondsLeft);
+// "Step 3 of 12 · starts in 40 s" in the darkness before a step or a repeat's interval.
+std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft);
+
+class CSeriesRun {
+public:
+    explicit CSeriesRun(ISeriesSite& site);
+    ~CSeriesRun();
+    CSeriesRun(const CSeriesRun&) = delete;
+    CSeriesRun& operator=(const CSeriesRun&) = delete;
+
+    // Makes the folder when missing, checks that it can be written, writes
+    // plan.json (unless the folder holds this series), summarises the steps
+    // measured before and starts measuring at the survey's first incomplete
+    // step. "" when it started; otherwise the message, and nothing was
+    // measured.
+    std::string Start(const SeriesPlan& planAsRun, const ResolvedSeries& series,
+                      const std::string& folder, const FolderSurvey& survey);
+    // Asks a running series to stop; harmless otherwise.
+    void RequestStop();
+    bool IsActive() const { return m_run.IsActive(); }
+    bool IsRunning() const { return m_run.State() == RunState::Running; }
+    // On the user-interface thread: handles what the worker hands over until
+    // the series is over.
+    void Wait();
+
+    const ResolvedSeries& Series() const { return m_series; }
+    const std::string& Folder() const { return m_folder; }
+    // The summary's rows so far: the steps measured, the last maybe partial.
+    const std::vector<SummaryRow>& Rows() const { return m_rows; }
+    // The document the series is writing now; null between steps.
+    CWQDDoc* CurrentDocument() const { return m_doc; }
+
+    // Reports the worker also makes, on its own thread, before handing them
+    // over (a benchmark times the steps with them). Set before Start.
+    void SetWorkerObserver(SeriesReports observer) { m_observer = std::move(observer); }
+
+private:
+    SeriesReports WorkerReports();
+    void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS);
+    void OnAverage(const MeasuredAverage& average);
+    // Writes the current step's document into the folder; false when that failed.
+    bool WriteStepDocument();
+    void OnStepEnded(std::size_t index);
+    void Finish(std::optional<int> result);
+    void Progress(const std::string& text);
+    // Writes a file of the folder; false (after the message) when that failed.
+    bool WriteFile(const std::string& name, const std::string& content);
+    SeriesOutcome Outcome(std::optional<int> result) const;
+
+    ISeriesSite& m_site;
+    ResolvedSeries m_series;
+    std::string m_folder;
+    std::vector<SummaryRow> m_rows;
+    // The step being measured.
+    std::size_t m_current = 0;
+    CWQDDoc* m_doc = nullptr;
+    int m_averagesStored = 0;
+    SummaryRow m_currentRow;
+    // The current step's run plan, by which its averages are written into
+    // its document, and the details the step leaves there.
+    RunPlan m_stepPlan;
+    RunDetailsRecorder m_runDetails;
+    // The instrument the series measures on, chosen when it starts.
+    DeviceChoice m_device;
+    bool m_writeFailed = false;
+    // The wall clock at a moment of AfxClock(), for the steps' start times.
+    std::chrono::system_clock::time_point m_wallAnchor;
+    std::uint64_t m_clockAnchorMs = 0;
+    SeriesReports m_observer;
+    // Last, so that it is destroyed first: its worker uses the members above.
+    CMeasurementRun m_run;
+};

@@ -1,0 +1,261 @@
+// Measurement details in the program with windows: File > Save of a new
+// document, File > Properties, and the measurement browser of File > Browse
+// folder over a folder of documents.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/chart_preview.h"
+#include "app/compare_window.h"
+#include "app/mainfrm.h"
+#include "app/measurement_browser.h"
+#include "app/resources/command_ids.h"
+#include "app/wqd.h"
+#include "framework/document.h"
+#include "record/document_io.h"
+#include "record/wqddoc.h"
+#include "tests/app/app_fixture.h"
+#include "view/form_ids.h"
+
+namespace {
+
+constexpr const char* kExample = WQD_SOURCE_DIR "/docs/example.wqd";
+constexpr int kListedWithin = 10000;  // ms
+
+// docs/example.wqd with the given details, saved as path.
+void WriteDocument(const std::string& path, const std::string& sample, const std::string& notes,
+                   const std::string& started) {
+    std::string error;
+    const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(kExample, error);
+    QVERIFY2(doc, error.c_str());
+    doc->m_details.sample = sample;
+    doc->m_details.notes = notes;
+    doc->m_details.run.emplace().started = started;
+    QVERIFY(doc->OnSaveDocument(path));
+}
+
+MeasurementBrowser* Browser(AppFixture& fixture) {
+    return fixture.Main().findChild<MeasurementBrowser*>(QStringLiteral("measurementBrowser"));
+}
+
+QTableView* Table(MeasurementBrowser& browser) {
+    return browser.findChild<QTableView*>(QStringLiteral("browserTable"));
+}
+
+// The texts of a column of the table as shown, top to bottom.
+QStringList Column(MeasurementBrowser& browser, int column) {
+    const QAbstractItemModel* model = Table(browser)->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts << model->index(row, column).data().toString();
+    }
+    return texts;
+}
+
+// Selects the rows of files as clicks with Ctrl would, the last one current.
+void SelectRows(MeasurementBrowser& browser, const QStringList& files) {
+    QTableView* table = Table(browser);
+    table->clearSelection();
+    const QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (files.contains(model->index(row, 0).data().toString())) {
+            table->selectionModel()->setCurrentIndex(
+                model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+}
+
+// A label of the dialog whose text is text.
+QLabel* LabelWithText(QWidget& dialog, const QString& text) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class DetailsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aNewDocumentIsSavedAsItsRecordAlone() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string path = fixture.TempPath("new.wqd");
+        fixture.fileAnswers.push_back(path);
+        fixture.Command(ID_FILE_SAVE);
+        QVERIFY(fixture.messages.empty());
+        QCOMPARE(std::filesystem::file_size(path), std::uintmax_t(24653));
+    }
+
+    void propertiesShowTheDetailsAsTextAndTakeTheUsersWords() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.Measure({{IDC_AVERAGES, "1"}});
+        CWQDDoc* doc = fixture.ActiveDoc();
+        QVERIFY(doc->m_details.run);
+        doc->m_details.SetSeries("<b>bold?</b>", 2);
+        doc->SetModifiedFlag(false);
+
+        // Cancel changes nothing.
+        WhenModalShows([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("propertiesSample"))->setText("x");
+            dialog.reject();
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QCOMPARE(doc->m_details.sample, std::string());
+        QVERIFY(!doc->IsModified());
+
+        bool shownAsText = false;
+        bool outcomeShown = false;
+        WhenModalShows([&](QDialog& dialog) {
+            QLabel* series = LabelWithText(dialog, QStringLiteral("<b>bold?</b>, step 2"));
+            shownAsText = series && series->textFormat() == Qt::PlainText;
+            outcomeShown = LabelWithText(dialog, QStringLiteral("Completed")) != nullptr;
+            dialog.findChild<QLineEdit*>(QStringLiteral("propertiesSample"))
+                ->setText(QStringLiteral("leaf 3 \u2014 dark"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("propertiesOperator"))->setText("R. A.");
+            dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
+                ->setPlainText(QStringLiteral("line 1\nline 2"));
+            dialog.accept();
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QVERIFY(shownAsText);
+        QVERIFY(outcomeShown);
+        QCOMPARE(doc->m_details.sample, std::string("leaf 3 \xE2\x80\x94 dark"));
+        QCOMPARE(doc->m_details.operatorName, std::string("R. A."));
+        QCOMPARE(doc->m_details.notes, std::string("line 1\nline 2"));
+        QVERIFY(doc->IsModified());
+    }
+
+    void propertiesSayWhenTheDetailsCouldNotBeRead() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string path = fixture.TempPath("damaged.wqd");
+        QFile::copy(QString::fromUtf8(kExample), QString::fromStdString(path));
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("WQDDETL1 and then nothing that fits");
+        file.close();
+        QVERIFY(fixture.App().OpenDocumentFile(path));
+        QVERIFY(fixture.messages.empty());
+        QString problem;
+        WhenModalShows([&](QDialog& dialog) {
+            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("propertiesProblem"))) {
+                problem = label->text();
+            }
+            dialog.reject();
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QVERIFY2(problem.startsWith("The measurement details could not be read: "),
+                 qPrintable(problem));
+    }
+
+    void theBrowserListsSortsFiltersPreviewsOpensAndFollowsTheFolder() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::filesystem::path folder = fixture.TempPath("measurements");
+        std::filesystem::create_directories(folder / "older");
+        WriteDocument(folder / "a.wqd", "leaf 1", "light-adapted", "2026-12-14T09:00:00Z");
+        WriteDocument(folder / "b.wqd", "leaf 2", "dark-adapted, Tuesday", "2026-12-15T09:00:00Z");
+        WriteDocument(folder / "c.wqd", "leaf 3", "<i>not italic</i>", "2026-12-13T09:00:00Z");
+        QFile::copy(QString::fromUtf8(kExample), QString::fromStdString(folder / "older/d.wqd"));
+        QFile(QString::fromStdString(folder / "empty.wqd")).open(QIODevice::WriteOnly);
+
+        fixture.fileAnswers.push_back(folder.string());
+        fixture.Command(ID_FILE_BROWSE_FOLDER);
+        MeasurementBrowser* browser = Browser(fixture);
+        QVERIFY(browser && browser->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->IsListing(), kListedWithin);
+        QCOMPARE(Column(*browser, 0), (QStringList{"a.wqd", "b.wqd", "c.wqd", "empty.wqd"}));
+        // A file that cannot be read is listed with the open's message.
+        QCOMPARE(Column(*browser, 1).at(3), QStringLiteral("Unexpected file format."));
+        QCOMPARE(Column(*browser, 2), (QStringList{"leaf 1", "leaf 2", "leaf 3", ""}));
+        // Notes that look like markup show as written, in the table and its tool tip.
+        const QModelIndex notes = Table(*browser)->model()->index(2, 6);
+        QCOMPARE(notes.data().toString(), QStringLiteral("<i>not italic</i>"));
+        QVERIFY(notes.data(Qt::ToolTipRole).toString().contains("&lt;i&gt;not italic&lt;/i&gt;"));
+
+        // Sorted by the moment measured, latest first.
+        Table(*browser)->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(Column(*browser, 0), (QStringList{"b.wqd", "a.wqd", "c.wqd", "empty.wqd"}));
+        // Filtered by notes, sample or file name, in any case.
+        auto* filter = browser->findChild<QLineEdit*>(QStringLiteral("browserFilter"));
+        filter->setText("tuesday");
+        QCOMPARE(Column(*browser, 0), QStringList{"b.wqd"});
+        filter->setText("LEAF 3");
+        QCOMPARE(Column(*browser, 0), QStringList{"c.wqd"});
+        filter->setText("empty");
+        QCOMPARE(Column(*browser, 0), QStringList{"empty.wqd"});
+        filter->clear();
+        // With the subfolders.
+        browser->findChild<QCheckBox*>(QStringLiteral("browserSubfolders"))->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->IsListing() && Column(*browser, 0).size() == 5,
+                                 kListedWithin);
+        QVERIFY(Column(*browser, 0).contains("older/d.wqd"));
+
+        // The selected document is previewed with the chart.
+        SelectRows(*browser, {"a.wqd"});
+        auto* preview = browser->findChild<ChartPreview*>(QStringLiteral("browserPreview"));
+        QVERIFY(preview->Document());
+        QCOMPARE(preview->Path(), (folder / "a.wqd").string());
+        const QImage picture = preview->grab().toImage();
+        QImage blank(picture.size(), picture.format());
+        blank.fill(Qt::white);
+        QVERIFY(picture != blank);
+
+        // A document that appears is added.
+        WriteDocument(folder / "e.wqd", "leaf 5", "", "2026-12-16T09:00:00Z");
+        QTRY_VERIFY_WITH_TIMEOUT(Column(*browser, 0).contains("e.wqd"), kListedWithin);
+
+        // Compare overlays the selected ones in the compare window.
+        SelectRows(*browser, {"a.wqd", "b.wqd"});
+        QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("browserCompare")),
+                          Qt::LeftButton);
+        auto* compare = fixture.Main().findChild<CompareWindow*>(QStringLiteral("compareWindow"));
+        QVERIFY(compare && compare->isVisible());
+        QStringList compared;
+        for (const auto& entry : compare->Documents().Entries()) {
+            compared << QString::fromStdString(entry.name);
+        }
+        QVERIFY2(compared.contains("a.wqd") && compared.contains("b.wqd"),
+                 qPrintable(compared.join(", ")));
+
+        // Export writes the data of each into the chosen folder.
+        const std::filesystem::path exported = fixture.TempPath("exported");
+        std::filesystem::create_directories(exported);
+        fixture.fileAnswers.push_back(exported.string());
+        QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("browserExportCsv")),
+                          Qt::LeftButton);
+        QVERIFY(fixture.messages.empty());
+        QVERIFY(std::filesystem::exists(exported / "a.csv"));
+        QVERIFY(std::filesystem::exists(exported / "b.csv"));
+
+        // Enter opens the selected document.
+        SelectRows(*browser, {"b.wqd"});
+        QTest::keyClick(Table(*browser), Qt::Key_Return);
+        QCOMPARE(fixture.ActiveDoc()->GetPathName(), (folder / "b.wqd").string());
+        QCOMPARE(fixture.ActiveDoc()->m_details.sample, std::string("leaf 2"));
+        // So does a double click.
+        SelectRows(*browser, {"a.wqd"});
+        QTableView* table = Table(*browser);
+        const QPoint onRow = table->visualRect(table->currentIndex()).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onRow);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, onRow);
+        QCOMPARE(fixture.ActiveDoc()->GetPathName(), (folder / "a.wqd").string());
+    }
+};
+
+QTEST_MAIN(DetailsTest)
+#include "details_test.moc"

@@ -1,0 +1,119 @@
+// A folder of documents as the browser and `wqdtool list` show it: which
+// files, what each row says, and files that cannot be read.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/headless/headless_host.h"
+#include "record/document_listing.h"
+#include "record/document_summary.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace recordtest;
+
+class DocumentListing : public ::testing::Test {
+protected:
+    DocumentListing() {
+        std::filesystem::create_directories(dir / "sub/deeper");
+        std::filesystem::create_directories(dir / "folder.wqd");
+        CWQDDoc measured;
+        FillSettings(measured);
+        measured.m_nMode = ModeBackground;
+        measured.m_details.run.emplace().started = "2026-12-16T10:41:07Z";
+        measured.m_details.sample = "leaf\t3";
+        measured.m_details.notes = "dark-adapted\nTuesday \\ 2";
+        EXPECT_TRUE(measured.OnSaveDocument(dir / "b-measured.wqd"));
+        CWQDDoc plain;
+        FillSettings(plain);
+        EXPECT_TRUE(plain.OnSaveDocument(dir / "sub/deeper/c-plain.WQD"));
+        WriteBytes(dir / "a-empty.wqd", {});
+        const Bytes image = ReadBytes(dir / "b-measured.wqd");
+        WriteBytes(dir / "d-short.wqd", Bytes(image.begin(), image.begin() + 50));
+        Bytes settings(image.begin(), image.begin() + 77);
+        settings[3] = 0x61;
+        WriteBytes(dir / "e-settings.wqd", settings);
+        Bytes damaged(image.begin(), image.end() - 1);
+        WriteBytes(dir / "f-damaged.wqd", damaged);
+        WriteBytes(dir / "notes.txt", {'x'});
+    }
+
+    DocumentSummary Summary(const std::string& name) { return ReadDocumentSummary(dir / name); }
+
+    HeadlessHost host;
+    TempDir dir;
+};
+
+TEST_F(DocumentListing, FindsDocumentFilesInTheFolderOrBelow) {
+    const std::string root = dir.Path().string();
+    EXPECT_EQ(
+        FindDocumentFiles(root, false),
+        (std::vector<std::string>{dir / "a-empty.wqd", dir / "b-measured.wqd", dir / "d-short.wqd",
+                                  dir / "e-settings.wqd", dir / "f-damaged.wqd"}));
+    const auto all = FindDocumentFiles(root, true);
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all.back(), dir / "sub/deeper/c-plain.WQD");
+    EXPECT_TRUE(FindDocumentFiles(dir / "no such folder", true).empty());
+}
+
+TEST_F(DocumentListing, EachFileIsJudgedAsOpeningItWould) {
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"a-empty.wqd", "Unexpected file format."},
+        {"d-short.wqd", "Unexpected file format."},
+        {"e-settings.wqd", "Failed to open document."},
+        {"b-measured.wqd", ""},
+        {"f-damaged.wqd", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Summary(c.name).error, c.error) << c.name;
+    }
+    EXPECT_NE(Summary("f-damaged.wqd").detailsProblem.find("end before"), std::string::npos);
+    EXPECT_EQ(Summary("no-such.wqd").error,
+              "Cannot open file " + (dir / "no-such.wqd") + ": No such file or directory.");
+    EXPECT_EQ(Summary("folder.wqd").error,
+              "Cannot open file " + (dir / "folder.wqd") + ": not a regular file.");
+}
+
+TEST_F(DocumentListing, RowsTellWhatWasMeasuredAndWhatCannotBeRead) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::string root = dir.Path().string();
+    const DocumentSummary measured = Summary("b-measured.wqd");
+    const ListingRow row = ListingRowOf(measured, root);
+    EXPECT_EQ(row.file, "b-measured.wqd");
+    EXPECT_EQ(row.measured, "2026-12-16 10:41:07");
+    EXPECT_EQ(row.measuredAt, 1797417667);
+    EXPECT_EQ(row.mode, "Background compensation");
+    EXPECT_EQ(ListingTextLine(row),
+              "b-measured.wqd\t2026-12-16 10:41:07\tleaf\\t3\tBackground compensation\t3/4\t100\t"
+              "dark-adapted\\nTuesday \\\\ 2\n");
+    EXPECT_EQ(ListingJson(row, measured),
+              nlohmann::ordered_json::parse(
+                  R"({"file":"b-measured.wqd","measured":"2026-12-16T10:41:07Z",
+                      "sample":"leaf\t3","mode":"background","averages_done":3,
+                      "averages_planned":4,"points":100,"notes":"dark-adapted\nTuesday \\ 2"})"));
+
+    // A document without details: no moment, no mode; its path within the folder.
+    const ListingRow plain =
+        ListingRowOf(ReadDocumentSummary(dir / "sub/deeper/c-plain.WQD"), root);
+    EXPECT_EQ(ListingTextLine(plain), "sub/deeper/c-plain.WQD\t\t\t\t3/4\t100\t\n");
+
+    const DocumentSummary empty = Summary("a-empty.wqd");
+    const ListingRow refused = ListingRowOf(empty, root);
+    EXPECT_EQ(ListingTextLine(refused), "a-empty.wqd\tUnexpected file format.\t\t\t\t\t\n");
+    EXPECT_EQ(ListingJson(refused, empty),
+              nlohmann::ordered_json::parse(
+                  R"({"file":"a-empty.wqd","error":"Unexpected file format."})"));
+    unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace

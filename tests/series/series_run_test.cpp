@@ -1,0 +1,200 @@
+// A series on the simulated instrument in virtual time: a ladder measured
+// into its documents and summary on one open link, a repeat that keeps its
+// start times, Stop in each phase of a step, and a resume that completes the
+// series without touching the steps measured before.
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include "tests/series/series_fixture.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr std::uint64_t kStopWithinMs = 100;
+
+TEST_F(SeriesTest, ALadderMeasuresEachStepIntoItsDocumentOnOneLink) {
+    std::vector<std::string> progress;
+    site.onProgress = [&progress](const std::string& text, int, int) { progress.push_back(text); };
+    Run(Prepare(R"({"name": "ladder", "settings": {"m_nAverages": 2, "m_nRepetition": 1},
+                    "readouts_us": [100],
+                    "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100,
+                                          "to": 500, "count": 5}}]})"));
+
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+    EXPECT_EQ(counting.opens, 1);
+    EXPECT_EQ(sim.Instrument().ProtocolError(), "");
+    EXPECT_THAT(host.Messages(), IsEmpty());
+    for (int n = 1; n <= 5; ++n) {
+        const auto doc = StepDocument("ladder", n);
+        ASSERT_TRUE(doc) << n;
+        EXPECT_EQ(doc->m_nActinicAmplitude, 100 * n);
+        EXPECT_EQ(doc->m_nAverages, 2);
+        EXPECT_EQ(doc->m_nAveragesDone, 2);
+        EXPECT_EQ(doc->m_nPoints, 10);
+    }
+    EXPECT_FALSE(StepDocument("ladder", 6));
+
+    const auto summary = Summary();
+    ASSERT_EQ(summary.size(), 6u);
+    const std::vector<std::string> header = summary[0];
+    EXPECT_EQ(header[7], "m_nActinicAmplitude");
+    EXPECT_EQ(header[12], "readout_100_us");
+    for (int n = 1; n <= 5; ++n) {
+        const std::vector<std::string>& row = summary[static_cast<std::size_t>(n)];
+        EXPECT_EQ(row[0], std::to_string(n));
+        EXPECT_EQ(row[2], "ladder-00" + std::to_string(n) + ".wqd");
+        EXPECT_EQ(row[4], "complete");
+        EXPECT_EQ(row[7], std::to_string(100 * n));
+        EXPECT_NE(row[12], "");
+    }
+    EXPECT_THAT(progress, Contains("Step 3 of 5 · average 2 of 2"));
+    EXPECT_THAT(progress, Contains("Step 3 of 5 · average 1 of 2 · next in 1 s"));
+}
+
+TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger) {
+    std::map<std::size_t, std::uint64_t> starts;
+    SeriesReports observer;
+    observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double) {
+        starts[index] = startMs;
+    };
+    run.SetWorkerObserver(observer);
+    // Runs of some 10 s: every 60 s they wait, every 5 s they cannot.
+    Run(Prepare(R"({"name": "dark", "settings": {"m_nAverages": 2, "m_nRepetition": 10},
+                    "steps": [{"repeat": {"count": 3, "every_s": 60}},
+                              {"repeat": {"count": 2, "every_s": 5}}]})"));
+
+    ASSERT_EQ(starts.size(), 5u);
+    EXPECT_EQ(starts[1] - starts[0], 60000u);
+    EXPECT_EQ(starts[2] - starts[1], 60000u);
+    EXPECT_GT(starts[4] - starts[3], 10000u);
+    const auto summary = Summary();
+    ASSERT_EQ(summary.size(), 6u);
+    for (std::size_t row = 1; row <= 4; ++row) {
+        EXPECT_EQ(summary[row].back(), "") << row;
+    }
+    EXPECT_THAT(summary[5].back(), HasSubstr("late: the run before took longer than every_s"));
+    // Start times in UTC, a second apart where the runs are.
+    EXPECT_EQ(summary[2][3].size(), std::string("2026-05-01T10:41:07Z").size());
+    EXPECT_NE(summary[1][3], summary[2][3]);
+}
+
+struct StopPhase {
+    const char* name;
+    // When, counted from the start of step 3 (or, for the darkness before
+    // it, from the end of step 2), Stop is pressed.
+    bool fromEndOfStep2;
+    std::uint64_t afterMs;
+    int averagesOfStep3;  // kept in its document; -1: it has none
+};
+void PrintTo(const StopPhase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SeriesStopTest : public SeriesTest, public ::testing::WithParamInterface<StopPhase> {};
+
+// Five steps of two averages a minute apart, 30 s of darkness before each,
+// 250 pulses up to 1 s apart: a pulse train of some 22 s.
+constexpr const char* kLongPlan = R"({"name": "long",
+    "settings": {"m_nAverages": 2, "m_nRepetition": 60, "m_nPulses": 250,
+                 "m_nSeparationMax": 1000000},
+    "steps": [{"wait_s": 30,
+               "ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 500, "count": 5}}]})";
+
+TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
+    const StopPhase& c = GetParam();
+    std::uint64_t pressedMs = 0;
+    SeriesReports observer;
+    observer.stepStarted = [&](std::size_t index, std::uint64_t startMs, double) {
+        if (index == 2 && !c.fromEndOfStep2) {
+            pressedMs = startMs + c.afterMs;
+            StopAt(pressedMs);
+        }
+    };
+    observer.stepEnded = [&](std::size_t index, int) {
+        if (index == 1 && c.fromEndOfStep2) {
+            pressedMs = clock.NowMs() + c.afterMs;
+            StopAt(pressedMs);
+        }
+    };
+    run.SetWorkerObserver(observer);
+    Run(Prepare(kLongPlan));
+
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Stopped);
+    EXPECT_LE(clock.NowMs(), pressedMs + kStopWithinMs);
+    EXPECT_THAT(host.Messages(), IsEmpty());
+    for (int n = 1; n <= 2; ++n) {
+        const auto doc = StepDocument("long", n);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->m_nAveragesDone, 2);
+    }
+    const auto step3 = StepDocument("long", 3);
+    EXPECT_EQ(step3 ? step3->m_nAveragesDone : -1, c.averagesOfStep3);
+    EXPECT_FALSE(StepDocument("long", 4));
+    auto summary = Summary();
+    ASSERT_EQ(summary.size(), c.averagesOfStep3 > 0 ? 4u : 3u);
+    EXPECT_EQ(summary[2][4], "complete");
+    if (c.averagesOfStep3 > 0) {
+        EXPECT_EQ(summary[3][4], "partial");
+        EXPECT_EQ(summary[3][5], std::to_string(c.averagesOfStep3));
+        EXPECT_EQ(site.Outcome()->text,
+                  "Series stopped after 2 of 5 steps and 1 of 2 averages of step 3.");
+    }
+
+    // Resumed: steps 1 and 2 stay as they were, byte for byte; the partial
+    // step keeps its file until the new first average replaces it.
+    std::map<int, std::string> before;
+    for (int n = 1; n <= 3; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "long-%03d.wqd", n);
+        before[n] = ReadWholeFile(PathInFolder(Folder(), name)).value_or("");
+    }
+    std::vector<std::string> openedWith;
+    site.onOpen = [&](const SeriesStep&, const std::string& path) {
+        openedWith.push_back(ReadWholeFile(path).value_or(""));
+    };
+    run.SetWorkerObserver({});
+    const PreparedSeries resumed = PrepareRecordedSeries(Folder());
+    ASSERT_EQ(resumed.error, "");
+    EXPECT_EQ(resumed.survey.firstIncomplete, 2u);
+    EXPECT_EQ(resumed.survey.firstIsPartial, c.averagesOfStep3 > 0);
+    Run(resumed);
+
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+    EXPECT_EQ(sim.Instrument().ProtocolError(), "");
+    ASSERT_FALSE(openedWith.empty());
+    EXPECT_EQ(openedWith.front(), before[3]);
+    for (int n = 1; n <= 2; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "long-%03d.wqd", n);
+        EXPECT_EQ(ReadWholeFile(PathInFolder(Folder(), name)), before[n]) << n;
+    }
+    for (int n = 3; n <= 5; ++n) {
+        const auto doc = StepDocument("long", n);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->m_nAveragesDone, 2);
+        EXPECT_EQ(doc->m_nActinicAmplitude, 100 * n);
+    }
+    summary = Summary();
+    ASSERT_EQ(summary.size(), 6u);
+    for (std::size_t row = 1; row <= 5; ++row) {
+        EXPECT_EQ(summary[row][4], "complete") << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, SeriesStopTest,
+                         ::testing::Values(StopPhase{"InTheDarknessBeforeStep3", true, 10000, -1},
+                                           // The first average's train is over after some 23 s, the
+                                           // second starts at 60 s.
+                                           StopPhase{"InThePauseOfStep3", false, 40000, 1},
+                                           StopPhase{"InATrainOfStep3", false, 70000, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace

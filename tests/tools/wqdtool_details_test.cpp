@@ -1,0 +1,142 @@
+// The measurement details through wqdtool: a measured document's details
+// and its drawing, info, annotate, strip, list and the JSON export.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/headless/headless_host.h"
+#include "record/wqddoc.h"
+#include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wqdtool_run.h"
+
+namespace {
+
+using namespace recordtest;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kExample = WQD_SOURCE_DIR "/docs/example.wqd";
+constexpr std::size_t kRecordLength = 24653;
+
+class WqdtoolDetails : public ::testing::Test {
+protected:
+    WqdtoolResult Run(const std::string& arguments) {
+        return RunWqdtool(arguments, dir.Path(), "WQD_DEVICE=sim");
+    }
+    std::string Quoted(const std::string& name) { return "'" + (dir / name) + "'"; }
+    // Measures a scope-mode document of two averages into name.
+    void MeasureScope(const std::string& name) {
+        const WqdtoolResult measured =
+            Run("measure --device sim --mode scope-preamp --quiet " + std::string("--settings '") +
+                kExample + "' -o " + Quoted(name));
+        ASSERT_EQ(measured.status, 0) << measured.err;
+    }
+
+    HeadlessHost host;
+    TempDir dir;
+};
+
+TEST_F(WqdtoolDetails, AMeasuredDocumentCarriesItsDetailsAndIsDrawnInItsMode) {
+    MeasureScope("s.wqd");
+    const WqdtoolResult info = Run("info --json " + Quoted("s.wqd"));
+    ASSERT_EQ(info.status, 0) << info.err;
+    const Json json = Json::parse(info.out);
+    EXPECT_EQ(json["settings"]["m_nAveragesDone"], 4);
+    const Json& details = json["details"];
+    EXPECT_EQ(details["program"]["name"], "WQD");
+    EXPECT_EQ(details["run"]["device"], "sim");
+    EXPECT_EQ(details["run"]["outcome"], "completed");
+    EXPECT_EQ(details["run"]["averages_done"], 4);
+    EXPECT_FALSE(details["run"]["serial_number"].get<std::string>().empty());
+    EXPECT_FALSE(details["run"]["ended"].get<std::string>().empty());
+    EXPECT_EQ(details["record"]["m_nMode"], 2);
+    EXPECT_LT(details["record"]["m_dSignalMin"].get<double>(),
+              details["record"]["m_dSignalMax"].get<double>());
+
+    // Drawn from the file on the scope's time axis with the real range.
+    const WqdtoolResult ops = Run("plot " + Quoted("s.wqd") + " --ops");
+    ASSERT_EQ(ops.status, 0) << ops.err;
+    EXPECT_NE(ops.out.find("\"time [us]\""), std::string::npos);
+    EXPECT_EQ(ops.out.find("log time/us"), std::string::npos);
+    EXPECT_EQ(ops.out.find("Signal range:0% to 0%"), std::string::npos);
+}
+
+TEST_F(WqdtoolDetails, InfoAddsTheDetailsOnlyWhenThereAreAny) {
+    const WqdtoolResult old = Run(std::string("info '") + kExample + "'");
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_EQ(std::count(old.out.begin(), old.out.end(), '\n'), 16);
+
+    MeasureScope("s.wqd");
+    ASSERT_EQ(Run("annotate " + Quoted("s.wqd") + " --notes 'two\nlines \"quoted\"'").status, 0);
+    const WqdtoolResult info = Run("info " + Quoted("s.wqd"));
+    ASSERT_EQ(info.status, 0) << info.err;
+    // The settings lines as for any document, then one line per detail.
+    EXPECT_EQ(info.out.substr(0, 20), old.out.substr(0, 20));
+    EXPECT_NE(info.out.find("\nrun.outcome \"completed\"\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\nrecord.m_nMode 2\n"), std::string::npos);
+    EXPECT_NE(info.out.find("\nnotes \"two\\nlines \\\"quoted\\\"\"\n"), std::string::npos);
+}
+
+TEST_F(WqdtoolDetails, AnnotateEditsInPlaceAndStripWritesTheRecordAlone) {
+    MeasureScope("s.wqd");
+    const Bytes measured = ReadBytes(dir / "s.wqd");
+    ASSERT_EQ(Run("annotate " + Quoted("s.wqd") + " --sample 'leaf 3' --operator me").status, 0);
+    ASSERT_EQ(Run("annotate " + Quoted("s.wqd") + " --operator ''").status, 0);
+    const Bytes annotated = ReadBytes(dir / "s.wqd");
+    EXPECT_TRUE(std::equal(measured.begin(), measured.begin() + kRecordLength, annotated.begin()));
+    const Json details = Json::parse(Run("info --json " + Quoted("s.wqd")).out)["details"];
+    EXPECT_EQ(details["sample"], "leaf 3");
+    EXPECT_FALSE(details.contains("operator"));
+    EXPECT_EQ(details["run"]["outcome"], "completed");
+
+    // What annotate refuses leaves the file as it was.
+    for (const std::string& refused :
+         {"annotate " + Quoted("s.wqd") + " --sample \"$(printf 'caf\\351')\"",
+          "annotate " + Quoted("s.wqd"), std::string("annotate --sample x")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_NE(Run(refused).status, 0);
+        EXPECT_EQ(ReadBytes(dir / "s.wqd"), annotated);
+    }
+
+    ASSERT_EQ(Run("strip " + Quoted("s.wqd") + " -o " + Quoted("plain.wqd")).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "plain.wqd"),
+              Bytes(annotated.begin(), annotated.begin() + kRecordLength));
+    const Json stripped = Json::parse(Run("info --json " + Quoted("plain.wqd")).out);
+    EXPECT_EQ(stripped["details"], Json::object());
+}
+
+TEST_F(WqdtoolDetails, ListAndExportTellTheDetails) {
+    std::filesystem::create_directories(dir / "runs/sub");
+    MeasureScope("runs/s.wqd");
+    ASSERT_EQ(Run("annotate " + Quoted("runs/s.wqd") + " --sample leaf --notes 'tab\there'").status,
+              0);
+    WriteBytes(dir / "runs/bad.wqd", Bytes{'x'});
+    WriteBytes(dir / "runs/sub/old.wqd", ReadBytes(kExample));
+
+    const WqdtoolResult list = Run("list " + Quoted("runs"));
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string header = "file\tmeasured\tsample\tmode\taverages\tpoints\tnotes\n";
+    ASSERT_EQ(list.out.substr(0, header.size()), header);
+    EXPECT_NE(list.out.find("\nbad.wqd\tUnexpected file format.\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\tleaf\tScope: photodiode preamp\t4/4\t250\ttab\\there\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_EQ(list.out.find("old.wqd"), std::string::npos);
+
+    const WqdtoolResult json = Run("list --recursive --json " + Quoted("runs"));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json rows = Json::parse(json.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], Json::parse(R"({"file":"bad.wqd","error":"Unexpected file format."})"));
+    EXPECT_EQ(rows[1]["mode"], "scope-preamp");
+    EXPECT_EQ(rows[2]["file"], "sub/old.wqd");
+    EXPECT_EQ(rows[2]["measured"], "");
+    EXPECT_NE(Run("list " + Quoted("runs/s.wqd")).status, 0);
+
+    const WqdtoolResult exported = Run("export " + Quoted("runs/s.wqd") + " --format json");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(Json::parse(exported.out)["details"]["sample"], "leaf");
+}
+
+}  // namespace

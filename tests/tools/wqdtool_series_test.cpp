@@ -1,0 +1,172 @@
+// wqdtool series as the built program: plans and folders it refuses before it
+// measures or writes anything, and a series killed in its second step that
+// --resume completes against the simulator process.
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "framework/headless/headless_host.h"
+#include "record/document_io.h"
+#include "tests/support/simulator_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wqdtool_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct BadPlan {
+    const char* name;
+    const char* plan;
+    const char* message;    // what wqdtool says after "wqdtool series: "
+    bool folderHoldsAFile;  // the output folder exists with a file of its own
+};
+void PrintTo(const BadPlan& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SeriesRefusalTest : public ::testing::TestWithParam<BadPlan> {};
+
+TEST_P(SeriesRefusalTest, NothingIsMeasuredOrWritten) {
+    const BadPlan& c = GetParam();
+    TempDir dir;
+    WriteText(dir / "plan.wqdseries", c.plan);
+    if (c.folderHoldsAFile) {
+        std::filesystem::create_directory(dir / "out");
+        WriteText(dir / "out/notes.txt", "mine");
+    }
+    for (const char* dryRun : {"", " --dry-run"}) {
+        const WqdtoolResult result = RunWqdtool(
+            std::string("series plan.wqdseries -d out --device sim") + dryRun, dir.Path());
+        EXPECT_EQ(result.status, 1) << dryRun;
+        EXPECT_EQ(result.err, std::string("wqdtool series: ") + c.message + "\n") << dryRun;
+        EXPECT_EQ(result.out, "");
+    }
+    // A series that started would have made the folder and written plan.json.
+    if (c.folderHoldsAFile) {
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
+        EXPECT_EQ(ReadText(dir / "out/notes.txt"), "mine");
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, SeriesRefusalTest,
+    ::testing::Values(
+        BadPlan{"Syntax", "{\"name\": \"a\",\n \"steps\": [}",
+                "plan.wqdseries: Line 2, column 12: syntax error while parsing value - "
+                "unexpected '}'; expected '[', '{', or a literal",
+                false},
+        BadPlan{"UnknownKey",
+                R"({"name": "a", "steps": [{}, {"settings": {"m_nActinicAmplitud": 5}}]})",
+                "plan.wqdseries: Line 1, column 43: unknown key \"m_nActinicAmplitud\" in the "
+                "settings of step 2.",
+                false},
+        BadPlan{"OutOfRange",
+                R"({"name": "a", "steps": [{"ladder": {"field": "m_nActinicAmplitude",
+                    "from": 1000, "to": 1500, "count": 3}}]})",
+                "Step 3 (m_nActinicAmplitude): Please enter an integer between 0 and 1250.", false},
+        BadPlan{"Empty", R"({"name": "a", "steps": []})", "plan.wqdseries: The plan has no steps.",
+                false},
+        BadPlan{"LadderOfOne",
+                R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 10,
+                    "to": 20, "count": 1}}]})",
+                "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number of at "
+                "least 2.",
+                false},
+        BadPlan{"LadderValuesRepeat",
+                R"({"name": "a", "steps": [{}, {"ladder": {"field": "m_nActinicAmplitude",
+                    "from": 10, "to": 12, "count": 5}}]})",
+                "Step 2: the ladder's values of m_nActinicAmplitude round to 11 twice; take fewer "
+                "steps or a wider range.",
+                false},
+        BadPlan{"RepeatWithoutInterval",
+                R"({"name": "a", "steps": [{"repeat": {"count": 3, "every_s": 0}}]})",
+                "plan.wqdseries: Step 1: the repeat's \"every_s\" must be above 0 and at most "
+                "604800 seconds.",
+                false},
+        BadPlan{"ReadoutOutsideTheTimeAxis",
+                R"({"name": "a", "readouts_us": [5000], "steps": [{"settings": {"m_nPulses": 10,
+                    "m_nSeparationMin": 10, "m_nSeparationMax": 1000}}]})",
+                "Step 1: the readout at 5000 µs lies outside its time axis (10 to 2481.81 µs).",
+                false},
+        BadPlan{"FolderNotEmpty", R"({"name": "a", "steps": [{}]})",
+                "The folder out is not empty and holds no series. Choose an empty folder.", true}),
+    [](const auto& info) { return info.param.name; });
+
+// Averages done in the document at path; -1 while it cannot be read.
+int AveragesDoneIn(const std::string& path) {
+    HeadlessHost quiet;
+    auto doc = ReadDocumentFile(path);
+    return doc ? doc->m_nAveragesDone : -1;
+}
+
+TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
+    TempDir dir;
+    SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg"});
+    ASSERT_THAT(simulator.Path(), HasSubstr("/dev/"));
+    WriteText(dir / "light.wqdseries", R"({"name": "light",
+        "settings": {"m_nAverages": 3, "m_nRepetition": 1},
+        "readouts_us": [100],
+        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+                              "count": 3}}]})");
+    const std::string device = " --device 'tty:" + simulator.Path() + "'";
+    const std::string environment = "WQD_TTY_SERIAL=A800c6Jg";
+    const pid_t pid =
+        StartWqdtool("series light.wqdseries -d out" + device, dir.Path(), environment);
+    ASSERT_GT(pid, 0);
+    const std::string step1 = dir / "out/light-001.wqd";
+    const std::string step2 = dir / "out/light-002.wqd";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (AveragesDoneIn(step2) < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // What the kill left: step 1 complete, step 2 with the averages done.
+    EXPECT_EQ(AveragesDoneIn(step1), 3);
+    const int partial = AveragesDoneIn(step2);
+    EXPECT_GE(partial, 1);
+    EXPECT_LT(partial, 3);
+    const std::string step1Bytes = ReadText(step1);
+
+    // The killed program's exclusive hold on the simulator's terminal stays
+    // while the simulator keeps its end open: the resume talks to a new one.
+    SimulatorProcess restarted({"--strict", "--serial", "A800c6Jg"});
+    ASSERT_THAT(restarted.Path(), HasSubstr("/dev/"));
+    const WqdtoolResult resumed =
+        RunWqdtool("series light.wqdseries -d out --resume --quiet" +
+                       std::string(" --device 'tty:") + restarted.Path() + "'",
+                   dir.Path(), environment);
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(ReadText(step1), step1Bytes);
+    EXPECT_EQ(AveragesDoneIn(step2), 3);
+    EXPECT_EQ(AveragesDoneIn(dir / "out/light-003.wqd"), 3);
+    const std::string summary = ReadText(dir / "out/summary.csv");
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 4);
+    EXPECT_EQ(summary.find("partial"), std::string::npos) << summary;
+    EXPECT_EQ(restarted.Stop(), 0) << restarted.Errors();
+}
+
+}  // namespace

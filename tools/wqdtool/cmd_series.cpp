@@ -1,0 +1,143 @@
+// wqdtool series PLAN -d OUTDIR: a series of measurements as its plan
+// describes it, on the instrument that --device names, each step into its
+// own document in OUTDIR with plan.json and summary.csv beside them.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "framework/qt/user_profile.h"
+#include "record/document_io.h"
+#include "record/wqddoc.h"
+#include "series/headless_series_site.h"
+#include "series/series_estimate.h"
+#include "series/series_preparation.h"
+#include "series/series_run.h"
+#include "tools/wqdtool/arguments.h"
+#include "tools/wqdtool/command.h"
+#include "tools/wqdtool/device_option.h"
+#include "tools/wqdtool/progress_host.h"
+#include "tools/wqdtool/stop_signals.h"
+#include "view/form_ids.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args);
+
+const wqdtool::Command kSeries{
+    "series",
+    "series PLAN -d OUTDIR [--device ftdi[:SERIAL]|tty:PATH|sim] [--resume] [--quiet] [--dry-run]",
+    "measure the series of runs that the plan PLAN (.wqdseries) describes into OUTDIR", Run,
+    "Each step is saved to OUTDIR/NAME-001.wqd, NAME-002.wqd, ... after each of its\n"
+    "averages; OUTDIR/plan.json holds the plan as it runs and OUTDIR/summary.csv a line\n"
+    "per step, rewritten after each step. OUTDIR must be empty (it is made when\n"
+    "missing). --resume continues the series OUTDIR holds with its first incomplete\n"
+    "step; completed steps are not touched. --dry-run checks the plan and the folder\n"
+    "and prints the steps and an estimate of the duration without touching the\n"
+    "instrument. Steps take their settings from the plan's base file, else from the\n"
+    "user's profile.\n"
+    "On a terminal the series' progress is shown on one line of standard error (--quiet\n"
+    "silences it). SIGINT or SIGTERM stops the series as Stop does, keeping what was\n"
+    "measured: a one-line message is printed and the exit status is 130 for SIGINT,\n"
+    "143 for SIGTERM."};
+const wqdtool::CommandRegistration registration(kSeries);
+
+void PrintSteps(const PreparedSeries& prepared) {
+    const ResolvedSeries& series = prepared.series;
+    const std::size_t first = prepared.survey.firstIncomplete;
+    std::string text = series.name + ": " + PlanStatement(series, first) + "\n";
+    if (first > 0) {
+        text += "Resuming at step " + std::to_string(first + 1) + " of " +
+                std::to_string(series.steps.size()) +
+                (prepared.survey.firstIsPartial ? " (partial)" : "") + ".\n";
+    }
+    for (std::size_t i = first; i < series.steps.size(); ++i) {
+        const SeriesStep& step = series.steps[i];
+        char line[128];
+        std::snprintf(line, sizeof line, "%5d  %s  %d averages", step.number,
+                      step.FileName(series.name).c_str(), step.settings.m_nAverages);
+        text += line;
+        if (step.waitS > 0) {
+            text += "  after " + SpanText(step.waitS) + " dark";
+        }
+        if (step.repeat && step.repeat->index > 0) {
+            text += "  every " + SpanText(step.repeat->everyS);
+        }
+        text += "  " + step.label + "\n";
+    }
+    wqdtool::WriteOut(text);
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "wqdtool series: %s\n", message.c_str());
+    return wqdtool::kExitFailure;
+}
+
+int Run(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    if (const std::string error = wqdtool::TakeDeviceOption(args); !error.empty()) {
+        std::fprintf(stderr, "wqdtool series: %s\n", error.c_str());
+        return wqdtool::kExitUsage;
+    }
+    const auto parsed = wqdtool::ParseArguments(args, {"-d"}, {"--resume", "--quiet", "--dry-run"});
+    if (!parsed || parsed->operands.size() != 1 || !parsed->Has("-d")) {
+        return wqdtool::UsageError(kSeries);
+    }
+    const std::string planPath = parsed->operands[0];
+    const std::string folder = parsed->options.at("-d");
+    const bool quiet = parsed->Has("--quiet");
+
+    const auto profile = MakeUserProfileStore();
+    wqdtool::ProgressHost host(profile.get(), quiet);
+    const PlanFileReading reading = ReadSeriesPlanFile(planPath);
+    if (!reading.error.empty()) {
+        return Fail(reading.error);
+    }
+    const std::unique_ptr<CWQDDoc> profileDoc = NewDocument();
+    if (!profileDoc) {
+        return wqdtool::kExitFailure;
+    }
+    profileDoc->KeepSettingsOutOfProfile();
+    const PreparedSeries prepared =
+        PrepareSeries(reading.plan, std::filesystem::path(planPath).parent_path().string(),
+                      StepSettings::Of(*profileDoc), RunOptions{}, folder, parsed->Has("--resume"));
+    if (!prepared.Ok()) {
+        return Fail(prepared.error);
+    }
+    if (parsed->Has("--dry-run")) {
+        PrintSteps(prepared);
+        return wqdtool::kExitOk;
+    }
+    if (prepared.survey.firstIncomplete >= prepared.series.steps.size()) {
+        wqdtool::WriteOut("All " + std::to_string(prepared.series.steps.size()) +
+                          " steps of the series are complete.\n");
+        return wqdtool::kExitOk;
+    }
+
+    if (!quiet) {
+        std::fprintf(stderr, "%s: %s\n", prepared.series.name.c_str(),
+                     PlanStatement(prepared.series, prepared.survey.firstIncomplete).c_str());
+    }
+    HeadlessSeriesSite site;
+    site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
+        host.SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
+    };
+    CSeriesRun run(site);
+    const wqdtool::StopSignals stopSignals([&run] { run.RequestStop(); });
+    if (const std::string error =
+            run.Start(prepared.planAsRun, prepared.series, folder, prepared.survey);
+        !error.empty()) {
+        return Fail(error);
+    }
+    run.Wait();
+    const SeriesOutcome outcome = site.Outcome().value_or(SeriesOutcome{SeriesEnd::Failed, ""});
+    if (!outcome.text.empty() && (outcome.end != SeriesEnd::Complete || !quiet)) {
+        host.SetStatusPaneText(ID_INDICATOR_MESSAGE, outcome.text);
+    }
+    if (stopSignals.Received() != 0) {
+        return wqdtool::StopSignals::ExitStatusOf(stopSignals.Received());
+    }
+    return outcome.end == SeriesEnd::Complete ? wqdtool::kExitOk : wqdtool::kExitFailure;
+}
+
+}  // namespace
