@@ -254,3 +254,20 @@ std::string DataFingerprint(const CWQDDoc& doc) {
 bool KeptFitMatches(const KeptFit& kept, const CWQDDoc& doc) {
     return kept.data == DataFingerprint(doc);
 }
+
+std::optional<KeptFit> ReadDocumentKeptFit(const CWQDDoc& doc, std::string& error) {
+    if (!doc.m_details.fit) {
+        return std::nullopt;
+    }
+    return KeptFitFromJson(json(doc.m_details.fit->Get()), error);
+}
+
+std::string KeptFitProblem(const CWQDDoc& doc) {
+    std::string error;
+    ReadDocumentKeptFit(doc, error);
+    return error;
+}
+
+void StoreDocumentKeptFit(CWQDDoc& doc, const nlohmann::json& kept) {
+    doc.m_details.fit = HeldJson(nlohmann::ordered_json(kept));
+}

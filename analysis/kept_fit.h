@@ -40,3 +40,12 @@ std::optional<KeptFit> KeptFitFromJson(const nlohmann::json& json, std::string& 
 std::string DataFingerprint(const CWQDDoc& doc);
 // Whether doc's data are those the kept fit was made from.
 bool KeptFitMatches(const KeptFit& kept, const CWQDDoc& doc);
+
+// The fit kept in doc's measurement details: nothing when there is none, or
+// nothing with the reason in error when it cannot be read.
+std::optional<KeptFit> ReadDocumentKeptFit(const CWQDDoc& doc, std::string& error);
+// Why the fit kept in doc's details cannot be read, for the user; empty when
+// there is none or it can be read.
+std::string KeptFitProblem(const CWQDDoc& doc);
+// Stores a kept fit's JSON form in doc's measurement details, replacing any.
+void StoreDocumentKeptFit(CWQDDoc& doc, const nlohmann::json& kept);

@@ -107,7 +107,7 @@ QTableWidget* FitResultTable(QWidget* parent) {
 }
 
 QString FitTextWithMicroSign(const std::string& text) {
-    static const QRegularExpression micro(QStringLiteral("(?<=[0-9 \\[])us(?=[\\] .,;)]|$)"));
+    static const QRegularExpression micro(QStringLiteral("(?<=[0-9 \\[])us(?=[\\] .,;:)]|$)"));
     return QString::fromStdString(text).replace(micro, QStringLiteral("\u00B5s"));
 }
 

@@ -16,6 +16,7 @@
 
 #include "analysis/fit_report.h"
 #include "analysis/fit_weights.h"
+#include "analysis/kept_fit.h"
 #include "app/fit_controls.h"
 #include "framework/host.h"
 #include "record/number_text.h"
@@ -273,7 +274,9 @@ void FitPanel::ShowOutcome() {
         return;
     }
     if (!outcome) {
-        m_message->setText(QStringLiteral("Press Fit to fit the running average."));
+        const std::string problem = KeptFitProblem(*m_view.GetDocument());
+        m_message->setText(problem.empty() ? QStringLiteral("Press Fit to fit the running average.")
+                                           : FitTextWithMicroSign(problem));
         return;
     }
     if (!fitted) {

@@ -89,6 +89,7 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
 void CWQDView::OnInitialUpdate() {
     m_bTimeLabels = TimeLabelsFromProfile();
     CopyFormFromDocument(*GetDocument());
+    m_keptFit.Connect(m_fit, *GetDocument());
     CFormView::OnInitialUpdate();
     ResizeParentToFit(true);
 }

@@ -17,6 +17,7 @@
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
+#include "view/kept_fit_connection.h"
 #include "view/result_presentation.h"
 #include "view/window_fit.h"
 
@@ -158,6 +159,8 @@ public:
     // The exponential fit shown over the chart (Analysis > Fit exponentials),
     // forgotten when the document's data change.
     WindowFit m_fit;
+    // Keeps m_fit with the document's details and shows the fit kept there.
+    KeptFitConnection m_keptFit;
 
     // A drag shorter than this in both directions is a click.
     static constexpr int kClickLimit = 5;

@@ -167,11 +167,20 @@ TEST(ExpFitRefusal, SaysWhyThereIsNoFit) {
               "The times in the fit window do not span an interval.");
 
     // Finite values whose squares overflow (a damaged document can hold
-    // them) give no fit rather than one of values that are not numbers.
+    // them) give no fit rather than one of values that are not numbers. The
+    // fit works in scaled units, so values of 1e230 are refused for what
+    // the data show (no decay it can tell); values near the largest double
+    // overflow even there.
     const double times[] = {10, 20, 40, 80, 160, 320};
     const double huge[] = {-7e230, 5e230, -3e230, 1e230, 0, 2e229};
-    EXPECT_EQ(FitExponentials(times, huge, 1).error,
+    const ExpFitOutcome scaled = FitExponentials(times, huge, 1);
+    EXPECT_NE(scaled.error.find("tau1 ran to the lower end"), std::string::npos) << scaled.error;
+    EXPECT_TRUE(scaled.fit.components.empty());
+    const double largest[] = {-1.7e308, 1.7e308, -1.7e308, 1.7e308, 0, 1e308};
+    const ExpFitOutcome overflowing = FitExponentials(times, largest, 1);
+    EXPECT_EQ(overflowing.error,
               "The fit's results are not finite numbers: the values are too large to fit.");
+    EXPECT_TRUE(overflowing.fit.components.empty());
 }
 
 }  // namespace

@@ -210,8 +210,8 @@ private slots:
         QTest::mouseClick(run, Qt::LeftButton);
         QVERIFY2(table->rowCount() > 0, qPrintable(message->text()));
         // The shared τ once, then each document's own parameters.
-        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("tau1 [us]"));
-        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("tau2 [us]"));
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("tau1 [\u00B5s]"));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("tau2 [\u00B5s]"));
         QCOMPARE(table->item(2, 0)->text(), QStringLiteral("c [example.wqd]"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("fitCopy")),
                           Qt::LeftButton);

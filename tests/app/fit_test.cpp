@@ -22,6 +22,7 @@
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
+#include "app/wqd.h"
 #include "framework/recording_dc.h"
 #include "tests/app/app_fixture.h"
 #include "view/wqdview.h"
@@ -64,9 +65,15 @@ QList<QStringList> TableCells(QTableWidget* table) {
     return rows;
 }
 
+// The active window's panel, which the docks show in front.
 QDialog* OpenPanel(AppFixture& fixture) {
     fixture.Command(ID_ANALYSIS_FIT);
-    return fixture.ActiveFrame()->findChild<QDialog*>(QStringLiteral("fitPanel"));
+    for (QDialog* panel : fixture.Main().findChildren<QDialog*>(QStringLiteral("fitPanel"))) {
+        if (panel->isVisible()) {
+            return panel;
+        }
+    }
+    return nullptr;
 }
 
 bool DrawsFittedLine(CWQDView& view) {
@@ -225,7 +232,7 @@ private slots:
         Find<QLineEdit>(panel, "fitUpper_tau1")->setText(QStringLiteral("6"));
         QTest::mouseClick(run, Qt::LeftButton);
         QCOMPARE(message->text(),
-                 QStringLiteral("tau1 ran to its bound of 6 us: widen the bounds or fix it."));
+                 QStringLiteral("tau1 ran to its bound of 6 \u00B5s: widen the bounds or fix it."));
         QVERIFY(!DrawsFittedLine(*fixture.ActiveView()));
         Find<QLineEdit>(panel, "fitValue_c")->setText(QStringLiteral("low"));
         QTest::mouseClick(run, Qt::LeftButton);
@@ -242,7 +249,6 @@ private slots:
         QVERIFY(fixture.Start());
         MeasureDecay(fixture, "3");
         CWQDView& view = *fixture.ActiveView();
-        std::vector<nlohmann::json> kept;
         QDialog* panel = OpenPanel(fixture);
         QVERIFY(panel);
         auto* table = Find<QTableWidget>(panel, "fitTable");
@@ -260,23 +266,74 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(panel, "fitCopy"), Qt::LeftButton);
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("average\tc\t")));
 
-        // The running average, weighted by the spread of the three averages.
+        // The running average, weighted by the spread of the three averages,
+        // kept in the document's details.
         Find<QComboBox>(panel, "fitSource")->setCurrentIndex(0);
+        Find<QSpinBox>(panel, "fitComponents")->setValue(2);
         QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
         QVERIFY2(view.m_fit.ShownFor(*fixture.ActiveDoc()), qPrintable(message->text()));
         QVERIFY(view.m_fit.Outcome()->fit.weighted);
-        QVERIFY(!keep->isEnabled());  // nowhere to keep it yet
-        view.m_fit.SetKeeper([&](const nlohmann::json& json) { kept.push_back(json); });
-        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
         QVERIFY(keep->isEnabled());
+        CWQDDoc& doc = *fixture.ActiveDoc();
+        QVERIFY(doc.OnSaveDocument(fixture.TempPath("kept.wqd")));
+        QVERIFY(!doc.m_details.fit);
         QTest::mouseClick(keep, Qt::LeftButton);
-        QCOMPARE(kept.size(), std::size_t(1));
         QCOMPARE(message->text(), QStringLiteral("The fit is kept with the document."));
-        std::string error;
-        const std::optional<KeptFit> back = KeptFitFromJson(kept.front(), error);
-        QVERIFY2(back, error.c_str());
-        QVERIFY(KeptFitMatches(*back, *fixture.ActiveDoc()));
-        QCOMPARE(back->request.weighting, FitWeighting::StandardError);
+        QVERIFY(doc.m_details.fit && doc.IsModified());
+        const ExpFit fitted = view.m_fit.Outcome()->fit;
+        const QList<QStringList> fittedCells = TableCells(table);
+        QVERIFY(doc.OnSaveDocument(fixture.TempPath("kept.wqd")));
+        fixture.Command(ID_FILE_CLOSE);
+        QVERIFY(!fixture.ActiveDoc());
+
+        // Reopened, the window shows the same fit, and so does the panel.
+        QVERIFY(fixture.App().OpenDocumentFile(fixture.TempPath("kept.wqd")));
+        CWQDView& reopened = *fixture.ActiveView();
+        const ExpFit* shown = reopened.m_fit.ShownFor(*fixture.ActiveDoc());
+        QVERIFY(shown);
+        QVERIFY(shown->weighted);
+        QCOMPARE(shown->components.size(), fitted.components.size());
+        for (std::size_t i = 0; i < fitted.components.size(); ++i) {
+            QCOMPARE(shown->components[i].tau.value, fitted.components[i].tau.value);
+            QCOMPARE(shown->components[i].tau.standardError,
+                     fitted.components[i].tau.standardError);
+            QCOMPARE(shown->components[i].amplitude.value, fitted.components[i].amplitude.value);
+        }
+        QCOMPARE(shown->offset.value, fitted.offset.value);
+        QCOMPARE(shown->residualRms, fitted.residualRms);
+        QVERIFY(DrawsFittedLine(reopened));
+        QVERIFY(!fixture.ActiveDoc()->IsModified());
+        panel = OpenPanel(fixture);
+        QCOMPARE(TableCells(Find<QTableWidget>(panel, "fitTable")), fittedCells);
+
+        // A new run clears it, from the window and from the details.
+        MeasureDecay(fixture, "3");
+        QVERIFY(!reopened.m_fit.ShownFor(*fixture.ActiveDoc()));
+        QVERIFY(!fixture.ActiveDoc()->m_details.fit);
+        QVERIFY(!DrawsFittedLine(reopened));
+    }
+
+    void aKeptFitThatCannotBeReadIsSaidAndKept() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture);
+        CWQDDoc& doc = *fixture.ActiveDoc();
+        doc.m_details.fit = HeldJson(nlohmann::ordered_json{{"format", 1}, {"model", 7}});
+        const std::string path = fixture.TempPath("damaged.wqd");
+        QVERIFY(doc.OnSaveDocument(path));
+        fixture.Command(ID_FILE_CLOSE);
+
+        QVERIFY(fixture.App().OpenDocumentFile(path));
+        QVERIFY(fixture.messages.empty());
+        QVERIFY(!fixture.ActiveView()->m_fit.Outcome());
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        const QString said = Find<QLabel>(panel, "fitMessage")->text();
+        QVERIFY2(said.startsWith(QStringLiteral("The kept fit cannot be read: ")),
+                 qPrintable(said));
+        // Left as it was read, for a program that can read it.
+        QCOMPARE(fixture.ActiveDoc()->m_details.fit->Get(),
+                 (nlohmann::ordered_json{{"format", 1}, {"model", 7}}));
     }
 };
 

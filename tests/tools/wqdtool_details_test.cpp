@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/headless/headless_host.h"
+#include "record/document_io.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
@@ -140,3 +141,27 @@ TEST_F(WqdtoolDetails, ListAndExportTellTheDetails) {
 }
 
 }  // namespace
+
+TEST_F(WqdtoolDetails, InfoSaysWhyAKeptFitCannotBeRead) {
+    std::string error;
+    const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(kExample, error);
+    ASSERT_TRUE(doc) << error;
+    const Json damaged = {{"format", 2}, {"model", "exponentials"}};
+    doc->m_details.fit = HeldJson(damaged);
+    ASSERT_TRUE(doc->OnSaveDocument(dir / "fit.wqd"));
+
+    const Json info = Json::parse(Run("info --json " + Quoted("fit.wqd")).out);
+    EXPECT_EQ(info["details"]["fit"], damaged);
+    EXPECT_EQ(info["fit_problem"],
+              "The kept fit cannot be read: its format is not one this program knows.");
+    const WqdtoolResult text = Run("info " + Quoted("fit.wqd"));
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\nfit.format 2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nfit_problem \"The kept fit cannot be read: its format is not one "
+                            "this program knows.\"\n"),
+              std::string::npos)
+        << text.out;
+
+    const Json plain = Json::parse(Run(std::string("info --json '") + kExample + "'").out);
+    EXPECT_FALSE(plain.contains("fit_problem"));
+}

@@ -1,9 +1,11 @@
 // wqdtool info [--json] FILE: the settings of a document or settings file,
-// and the measurement details of a document that has any.
+// and the measurement details of a document that has any; when the fit kept
+// in the details cannot be read, why ("fit_problem").
 
 #include <cstdio>
 #include <type_traits>
 
+#include "analysis/kept_fit.h"
 #include "record/document_io.h"
 #include "record/export_formats.h"
 #include "record/settings_block.h"
@@ -73,12 +75,18 @@ int Run(const std::vector<std::string>& args) {
         if (!doc->m_strDetailsProblem.empty()) {
             info["details_problem"] = doc->m_strDetailsProblem;
         }
+        if (const std::string problem = KeptFitProblem(*doc); !problem.empty()) {
+            info["fit_problem"] = problem;
+        }
         wqdtool::WriteOut(info.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
                           "\n");
         return wqdtool::kExitOk;
     }
     PrintSettings(*doc);
     PrintDetails(DetailsExportJson(*doc), "");
+    if (const std::string problem = KeptFitProblem(*doc); !problem.empty()) {
+        PrintDetails({{"fit_problem", problem}}, "");
+    }
     return wqdtool::kExitOk;
 }
 
