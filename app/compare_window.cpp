@@ -143,11 +143,11 @@ std::vector<ComparisonSet::CheckedDocument> CompareWindow::CheckedDocuments() {
 
 void CompareWindow::OnFitTogether() {
     if (!m_fit) {
-        m_fit = new GlobalFitDialog([this] { return CheckedDocuments(); }, this);
+        m_fit = new GlobalFitDialog(
+            [this] { return CheckedDocuments(); },
+            QStringLiteral("Press Fit to fit the checked documents together."), this);
     }
-    m_fit->show();
-    m_fit->raise();
-    m_fit->activateWindow();
+    m_fit->Present();
 }
 
 std::vector<ComparisonCurve> CompareWindow::CurrentCurves() {

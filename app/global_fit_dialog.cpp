@@ -11,10 +11,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "analysis/fit_report.h"
 #include "app/fit_controls.h"
 #include "framework/host.h"
+#include "record/document_io.h"
+#include "record/wqddoc.h"
 
 namespace {
 
@@ -30,14 +33,20 @@ std::vector<std::string> ShareableNames() {
 
 }  // namespace
 
-GlobalFitDialog::GlobalFitDialog(Documents documents, QWidget* parent)
+GlobalFitDialog::GlobalFitDialog(Documents documents, const QString& prompt, QWidget* parent)
     : QDialog(parent), m_documents(std::move(documents)) {
     setObjectName(QStringLiteral("globalFit"));
     setWindowTitle(QStringLiteral("Fit documents together"));
     setModal(false);
     BuildControls();
     ShowSharedChoices();
-    m_message->setText(QStringLiteral("Press Fit to fit the checked documents together."));
+    m_message->setText(prompt);
+}
+
+void GlobalFitDialog::Present() {
+    show();
+    raise();
+    activateWindow();
 }
 
 void GlobalFitDialog::BuildControls() {
@@ -128,4 +137,28 @@ void GlobalFitDialog::OnCopyResults() {
     if (!m_results.empty() && !AfxHost().SetClipboardText(m_results)) {
         AfxMessageBox("Cannot copy the results: the clipboard cannot be opened.");
     }
+}
+
+void FitFilesTogether(const std::vector<std::string>& paths, QWidget* parent) {
+    auto read = std::make_shared<std::vector<std::unique_ptr<CWQDDoc>>>();
+    for (const std::string& path : paths) {
+        if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(path)) {
+            read->push_back(std::move(doc));
+        }
+    }
+    if (read->size() < 2) {
+        AfxMessageBox("Fitting documents together takes at least two documents that can be read.");
+        return;
+    }
+    auto* dialog = new GlobalFitDialog(
+        [read] {
+            std::vector<ComparisonSet::CheckedDocument> documents;
+            for (const std::unique_ptr<CWQDDoc>& doc : *read) {
+                documents.push_back({doc->GetTitle(), doc.get(), 0});
+            }
+            return documents;
+        },
+        QStringLiteral("Press Fit to fit these %1 documents together.").arg(read->size()), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Present();
 }

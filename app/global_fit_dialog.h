@@ -1,6 +1,7 @@
 #pragma once
-// Fit together, from the compare window: the running averages of the
-// documents checked there fitted at once, with the time constants (and β)
+// Fit together, from the compare window, the measurement browser and the
+// series window: the running averages of the documents checked or selected
+// there fitted at once, with the time constants (and β)
 // that are ticked shared by all of them and everything else each document's
 // own. The user picks the model, the number of components, the window of
 // times and the weights, presses Fit and reads the table: the shared
@@ -27,7 +28,11 @@ class GlobalFitDialog : public QDialog {
 public:
     using Documents = std::function<std::vector<ComparisonSet::CheckedDocument>()>;
 
-    GlobalFitDialog(Documents documents, QWidget* parent);
+    // prompt is the message shown before the first fit.
+    GlobalFitDialog(Documents documents, const QString& prompt, QWidget* parent);
+
+    // Shows the dialog in front, ready for the user.
+    void Present();
 
 private:
     void BuildControls();
@@ -44,3 +49,9 @@ private:
     QPushButton* m_copy = nullptr;
     std::string m_results;  // the table as text, for the clipboard
 };
+
+// Fit together of document files (the browser's selection, a series' steps):
+// reads each as File > Open does (a file that cannot be read is reported and
+// left out) and presents a dialog that fits them and owns them until it is
+// closed. With fewer than two readable files, says so and shows nothing.
+void FitFilesTogether(const std::vector<std::string>& paths, QWidget* parent);

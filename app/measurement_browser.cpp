@@ -15,6 +15,7 @@
 
 #include "app/browser_model.h"
 #include "app/chart_preview.h"
+#include "app/global_fit_dialog.h"
 #include "framework/host.h"
 #include "record/export_folder.h"
 
@@ -101,11 +102,12 @@ void MeasurementBrowser::BuildWidgets() {
     m_compare = Button("Com&pare", "browserCompare", this);
     m_exportCsv = Button("Export &CSV...", "browserExportCsv", this);
     m_exportJson = Button("Export &JSON...", "browserExportJson", this);
+    m_fitTogether = Button("Fit &together...", "browserFitTogether", this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("browserStatus"));
     m_status->setTextFormat(Qt::PlainText);
     auto* bottom = new QHBoxLayout;
-    for (QPushButton* button : {m_open, m_compare, m_exportCsv, m_exportJson}) {
+    for (QPushButton* button : {m_open, m_compare, m_exportCsv, m_exportJson, m_fitTogether}) {
         bottom->addWidget(button);
     }
     bottom->addStretch(1);
@@ -139,6 +141,7 @@ void MeasurementBrowser::BuildWidgets() {
     connect(m_exportCsv, &QPushButton::clicked, this, [this] { ExportSelected(DataFormat::Csv); });
     connect(m_exportJson, &QPushButton::clicked, this,
             [this] { ExportSelected(DataFormat::Json); });
+    connect(m_fitTogether, &QPushButton::clicked, this, [this] { FitSelectedTogether(); });
     OnSelectionChanged();
 }
 
@@ -209,6 +212,7 @@ void MeasurementBrowser::OnSelectionChanged() {
     for (QPushButton* button : {m_open, m_compare, m_exportCsv, m_exportJson}) {
         button->setEnabled(!files.empty());
     }
+    m_fitTogether->setEnabled(files.size() >= 2);
     const std::string shown = files.size() == 1 ? files.front() : std::string();
     if (shown != m_preview->Path() || !shown.empty()) {
         m_preview->Show(shown);
@@ -226,6 +230,10 @@ void MeasurementBrowser::CompareSelected() {
     if (!files.empty()) {
         m_actions.compare(files);
     }
+}
+
+void MeasurementBrowser::FitSelectedTogether() {
+    FitFilesTogether(SelectedFiles(), this);
 }
 
 void MeasurementBrowser::ExportSelected(DataFormat format) {

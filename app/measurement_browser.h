@@ -5,7 +5,8 @@
 // and a filter keeps the rows whose file name, sample or notes contain its
 // text. The selected document is previewed with the program's chart; Enter,
 // a double click or Open opens the selected ones; Compare overlays them in
-// the compare window; Export writes their data as CSV or JSON into a folder.
+// the compare window; Export writes their data as CSV or JSON into a folder;
+// Fit together fits two or more of them at once (app/global_fit_dialog.h).
 //
 // The listing reads only the settings block and the measurement details of
 // each file, off the user-interface thread (FolderScan), and the table fills
@@ -57,6 +58,7 @@ public:
     void OpenSelected();
     void CompareSelected();
     void ExportSelected(DataFormat format);
+    void FitSelectedTogether();
 
 private:
     void BuildWidgets();
@@ -81,6 +83,7 @@ private:
     QPushButton* m_compare = nullptr;
     QPushButton* m_exportCsv = nullptr;
     QPushButton* m_exportJson = nullptr;
+    QPushButton* m_fitTogether = nullptr;
     QLabel* m_status = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_settle = nullptr;

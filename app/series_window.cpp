@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/chart_canvas.h"
+#include "app/global_fit_dialog.h"
 #include "app/series_chart.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
@@ -149,6 +150,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_start = Button("Start series", "seriesStart", this);
     m_stop = Button("Stop", "seriesStop", this);
     m_resume = Button("Resume", "seriesResume", this);
+    m_fitTogether = Button("Fit together...", "seriesFitTogether", this);
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("seriesProgress"));
     m_progressBar = new QProgressBar(this);
@@ -158,6 +160,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     runRow->addWidget(m_start);
     runRow->addWidget(m_stop);
     runRow->addWidget(m_resume);
+    runRow->addWidget(m_fitTogether);
     runRow->addWidget(m_progress, 1);
     runRow->addWidget(m_progressBar);
 
@@ -232,15 +235,14 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     connect(m_start, &QPushButton::clicked, this, [this] { StartSeries(); });
     connect(m_stop, &QPushButton::clicked, this, [this] { StopSeries(); });
     connect(m_resume, &QPushButton::clicked, this, [this] { ResumeSeries(); });
+    connect(m_fitTogether, &QPushButton::clicked, this, [this] { FitStepsTogether(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { StopSeries(); });
     connect(m_completed, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const std::vector<SummaryRow>& rows = m_run.Rows();
         if (row >= 0 && row < static_cast<int>(rows.size())) {
-            const SeriesStep& step =
-                m_run.Series().steps[rows[static_cast<std::size_t>(row)].index];
-            m_program.openFile(PathInFolder(m_run.Folder(), step.FileName(m_run.Series().name)));
+            m_program.openFile(StepFile(rows[static_cast<std::size_t>(row)]));
         }
     });
     for (QLineEdit* edit : {m_name, m_base, m_settings, m_readouts, m_fitFrom, m_fitTo}) {
@@ -412,7 +414,21 @@ void SeriesWindow::UpdateButtons() {
     m_start->setEnabled(!active);
     m_resume->setEnabled(!active);
     m_stop->setEnabled(m_run.IsRunning());
+    m_fitTogether->setEnabled(!active && m_run.Rows().size() >= 2);
     m_progressBar->setVisible(active);
+}
+
+std::string SeriesWindow::StepFile(const SummaryRow& row) const {
+    const SeriesStep& step = m_run.Series().steps[row.index];
+    return PathInFolder(m_run.Folder(), step.FileName(m_run.Series().name));
+}
+
+void SeriesWindow::FitStepsTogether() {
+    std::vector<std::string> files;
+    for (const SummaryRow& row : m_run.Rows()) {
+        files.push_back(StepFile(row));
+    }
+    FitFilesTogether(files, this);
 }
 
 void SeriesWindow::LoadPlan(const std::string& path) {

@@ -1,15 +1,16 @@
 #pragma once
 // Measurement › Series…: a window to plan a series of runs, measure it, stop
-// it and resume it. The plan's steps are rows of a table (a run, a ladder of
-// runs with one field stepped, a repeat at an interval) that Load plan… and
-// Save plan… read and write as .wqdseries files; the readout times, the fit
-// and the output folder sit below. While a series runs, the step being
-// measured shows in a measurement window of its own, its progress here
+// it and resume it, and fit its measured steps together. The plan's steps are rows of a table (a
+// run, a ladder of runs with one field stepped, a repeat at an interval) that Load plan… and Save
+// plan… read and write as .wqdseries files; the readout times, the fit and the output folder sit
+// below. While a series runs, the step being measured shows in a measurement window of its own, its
+// progress here
 // ("Step 3 of 12 · average 2 of 10 · next in 4 s") and in the status bar,
 // the summary's readouts (or τ) in a live chart and the measured steps in a
 // table whose double-click opens a step's document. Stop (or Esc, or
 // Measurement › Stop) ends it; Resume continues the series in the output
-// folder with its first incomplete step.
+// folder with its first incomplete step. Fit together fits the measured
+// steps' documents at once (app/global_fit_dialog.h).
 
 #include <QWidget>
 #include <functional>
@@ -58,6 +59,7 @@ public:
     void StartSeries();
     void StopSeries();
     void ResumeSeries();
+    void FitStepsTogether();
     void LoadPlan(const std::string& path);
     void SavePlan(const std::string& path);
 
@@ -93,6 +95,8 @@ private:
     void FillCompletedTable();
     void AddRow(PlanRowKind kind);
     void MoveRow(int by);
+    // The document file of a measured step (a row of the summary).
+    std::string StepFile(const SummaryRow& row) const;
 
     // ISeriesSite
     CWQDDoc* OpenStepDocument(const SeriesStep& step, const std::string& path) override;
@@ -122,6 +126,7 @@ private:
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_resume = nullptr;
+    QPushButton* m_fitTogether = nullptr;
     QLabel* m_progress = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QWidget* m_chart = nullptr;

@@ -1,6 +1,7 @@
 // Measurement details in the program with windows: File > Save of a new
 // document, File > Properties, and the measurement browser of File > Browse
-// folder over a folder of documents.
+// folder over a folder of documents, which opens, compares, exports and fits
+// together the ones selected.
 
 #include <QCheckBox>
 #include <QFile>
@@ -9,7 +10,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
 
@@ -231,6 +234,26 @@ private slots:
         }
         QVERIFY2(compared.contains("a.wqd") && compared.contains("b.wqd"),
                  qPrintable(compared.join(", ")));
+
+        // Fit together fits two or more selected ones at once.
+        auto* fitTogether = browser->findChild<QPushButton*>(QStringLiteral("browserFitTogether"));
+        QVERIFY(fitTogether->isEnabled());
+        QTest::mouseClick(fitTogether, Qt::LeftButton);
+        auto* fit = browser->findChild<QDialog*>(QStringLiteral("globalFit"));
+        QVERIFY(fit && fit->isVisible());
+        fit->findChild<QSpinBox*>(QStringLiteral("fitComponents"))->setValue(2);
+        QTest::mouseClick(fit->findChild<QPushButton*>(QStringLiteral("fitRun")), Qt::LeftButton);
+        auto* fitted = fit->findChild<QTableWidget*>(QStringLiteral("fitTable"));
+        QStringList parameters;
+        for (int row = 0; row < fitted->rowCount(); ++row) {
+            parameters << fitted->item(row, 0)->text();
+        }
+        QVERIFY2(parameters.contains("c [a.wqd]") && parameters.contains("c [b.wqd]"),
+                 qPrintable(parameters.join(", ")));
+        fit->close();
+        SelectRows(*browser, {"a.wqd"});
+        QVERIFY(!fitTogether->isEnabled());
+        SelectRows(*browser, {"a.wqd", "b.wqd"});
 
         // Export writes the data of each into the chosen folder.
         const std::filesystem::path exported = fixture.TempPath("exported");

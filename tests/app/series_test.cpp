@@ -1,9 +1,11 @@
 // Measurement › Series… in the program with windows, on the simulated
 // instrument: a three-step plan loaded, started and measured with its
 // progress, its steps in measurement windows and three points in the summary
-// chart; Stop from the Measurement menu during a step; and the start-up offer
-// to resume a series that a program which ended left unfinished.
+// chart, then its steps fitted together; Stop from the Measurement menu
+// during a step; and the start-up offer to resume a series that a program
+// which ended left unfinished.
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +70,7 @@ private slots:
         QVERIFY(window.IsActive());
         QCOMPARE(Find<QLabel>(window, "seriesStatement")->text(),
                  QString("3 steps, 6 averages, about 6 s"));
+        QVERIFY(!Find<QPushButton>(window, "seriesFitTogether")->isEnabled());
 
         QTRY_VERIFY_WITH_TIMEOUT(window.ProgressText().startsWith("Step 1 of 3 · average "), 5000);
         // One instrument: Start is greyed in the measurement windows.
@@ -91,6 +94,23 @@ private slots:
         for (const char* name : {"light-001.wqd", "light-002.wqd", "light-003.wqd"}) {
             QVERIFY(ReadStepDocument(PathInFolder(folder, name)));
         }
+        // The measured steps fitted together, each by its file's name.
+        auto* fitTogether = Find<QPushButton>(window, "seriesFitTogether");
+        QVERIFY(fitTogether->isEnabled());
+        QTest::mouseClick(fitTogether, Qt::LeftButton);
+        auto* dialog = Find<QDialog>(window, "globalFit");
+        QVERIFY(dialog && dialog->isVisible());
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("fitMessage"));
+        QCOMPARE(message->text(), QStringLiteral("Press Fit to fit these 3 documents together."));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("fitRun")),
+                          Qt::LeftButton);
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("fitTable"));
+        QStringList names;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            names << table->item(row, 0)->text();
+        }
+        QVERIFY2(names.contains("c [light-001.wqd]") && names.contains("c [light-003.wqd]"),
+                 qPrintable(message->text() + " " + names.join(", ")));
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Control(IDC_START)->isEnabled());
         QVERIFY(!std::filesystem::exists(DefaultSeriesMarkerFolder()) ||
