@@ -1,6 +1,8 @@
 #include "app/fit_controls.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <tuple>
 
 #include "analysis/fit_report.h"
@@ -88,22 +91,29 @@ FitRequest FitFormControls::Request() const {
     return request;
 }
 
-QLabel* FitMessageLabel(QWidget* parent) {
-    auto* message = new QLabel(parent);
-    message->setObjectName(QStringLiteral("fitMessage"));
-    message->setWordWrap(true);
-    return message;
-}
+FitResultControls AddFitResults(QVBoxLayout* layout, QDialog* dialog) {
+    FitResultControls controls;
+    controls.message = new QLabel(dialog);
+    controls.message->setObjectName(QStringLiteral("fitMessage"));
+    controls.message->setWordWrap(true);
+    layout->addWidget(controls.message);
 
-QTableWidget* FitResultTable(QWidget* parent) {
-    auto* table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), parent);
-    table->setObjectName(QStringLiteral("fitTable"));
-    table->verticalHeader()->hide();
+    controls.table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), dialog);
+    controls.table->setObjectName(QStringLiteral("fitTable"));
+    controls.table->verticalHeader()->hide();
     // Each column as wide as its texts, the table as wide as its columns.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return table;
+    controls.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    controls.table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    controls.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(controls.table, 1);
+
+    controls.buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    controls.copy = FitButton("Copy results", "fitCopy", dialog);
+    controls.copy->setEnabled(false);
+    controls.buttons->addButton(controls.copy, QDialogButtonBox::ActionRole);
+    layout->addWidget(controls.buttons);
+    QObject::connect(controls.buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    return controls;
 }
 
 QString FitTextWithMicroSign(const std::string& text) {

@@ -14,12 +14,15 @@
 #include "analysis/fit_report.h"
 
 class QComboBox;
+class QDialog;
+class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 QPushButton* FitButton(const char* text, const char* name, QWidget* parent);
@@ -44,9 +47,16 @@ struct FitFormControls {
 };
 FitFormControls AddFitFormRows(QFormLayout* form, QWidget* parent);
 
-// The message line and the table of results.
-QLabel* FitMessageLabel(QWidget* parent);
-QTableWidget* FitResultTable(QWidget* parent);
+// What both forms end with: the message line, the table of results and a
+// Close box (which closes the dialog) holding "Copy results", off until
+// there are results to copy.
+struct FitResultControls {
+    QLabel* message = nullptr;
+    QTableWidget* table = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+    QPushButton* copy = nullptr;
+};
+FitResultControls AddFitResults(QVBoxLayout* layout, QDialog* dialog);
 
 // The fit's texts write microseconds as "us" ("tau1 [us]", "at 5 us"); the
 // forms show them as their labels do, with the micro sign.

@@ -105,21 +105,15 @@ void FitPanel::BuildControls() {
     m_residuals->setChecked(m_view.m_fit.m_bShowResiduals);
     layout->addWidget(m_residuals);
 
-    m_message = FitMessageLabel(this);
-    layout->addWidget(m_message);
-
-    m_table = FitResultTable(this);
-    layout->addWidget(m_table, 1);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_copy = FitButton("Copy results", "fitCopy", this);
-    buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
+    const FitResultControls results = AddFitResults(layout, this);
+    m_message = results.message;
+    m_table = results.table;
+    m_copy = results.copy;
     m_keep = FitButton("Keep with document", "fitKeep", this);
     m_keep->setToolTip(
         QStringLiteral("Saves the fit with the document and draws it again when "
                        "the document is opened"));
-    buttons->addButton(m_keep, QDialogButtonBox::ActionRole);
-    layout->addWidget(buttons);
+    results.buttons->addButton(m_keep, QDialogButtonBox::ActionRole);
 
     connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowModelParameters(); });
     connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowModelParameters(); });
@@ -128,7 +122,6 @@ void FitPanel::BuildControls() {
     connect(m_residuals, &QCheckBox::toggled, this, [this](bool shown) { OnResiduals(shown); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
     connect(m_keep, &QPushButton::clicked, this, [this] { OnKeep(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 }
 
 void FitPanel::ShowModelParameters() {

@@ -71,23 +71,15 @@ void GlobalFitDialog::BuildControls() {
     actions->addWidget(fit);
     layout->addLayout(actions);
 
-    m_message = FitMessageLabel(this);
-    layout->addWidget(m_message);
-
-    m_table = FitResultTable(this);
-    layout->addWidget(m_table, 1);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_copy = FitButton("Copy results", "fitCopy", this);
-    m_copy->setEnabled(false);
-    buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
-    layout->addWidget(buttons);
+    const FitResultControls results = AddFitResults(layout, this);
+    m_message = results.message;
+    m_table = results.table;
+    m_copy = results.copy;
 
     connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowSharedChoices(); });
     connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowSharedChoices(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 }
 
 void GlobalFitDialog::ShowSharedChoices() {
