@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acquisition/run_values.h"
+
 inline constexpr const char* kSeriesPlanExtension = ".wqdseries";
 
 enum class LadderSpacing { Linear, Log };
@@ -45,17 +47,6 @@ struct PlanOptions {
     std::optional<bool> extTrigger;
     std::optional<bool> fallingEdge;
     std::optional<bool> pulseHeight;
-};
-
-// The options every run of a series takes.
-struct RunOptions {
-    int mode = 0;
-    int rateIndex = 0;
-    bool extTrigger = false;
-    bool fallingEdge = false;
-    bool pulseHeight = false;
-
-    friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
 struct FitPlan {

@@ -149,7 +149,7 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
     const SeriesStep& step = m_series.steps[index];
     m_current = index;
     m_averagesStored = 0;
-    m_stepPlan = StepRunPlan(step.settings, m_series.options, kRevisionKeepingSeparations);
+    m_stepPlan = MakeRunPlan(step.settings, m_series.options, kRevisionKeepingSeparations);
     m_currentRow = SummaryRow{};
     m_currentRow.index = index;
     m_currentRow.startUtc =

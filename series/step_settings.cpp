@@ -19,12 +19,12 @@ constexpr const char* kMsgEnterFlag = "Please enter true or false.";
 constexpr int kLastGainIndex = 1;
 
 template <class T>
-constexpr FieldMembers<T> Members(T StepSettings::*step, T CWQDDoc::*doc) {
+constexpr FieldMembers<T> Members(T RunValues::*step, T CWQDDoc::*doc) {
     return {step, doc};
 }
 
 // A form field with the form's limits.
-constexpr SettingField FormField(const char* name, int StepSettings::*step, int CWQDDoc::*doc) {
+constexpr SettingField FormField(const char* name, int RunValues::*step, int CWQDDoc::*doc) {
     const FormLimits* limits = FormLimitsOf(doc);
     return {name, Members(step, doc), limits->minimum, limits->maximum};
 }

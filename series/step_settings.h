@@ -12,37 +12,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "acquisition/run_values.h"
+
 class CWQDDoc;
 
-struct StepSettings {
-    int m_nActinicAmplitude = 0;
-    int m_nActinicDuration = 0;
-    int m_nProbeAmplitude = 0;
-    int m_nProbeDuration = 0;
-    int m_nPulses = 0;
-    int m_nSeparationMin = 0;
-    int m_nSeparationMax = 0;
-    int m_nAverages = 0;
-    int m_nRepetition = 0;
-    double m_dScale = 1.0;
-    double m_dOffset = 0.0;
-    int m_nIntegrationGain = 0;
-    double m_dAdcTime = 5.0;
-    bool m_bAdcSampleLock = true;
-    int m_nPreampGain = 0;
-
+struct StepSettings : RunValues {
     // The document's values of these fields.
     static StepSettings Of(const CWQDDoc& doc);
     // Writes them into the document's fields of the same names.
     void ApplyTo(CWQDDoc& doc) const;
-
-    friend bool operator==(const StepSettings&, const StepSettings&) = default;
 };
 
 // A field's member in StepSettings and in the record.
 template <class T>
 struct FieldMembers {
-    T StepSettings::*step;
+    T RunValues::*step;
     T CWQDDoc::*doc;
 };
 

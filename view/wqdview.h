@@ -10,6 +10,7 @@
 
 #include "acquisition/measurement_run.h"
 #include "acquisition/run_acquisition.h"
+#include "acquisition/run_values.h"
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
@@ -172,8 +173,10 @@ private:
     // Tests the nine values against the form's limits without reading the
     // controls; the first one outside gets the range message and the focus.
     bool FormValuesWithinLimits();
-    // Number of points a run keeps for the window's options.
-    int RunPointCount() const;
+    // The form's nine values with the document's instrument values, and the
+    // window's measurement options: what the window's runs are made from.
+    RunValues WindowRunValues() const;
+    RunOptions WindowRunOptions() const;
 
     // The run's reports that every run posts: the traces of each sequence.
     RunReports PostedReports();

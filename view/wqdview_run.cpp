@@ -18,27 +18,14 @@ namespace {
 
 constexpr const char* kMsgAdcAfterReset =
     "WARNING: A/D conversion will occur after integration reset.";
-// Points a scope-mode run keeps, whatever the pulse count.
-constexpr int kScopePoints = 250;
 
 }  // namespace
 
-int CWQDView::RunPointCount() const {
-    if (m_nMode > ModeBackground) {
-        return kScopePoints;
-    }
-    return m_bPulseHeight ? m_nPulses / 2 : m_nPulses;
-}
-
 RunPlan CWQDView::PlanRun() const {
-    RunPlan plan;
-    plan.settings = SequenceSettingsFor(m_nActinicAmplitude);
-    plan.settings.scopePoints = RunPointCount();
-    plan.averages = m_nAverages;
-    plan.repetitionS = m_nRepetition;
-    plan.pulses = m_nPulses;
-    plan.backgroundCompensation = m_nMode == ModeBackground;
-    plan.points = RunPointCount();
+    RunPlan plan = MakeRunPlan(WindowRunValues(), WindowRunOptions(), m_nDeviceRevision);
+    // The A/D sample locks to the record's probing duration (Start has just
+    // copied the form's into it).
+    plan.settings.adcLockDuration = GetDocument()->m_nProbeDuration;
     plan.device = SelectedDevice();
     return plan;
 }

@@ -8,31 +8,39 @@
 #include "acquisition/run_acquisition.h"
 #include "view/wqdview.h"
 
+RunValues CWQDView::WindowRunValues() const {
+    const CWQDDoc& doc = *GetDocument();
+    RunValues values;
+    values.m_nActinicAmplitude = m_nActinicAmplitude;
+    values.m_nActinicDuration = m_nActinicDuration;
+    values.m_nProbeAmplitude = m_nProbeAmplitude;
+    values.m_nProbeDuration = m_nProbeDuration;
+    values.m_nPulses = m_nPulses;
+    values.m_nSeparationMin = m_nSeparationMin;
+    values.m_nSeparationMax = m_nSeparationMax;
+    values.m_nAverages = m_nAverages;
+    values.m_nRepetition = m_nRepetition;
+    values.m_dScale = doc.m_dScale;
+    values.m_dOffset = doc.m_dOffset;
+    values.m_nIntegrationGain = doc.m_nIntegrationGain;
+    values.m_dAdcTime = doc.m_dAdcTime;
+    values.m_bAdcSampleLock = doc.m_bAdcSampleLock;
+    values.m_nPreampGain = doc.m_nPreampGain;
+    return values;
+}
+
+RunOptions CWQDView::WindowRunOptions() const {
+    return {m_nMode, m_nRateIndex, m_bExtTrigger != 0, m_bFallingEdge != 0, m_bPulseHeight != 0};
+}
+
 SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
     const CWQDDoc& doc = *GetDocument();
-    SequenceSettings settings;
-    settings.actinicAmplitude = nActinicAmplitude;
-    settings.actinicDuration = m_nActinicDuration;
-    settings.probeAmplitude = m_nProbeAmplitude;
-    settings.probeDuration = m_nProbeDuration;
-    settings.pulses = m_nPulses;
-    settings.separationMin = m_nSeparationMin;
-    settings.separationMax = m_nSeparationMax;
-    settings.scope =
-        m_nMode > ModeBackground ? static_cast<ScopeChannel>(m_nMode - 1) : ScopeChannel::None;
-    settings.rateIndex = m_nRateIndex;
-    settings.extTrigger = m_bExtTrigger != 0;
-    settings.fallingEdge = m_bFallingEdge != 0;
-    settings.pulseHeight = m_bPulseHeight != 0;
-    settings.deviceRevision = m_nDeviceRevision;
-    settings.adcSampleLock = doc.m_bAdcSampleLock;
+    RunValues values = WindowRunValues();
+    values.m_nActinicAmplitude = nActinicAmplitude;
+    SequenceSettings settings = RunSequenceSettings(values, WindowRunOptions(), m_nDeviceRevision);
+    // The A/D sample locks to the record's probing duration, and the scope's
+    // time axis has the record's points.
     settings.adcLockDuration = doc.m_nProbeDuration;
-    settings.adcTime = doc.m_dAdcTime;
-    settings.integrationGain = doc.m_nIntegrationGain;
-    settings.preampGain = doc.m_nPreampGain;
-    settings.offset = doc.m_dOffset;
-    settings.scale = doc.m_dScale;
-    settings.invertSamples = m_nMode == ModeScopePreamp;
     settings.scopePoints = doc.m_nPoints;
     return settings;
 }

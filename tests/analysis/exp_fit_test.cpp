@@ -10,6 +10,7 @@
 #include "analysis/exp_fit.h"
 #include "analysis/fit_document.h"
 #include "tests/analysis/synthetic_decay.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ TEST_P(ExpFitCase, StandardErrorsMatchTheSpreadOverRepeatedDraws) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Components, ExpFitCase, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Components, ExpFitCase, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(ExpFitWindow, FitsOnlyThePointsInTheWindow) {
     // A second, slower decay after 2 ms that the window leaves out.

@@ -114,12 +114,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            Times& times = this->times[run.run_name.function_name];
+            Times& kept = times[run.run_name.function_name];
             if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median) ||
-                (times.median && !median)) {
+                (kept.median && !median)) {
                 continue;
             }
-            times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
+            kept = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
         }
     }
     std::map<std::string, Times> times;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/series/series_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -195,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Phases, SeriesStopTest,
                                            // second starts at 60 s.
                                            StopPhase{"InThePauseOfStep3", false, 40000, 1},
                                            StopPhase{"InATrainOfStep3", false, 70000, 1}),
-                         [](const auto& info) { return info.param.name; });
+                         CaseName());
 
 }  // namespace

@@ -90,9 +90,9 @@ TEST_P(InterruptTest, LeavesTheCompletedAveragesInTheOutput) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(Interruption{SIGKILL, false}, Interruption{SIGINT, true},
                                            Interruption{SIGTERM, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.signal == SIGKILL  ? "Kill"
-                                                : info.param.signal == SIGINT ? "Interrupt"
+                         [](const auto& test) {
+                             return std::string(test.param.signal == SIGKILL  ? "Kill"
+                                                : test.param.signal == SIGINT ? "Interrupt"
                                                                               : "Terminate");
                          });
 

@@ -15,6 +15,7 @@
 
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
+#include "tests/support/case_name.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         BadPlan{"FolderNotEmpty", R"({"name": "a", "steps": [{}]})",
                 "The folder out is not empty and holds no series. Choose an empty folder.", true}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // Averages done in the document at path; -1 while it cannot be read.
 int AveragesDoneIn(const std::string& path) {

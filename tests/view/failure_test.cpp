@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {.vanishAfter = 2 * kBytesPerSequence + 30},
                                  2,
                                  kNoAnswer}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
     // The background sequence of the first average succeeds, the one with the

@@ -137,7 +137,7 @@ TEST_F(RunDetailsTest, AScopeDocumentReopenedIsDrawnAsItsWindowDrewIt) {
         auto reopened = OpenDocumentFile(file);
         EXPECT_TRUE(reopened);
         CWQDView other;
-        HeadlessWindow window{other, FindDialogTemplate(IDD_WQD_FORM)};
+        HeadlessWindow otherWindow{other, FindDialogTemplate(IDD_WQD_FORM)};
         reopened->AddView(&other);
         other.OnInitialUpdate();
         CRecordingDC dc;

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/view/view_fixture.h"
 
 namespace {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1000, 3000},
                                 1000,
                                 -1}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 struct OptionCase {
     const char* name;
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"IntegratorRate2", 0, 0, 0, ModeScopeIntegrator, 2, 0, 2, 136, 's'},
         OptionCase{"IntegratorRate3", 0, 0, 1, ModeScopeIntegrator, 3, 0, 2, 16, 's'},
         OptionCase{"UnknownRateIs800kHz", 0, 0, 0, ModeScopeIntegrator, 7, 0, 2, 226, 's'}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(SequenceTest, EncodesAmplitudesDurationsAdcTimeAndGains) {
     struct Case {
@@ -371,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DropsInTheReadout", {.dropEvery = 300}, kSequenceNoAnswer, 2200},
         FailureCase{"VanishesWhileProgramming", {.vanishAfter = 20}, kSequenceNoAnswer, 10},
         FailureCase{"VanishesBeforeTheReadout", {.vanishAfter = 41}, kSequenceNoAnswer, 200}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // CWQDView::RunSequence, the window's sequence in one call: a success
 // writes the 251 values and their range into the caller's buffers, the time

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "acquisition/run_progress.h"
+#include "tests/support/case_name.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/view_fixture.h"
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 250 pulses up to 1 s apart: a train of some 25 s.
         StopPhase{"WhileTheTrainRuns", {}, 250, 1000000, 1, 2000, 0},
         StopPhase{"InThePauseBetweenAverages", {}, 10, 1000, 60, 30000, 1}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // After a run stopped at 3 of 10 averages and the next stopped at 1, the
 // document holds that one average alone: Copy, Export data and Save give what
