@@ -115,6 +115,17 @@ int CreateTemporary(int dirFd, const std::string& prefix, mode_t mode, std::stri
     return -1;
 }
 
+bool CanCreateFileIn(const std::string& folder) {
+    std::string name;
+    const int fd = CreateTemporary(AT_FDCWD, folder + "/.write-check", 0600, name);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
 bool IsTemporaryName(std::string_view name) {
     constexpr std::string_view kSuffix = ".tmp";
     if (!name.starts_with('.') || !name.ends_with(kSuffix)) {

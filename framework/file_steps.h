@@ -34,6 +34,9 @@ bool RandomNumber(unsigned long long& number);
 // ".NAME" or "FOLDER/.NAME" (with AT_FDCWD). The descriptor, open for
 // writing, or -1; name gets what the file was created as.
 int CreateTemporary(int dirFd, const std::string& prefix, mode_t mode, std::string& name);
+// Whether a file can be made in folder: makes a temporary file there and
+// removes it again. false with errno set when it cannot.
+bool CanCreateFileIn(const std::string& folder);
 // Whether name is one of these temporary files.
 bool IsTemporaryName(std::string_view name);
 // Removes the temporary files in folder dirFd (called folder in notes) that

@@ -1,9 +1,5 @@
 #include "series/series_folder.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "framework/file_steps.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
@@ -153,12 +150,8 @@ std::string MakeOutputFolder(const std::string& folder) {
 }
 
 std::string CheckFolderWritable(const std::string& folder) {
-    std::string probe = PathInFolder(folder, ".wqd-write-check-XXXXXX");
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
+    if (!CanCreateFileIn(folder)) {
         return "Cannot write in the folder " + folder + ": " + std::strerror(errno) + ".";
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
     return "";
 }

@@ -1,6 +1,5 @@
 #include "tools/wqdtool/output_check.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,25 +8,9 @@
 #include <system_error>
 
 #include "framework/file.h"
+#include "framework/file_steps.h"
 
 namespace wqdtool {
-
-namespace {
-
-// Makes and removes a file of a name of its own in folder; errno on failure.
-bool CanCreateIn(const std::filesystem::path& folder) {
-    const std::string probe =
-        (folder / (".wqdtool-write-check." + std::to_string(::getpid()))).string();
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
-
-}  // namespace
 
 std::string CheckOutputWritable(const std::string& path) {
     if (path.empty()) {
@@ -43,7 +26,7 @@ std::string CheckOutputWritable(const std::string& path) {
         return FileErrorText("save", path, kNotRegularFile);
     }
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (CanCreateIn(folder)) {
+    if (CanCreateFileIn(folder.string())) {
         return exists && ::access(file.c_str(), W_OK) != 0 ? FileErrorText("save", path, errno)
                                                            : std::string();
     }
