@@ -45,7 +45,7 @@ inline void UseLoadedDocument(const CWQDDoc& doc) {
         __builtin_trap();
     }
     const int components = 1 + static_cast<unsigned>(doc.m_nPoints) % 3;
-    const ExpFitOutcome outcome = FitDocument(doc, {.components = components});
+    const ExpFitOutcome outcome = FitDocument(doc, FitRequest(components, FitWindow{}));
     if (outcome.Ok() && !std::isfinite(outcome.fit.residualRms)) {
         __builtin_trap();
     }
