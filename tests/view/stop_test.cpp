@@ -210,7 +210,7 @@ TEST_F(StoppingTest, AfterTheWorkReturnedReportsWhatItReturned) {
         view.SetAverageStoredHook(nullptr);
 
         EXPECT_EQ(doc.m_nAveragesDone, c.averagesDone);
-        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_MESSAGE), "");
+        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_OUTCOME), "");
         if (c.message) {
             ASSERT_EQ(host.Messages().size(), shown + 1);
             EXPECT_EQ(host.Messages().back().text, c.message);
