@@ -30,7 +30,6 @@
 #include "app/resources/strings.h"
 #include "app/series_window.h"
 #include "app/window_list_menu.h"
-#include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/host.h"
 #include "framework/qt/qt_host.h"
