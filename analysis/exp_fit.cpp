@@ -22,9 +22,6 @@ constexpr int kMultiStarts = 4;
 // A variable this close to an end of its range (as a share of the range's
 // logarithmic width) has run to the end.
 constexpr double kBoundShare = 1e-4;
-// A result that did not converge but has a residual sum this much below the
-// best converged one means the optimum was not found.
-constexpr double kBetterShare = 1e-6;
 
 const char* const kNotConverged =
     "The fit did not converge: the optimiser stopped before the parameters settled; try fewer "
@@ -40,24 +37,6 @@ int StartCount(const Problem& problem) {
         }
     }
     return names.size() > 1 ? kMultiStarts : 1;
-}
-
-// The lowest converged attempt; null when none converged or one that did
-// not converge found a lower sum.
-const Attempt* Choose(const std::vector<Attempt>& attempts) {
-    const Attempt* best = nullptr;
-    double lowestUnconverged = kInfinity;
-    for (const Attempt& attempt : attempts) {
-        if (!attempt.converged) {
-            lowestUnconverged = std::min(lowestUnconverged, attempt.rss);
-        } else if (!best || attempt.rss < best->rss) {
-            best = &attempt;
-        }
-    }
-    if (best && lowestUnconverged < best->rss * (1 - kBetterShare)) {
-        return nullptr;
-    }
-    return best;
 }
 
 // Numbers the components of every curve by increasing τ (of the first curve;
@@ -399,7 +378,7 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
     for (const VectorXd& start : GridStarts(problem, StartCount(problem))) {
         attempts.push_back(Refine(problem, start));
     }
-    const Attempt* best = Choose(attempts);
+    const Attempt* best = ChooseAttempt(attempts);
     if (!best) {
         outcome.error = kNotConverged;
         return outcome;

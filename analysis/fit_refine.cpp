@@ -1,6 +1,8 @@
 #include "analysis/fit_refine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
 namespace fitengine {
@@ -94,6 +96,24 @@ double ResidualSum(const Problem& problem, const VectorXd& x) {
         sum += SolveCurve(problem, curve, x).residual.squaredNorm();
     }
     return sum;
+}
+
+const Attempt* ChooseAttempt(const std::vector<Attempt>& attempts) {
+    // A sum this much below the best converged one is clearly lower.
+    constexpr double kBetterShare = 1e-6;
+    const Attempt* best = nullptr;
+    double lowestUnconverged = std::numeric_limits<double>::infinity();
+    for (const Attempt& attempt : attempts) {
+        if (!attempt.converged) {
+            lowestUnconverged = std::min(lowestUnconverged, attempt.rss);
+        } else if (!best || attempt.rss < best->rss) {
+            best = &attempt;
+        }
+    }
+    if (best && lowestUnconverged < best->rss * (1 - kBetterShare)) {
+        return nullptr;
+    }
+    return best;
 }
 
 Attempt Refine(const Problem& problem, const VectorXd& start) {

@@ -4,6 +4,8 @@
 // the derivative of the model by each variable with the linear parameters
 // held, less what the linear parameters would take up.
 
+#include <vector>
+
 #include "analysis/fit_problem.h"
 
 namespace fitengine {
@@ -17,6 +19,12 @@ struct Attempt {
 // Refines the variables from start; without variables, solves the linear
 // parameters only.
 Attempt Refine(const Problem& problem, const VectorXd& start);
+
+// The attempt a fit reports: the converged one with the lowest residual sum.
+// Null when none converged, or when one that did not converge found a sum
+// clearly below it (the optimum was then not found), so that a fit whose
+// optimiser stopped early is refused rather than reported.
+const Attempt* ChooseAttempt(const std::vector<Attempt>& attempts);
 
 // The weighted residual sum at the variables x.
 double ResidualSum(const Problem& problem, const VectorXd& x);

@@ -78,7 +78,7 @@ FT_STATUS IBridgeDevice::ReadUserArea(std::uint8_t*, std::uint32_t, std::uint32_
 FT_STATUS FT_CreateDeviceInfoList(std::uint32_t* numDevices) {
     ClearBridgeErrorDetail();
     std::uint32_t count = 0;
-    const FT_STATUS status = ActiveBridgeBackend().CreateDeviceInfoList(&count);
+    const FT_STATUS status = ActiveBridgeBackend()->CreateDeviceInfoList(&count);
     if (numDevices) {
         *numDevices = count;
     }
@@ -89,7 +89,7 @@ FT_STATUS FT_GetDeviceInfoDetail(std::uint32_t index, std::uint32_t* flags, std:
                                  std::uint32_t* id, std::uint32_t* locId, char* serialNumber,
                                  char* description, FT_HANDLE* handle) {
     BridgeDeviceInfo info;
-    const FT_STATUS status = ActiveBridgeBackend().GetDeviceInfo(index, info);
+    const FT_STATUS status = ActiveBridgeBackend()->GetDeviceInfo(index, info);
     if (status != FT_OK) {
         return status;
     }
@@ -123,7 +123,7 @@ FT_STATUS FT_Open(int index, FT_HANDLE* handle) {
     }
     ClearBridgeErrorDetail();
     std::unique_ptr<IBridgeDevice> device;
-    const FT_STATUS status = ActiveBridgeBackend().Open(static_cast<std::uint32_t>(index), device);
+    const FT_STATUS status = ActiveBridgeBackend()->Open(static_cast<std::uint32_t>(index), device);
     return StoreOpened(status, device, handle);
 }
 
@@ -137,7 +137,7 @@ FT_STATUS FT_OpenEx(const char* arg, std::uint32_t flags, FT_HANDLE* handle) {
     }
     ClearBridgeErrorDetail();
     std::unique_ptr<IBridgeDevice> device;
-    const FT_STATUS status = ActiveBridgeBackend().OpenBySerialNumber(arg, device);
+    const FT_STATUS status = ActiveBridgeBackend()->OpenBySerialNumber(arg, device);
     return StoreOpened(status, device, handle);
 }
 

@@ -9,8 +9,8 @@
 class IBridgeBackend;
 
 // The backend the FT_* calls use: a scoped one if installed, else the
-// installed one, else libftdi.
-IBridgeBackend& ActiveBridgeBackend();
+// installed one, else libftdi. The caller holds it for as long as it uses it.
+std::shared_ptr<IBridgeBackend> ActiveBridgeBackend();
 
 // Makes backend the one the FT_* calls use from now on (unless a scoped one
 // is in force). False, and nothing changed, while a handle is open.

@@ -1,7 +1,7 @@
 // The time of the exponential fit on documents the size of one run's running
 // average (250 points): one component, three components (several starts),
-// a stretched exponential, and ten documents fitted together with three
-// shared time constants.
+// three close components (a factor of two apart), a stretched exponential, and ten documents fitted
+// together with three shared time constants.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +18,9 @@ using analysistest::Decay;
 
 constexpr double kNoise = 0.002;
 
-void FitOne(benchmark::State& state, const Decay& decay, const FitRequest& request) {
-    const auto doc = analysistest::DecayDocument(decay, kNoise, 7);
+void FitOne(benchmark::State& state, const Decay& decay, const FitRequest& request,
+            double noise = kNoise, unsigned seed = 7) {
+    const auto doc = analysistest::DecayDocument(decay, noise, seed);
     for (auto _ : state) {
         ExpFitOutcome outcome = FitDocument(*doc, request);
         if (!outcome.Ok()) {
@@ -39,6 +40,13 @@ void BM_ThreeComponentFit250Points(benchmark::State& state) {
     FitOne(state, {0.05, {0.5, 0.3, 0.2}, {30.0, 1000.0, 30000.0}}, {3, {}});
 }
 BENCHMARK(BM_ThreeComponentFit250Points)->Unit(benchmark::kMillisecond);
+
+// Three time constants a factor of two apart, where a single start merges
+// two of them and the several starts are what finds all three.
+void BM_CloseThreeComponentFit250Points(benchmark::State& state) {
+    FitOne(state, {0.02, {0.4, 0.3, 0.3}, {100.0, 200.0, 400.0}}, {3, {}}, 0.001, 0);
+}
+BENCHMARK(BM_CloseThreeComponentFit250Points)->Unit(benchmark::kMillisecond);
 
 void BM_StretchedFit250Points(benchmark::State& state) {
     CWQDDoc doc;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "analysis/fit_document.h"
+#include "analysis/fit_refine.h"
 #include "tests/analysis/synthetic_decay.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(FitRefusal, RefusesWhatTheDataCannotGive) {
         const char* name;
         std::function<double(int, double)> value;
         int components;
-        const char* reason;  // the start of the reason
+        const char* reason;  // what the reason says
     };
     const Case cases[] = {
         {"constant", [](int, double) { return 0.7; }, 1,
@@ -52,13 +53,44 @@ TEST(FitRefusal, RefusesWhatTheDataCannotGive) {
          [&](int, double t) {
              return 0.1 + 0.5 * std::exp(-t / 300) + 0.5 * std::exp(-t / 3e4) + noise(random);
          },
-         3, "tau"},
+         3, "are equal within their standard errors"},
     };
     for (const Case& c : cases) {
         const auto doc = Document(c.value);
         const ExpFitOutcome outcome = FitDocument(*doc, {c.components, {}});
         EXPECT_FALSE(outcome.Ok()) << c.name;
-        EXPECT_TRUE(outcome.error.starts_with(c.reason)) << c.name << ": " << outcome.error;
+        EXPECT_NE(outcome.error.find(c.reason), std::string::npos)
+            << c.name << ": " << outcome.error;
+    }
+}
+
+// Which of the optimiser's attempts a fit reports: the lowest converged one,
+// and none when none converged or one that did not converge went clearly
+// lower (the fit is then refused as not converged).
+TEST(FitRefusal, OnlyAConvergedLowestAttemptIsReported) {
+    using fitengine::Attempt;
+    struct Case {
+        const char* name;
+        std::vector<Attempt> attempts;
+        int chosen;  // index, or -1 for none
+    };
+    const Case cases[] = {
+        {"the lowest converged", {{{}, 3.0, true}, {{}, 1.0, true}, {{}, 2.0, true}}, 1},
+        {"none converged", {{{}, 1.0, false}, {{}, 2.0, false}}, -1},
+        {"an unconverged one lower", {{{}, 2.0, true}, {{}, 1.0, false}}, -1},
+        {"an unconverged one higher", {{{}, 1.0, true}, {{}, 2.0, false}}, 0},
+        {"an unconverged one as low, within rounding",
+         {{{}, 1.0, false}, {{}, 1.0 + 1e-9, true}},
+         1},
+        {"no attempt", {}, -1},
+    };
+    for (const Case& c : cases) {
+        const Attempt* chosen = fitengine::ChooseAttempt(c.attempts);
+        if (c.chosen < 0) {
+            EXPECT_EQ(chosen, nullptr) << c.name;
+        } else {
+            EXPECT_EQ(chosen, &c.attempts[static_cast<std::size_t>(c.chosen)]) << c.name;
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "app/wqd.h"
 #include "framework/document.h"
 #include "record/document_io.h"
+#include "record/export_formats.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
 #include "view/form_ids.h"
@@ -255,15 +256,29 @@ private slots:
         QVERIFY(!fitTogether->isEnabled());
         SelectRows(*browser, {"a.wqd", "b.wqd"});
 
-        // Export writes the data of each into the chosen folder.
+        // Export writes the data of each into the chosen folder, as CSV or JSON.
         const std::filesystem::path exported = fixture.TempPath("exported");
         std::filesystem::create_directories(exported);
-        fixture.fileAnswers.push_back(exported.string());
-        QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("browserExportCsv")),
-                          Qt::LeftButton);
-        QVERIFY(fixture.messages.empty());
-        QVERIFY(std::filesystem::exists(exported / "a.csv"));
-        QVERIFY(std::filesystem::exists(exported / "b.csv"));
+        const struct {
+            const char* button;
+            DataFormat format;
+            const char* extension;
+        } exports[] = {{"browserExportCsv", DataFormat::Csv, ".csv"},
+                       {"browserExportJson", DataFormat::Json, ".json"}};
+        for (const auto& e : exports) {
+            fixture.fileAnswers.push_back(exported.string());
+            QTest::mouseClick(browser->findChild<QPushButton*>(QString::fromUtf8(e.button)),
+                              Qt::LeftButton);
+            QVERIFY(fixture.messages.empty());
+            for (const char* name : {"a", "b"}) {
+                std::string error;
+                const auto doc = ReadDocumentQuietly(folder / (std::string(name) + ".wqd"), error);
+                QVERIFY2(doc, error.c_str());
+                QFile written(QString::fromStdString(exported / (name + std::string(e.extension))));
+                QVERIFY(written.open(QIODevice::ReadOnly));
+                QCOMPARE(written.readAll().toStdString(), FormattedExport(*doc, e.format));
+            }
+        }
 
         // Enter opens the selected document.
         SelectRows(*browser, {"b.wqd"});

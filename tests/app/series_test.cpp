@@ -54,6 +54,21 @@ SeriesWindow& StartSeries(AppFixture& fixture, const std::string& plan, const st
     return window;
 }
 
+// The markers (series-PID-N.json) in the user's series marker folder: none
+// once every series the program ran has ended, this process's own included.
+QStringList MarkerFiles() {
+    QStringList names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(DefaultSeriesMarkerFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("series-") && name.ends_with(".json")) {
+            names << QString::fromStdString(name);
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 class SeriesTest : public QObject {
@@ -113,9 +128,7 @@ private slots:
                  qPrintable(message->text() + " " + names.join(", ")));
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Control(IDC_START)->isEnabled());
-        QVERIFY(!std::filesystem::exists(DefaultSeriesMarkerFolder()) ||
-                std::filesystem::is_empty(DefaultSeriesMarkerFolder()) ||
-                CSeriesMarkers(DefaultSeriesMarkerFolder()).Leftovers().empty());
+        QCOMPARE(MarkerFiles(), QStringList());
     }
 
     void stopFromTheMeasurementMenuKeepsTheAveragesDone() {
@@ -170,7 +183,7 @@ private slots:
         QVERIFY(ReadStepDocument(PathInFolder(folder, "light-003.wqd")));
         QCOMPARE(std::filesystem::last_write_time(step1), step1Time);
         QCOMPARE(window->ChartData().PointCount(), std::size_t(3));
-        QVERIFY(CSeriesMarkers(DefaultSeriesMarkerFolder()).Leftovers().empty());
+        QCOMPARE(MarkerFiles(), QStringList());
     }
 };
 

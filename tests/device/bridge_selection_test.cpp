@@ -46,27 +46,27 @@ TEST(BridgeSelectionTest, BadValuesAreRefusedWithAMessage) {
 
 TEST(BridgeSelectionTest, SelectionInstallsTheBackendForTheCalls) {
     ASSERT_EQ(SelectBridge("sim"), "");
-    EXPECT_NE(dynamic_cast<CSimBackend*>(&ActiveBridgeBackend()), nullptr);
+    EXPECT_NE(dynamic_cast<CSimBackend*>(ActiveBridgeBackend().get()), nullptr);
     CSimBackend scoped;
     {
         ScopedBridgeBackend useScoped(scoped);
-        EXPECT_EQ(&ActiveBridgeBackend(), &scoped);
+        EXPECT_EQ(ActiveBridgeBackend().get(), &scoped);
     }
-    EXPECT_NE(&ActiveBridgeBackend(), &scoped);
+    EXPECT_NE(ActiveBridgeBackend().get(), &scoped);
     // A bad value leaves the selection as it was.
     EXPECT_NE(SelectBridge("bogus"), "");
-    EXPECT_NE(dynamic_cast<CSimBackend*>(&ActiveBridgeBackend()), nullptr);
+    EXPECT_NE(dynamic_cast<CSimBackend*>(ActiveBridgeBackend().get()), nullptr);
 }
 
 TEST(BridgeSelectionTest, EnvironmentNamesTheDevice) {
     ::setenv(kDeviceEnvironmentVariable, "tty:/dev/ttyS0", 1);
     EXPECT_EQ(SelectBridgeFromEnvironment(), "");
-    EXPECT_NE(dynamic_cast<CTtyBackend*>(&ActiveBridgeBackend()), nullptr);
+    EXPECT_NE(dynamic_cast<CTtyBackend*>(ActiveBridgeBackend().get()), nullptr);
     ::setenv(kDeviceEnvironmentVariable, "serial", 1);
     EXPECT_THAT(SelectBridgeFromEnvironment(), HasSubstr("WQD_DEVICE: unknown device"));
     ::unsetenv(kDeviceEnvironmentVariable);
     EXPECT_EQ(SelectBridgeFromEnvironment(), "");
-    EXPECT_NE(dynamic_cast<CFtdiBackend*>(&ActiveBridgeBackend()), nullptr);
+    EXPECT_NE(dynamic_cast<CFtdiBackend*>(ActiveBridgeBackend().get()), nullptr);
 }
 
 }  // namespace

@@ -76,10 +76,14 @@ TEST(DocumentEvents, ASubscriptionEndsTheListeningWhenItGoesEvenDuringANotice) {
     doc.SetModifiedFlag(true);
     EXPECT_EQ(first, 1);
 
-    // A subscription may outlive its document.
+    // A subscription may outlive its document: the observer goes with the
+    // document, and ending the subscription later touches nothing.
     auto gone = std::make_unique<CDocument>();
-    Subscription outliving = gone->Listen([](DocumentEvent) {});
+    const auto held = std::make_shared<int>(0);
+    Subscription outliving = gone->Listen([held](DocumentEvent) {});
+    EXPECT_EQ(held.use_count(), 2);
     gone.reset();
+    EXPECT_EQ(held.use_count(), 1);
     outliving.Cancel();
 }
 

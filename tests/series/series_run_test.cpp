@@ -38,6 +38,10 @@ TEST_F(SeriesTest, ALadderMeasuresEachStepIntoItsDocumentOnOneLink) {
         EXPECT_EQ(doc->m_nAverages, 2);
         EXPECT_EQ(doc->m_nAveragesDone, 2);
         EXPECT_EQ(doc->m_nPoints, 10);
+        // Each step's document names its series and step in its details.
+        EXPECT_EQ(doc->m_details.series, (SeriesDetails{"ladder", n}));
+        ASSERT_TRUE(doc->m_details.run);
+        EXPECT_EQ(doc->m_details.run->outcome, kOutcomeCompleted);
     }
     EXPECT_FALSE(StepDocument("ladder", 6));
 
@@ -64,6 +68,8 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
     observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double) {
         starts[index] = startMs;
     };
+    std::map<std::size_t, std::uint64_t> ends;
+    observer.stepEnded = [&ends](std::size_t index, int) { ends[index] = AfxClock().NowMs(); };
     run.SetWorkerObserver(observer);
     // Runs of some 10 s: every 60 s they wait, every 5 s they cannot.
     Run(Prepare(R"({"name": "dark", "settings": {"m_nAverages": 2, "m_nRepetition": 10},
@@ -73,7 +79,9 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
     ASSERT_EQ(starts.size(), 5u);
     EXPECT_EQ(starts[1] - starts[0], 60000u);
     EXPECT_EQ(starts[2] - starts[1], 60000u);
+    // The second repeat's runs outlast its 5 s: the next starts as one ends.
     EXPECT_GT(starts[4] - starts[3], 10000u);
+    EXPECT_LE(starts[4] - ends[3], 10u);
     const auto summary = Summary();
     ASSERT_EQ(summary.size(), 6u);
     for (std::size_t row = 1; row <= 4; ++row) {

@@ -170,4 +170,41 @@ TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     EXPECT_EQ(restarted.Stop(), 0) << restarted.Errors();
 }
 
+// SIGINT and SIGTERM in the second step stop the series as Stop does: the
+// program says how far it got, exits with 128 + the signal, and keeps the
+// first step whole and the second with its completed averages.
+TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        WriteText(dir / "light.wqdseries", R"({"name": "light",
+            "settings": {"m_nAverages": 3, "m_nRepetition": 1},
+            "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+                                  "count": 3}}]})");
+        const pid_t pid =
+            StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+        ASSERT_GT(pid, 0);
+        const std::string step2 = dir / "out/light-002.wqd";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (AveragesDoneIn(step2) < 1 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(AveragesDoneIn(dir / "out/light-001.wqd"), 3);
+        const int partial = AveragesDoneIn(step2);
+        EXPECT_GE(partial, 1);
+        EXPECT_LT(partial, 3);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/light-003.wqd"));
+        EXPECT_EQ(ReadText(dir / "wqdtool.err"), "Series stopped after 1 of 3 steps and " +
+                                                     std::to_string(partial) +
+                                                     " of 3 averages of step 2.\n");
+        EXPECT_THAT(ReadText(dir / "out/summary.csv"), HasSubstr("partial"));
+    }
+}
+
 }  // namespace

@@ -132,7 +132,7 @@ int Run(const std::vector<std::string>& given) {
     run.Wait();
     const SeriesOutcome outcome = site.Outcome().value_or(SeriesOutcome{SeriesEnd::Failed, ""});
     if (!outcome.text.empty() && (outcome.end != SeriesEnd::Complete || !quiet)) {
-        host.SetStatusPaneText(ID_INDICATOR_MESSAGE, outcome.text);
+        host.SetStatusPaneText(ID_INDICATOR_OUTCOME, outcome.text);
     }
     if (stopSignals.Received() != 0) {
         return wqdtool::StopSignals::ExitStatusOf(stopSignals.Received());
