@@ -1,16 +1,23 @@
 #pragma once
-// What the loader fuzzers share: the bounds every loaded record must keep,
-// and what a loaded document goes on to drive: its exports, a fit of its
-// running average and the window's drawing of it.
+// What the loader fuzzers share: the opening of bytes as a document file,
+// the bounds every loaded record must keep, and what a loaded document goes
+// on to drive: its exports, a fit of its running average and the window's
+// drawing of it.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "analysis/exp_fit.h"
 #include "analysis/fit_document.h"
+#include "framework/headless/headless_host.h"
+#include "framework/memfile.h"
 #include "framework/recording_dc.h"
+#include "record/document_io.h"
 #include "record/export_formats.h"
 #include "record/export_text.h"
 #include "record/wqddoc.h"
@@ -23,6 +30,24 @@ inline void TrapUnlessWithinArrays(const CWQDDoc& doc) {
         doc.m_nAveragesDone > kMaxCurves) {
         __builtin_trap();
     }
+}
+
+// Opens the bytes as a document file through the framework's open flow, from
+// memory, with host answering: the loaded document, or null when the file
+// was refused. Stops the run when a refused file does not show exactly one
+// message, or a loaded record would make its users index past the arrays.
+inline std::unique_ptr<CWQDDoc> OpenFuzzedDocument(const HeadlessHost& host,
+                                                   const std::uint8_t* data, std::size_t size) {
+    CMemFile file(std::string_view(reinterpret_cast<const char*>(data), size), "input.wqd");
+    auto doc = OpenDocumentFrom(file);
+    if (!doc) {
+        if (host.Messages().size() != 1) {
+            __builtin_trap();  // a refused file shows exactly one message
+        }
+        return nullptr;
+    }
+    TrapUnlessWithinArrays(*doc);
+    return doc;
 }
 
 // The number of times c occurs in text.

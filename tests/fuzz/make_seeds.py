@@ -64,7 +64,7 @@ def write_seeds(folder, files):
 
 full = document()
 measured = full + trailer(full[:77], json.dumps(DETAILS).encode())
-write_seeds("document_loader", {
+document_seeds = {
     "valid.wqd": full,
     "no_data.wqd": document(points=0, averages=1, done=0),
     "most_points.wqd": document(points=256, averages=10, done=10),
@@ -75,7 +75,10 @@ write_seeds("document_loader", {
     "details.wqd": measured,
     "details_cut.wqd": measured[:-3],
     "details_bad_crc.wqd": measured[:-1] + bytes([measured[-1] ^ 1]),
-})
+}
+# The loader alone and the loader going on with what it loaded start alike.
+write_seeds("document_loader", document_seeds)
+write_seeds("document_use", document_seeds)
 
 # The details' reader takes the bytes after the record, after one byte that
 # chooses whether the fuzzer sets the CRC right (odd) or leaves it (even);
