@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kInitialWidth = 1200;
 constexpr int kInitialHeight = 700;
+constexpr int kRowsForColumnWidths = 50;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -91,6 +92,9 @@ void MeasurementBrowser::BuildWidgets() {
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the texts of the first rows, so that fitting them
+    // to a folder of thousands of documents takes no time.
+    m_table->horizontalHeader()->setResizeContentsPrecision(kRowsForColumnWidths);
     m_preview = new ChartPreview(this);
     auto* split = new QSplitter(this);
     split->addWidget(m_table);
@@ -160,6 +164,7 @@ void MeasurementBrowser::SetFolder(const std::string& folder, bool recursive) {
     m_model->Clear();
     m_preview->Show("");
     m_bLookAgain = false;
+    m_bFitColumns = true;
     m_scan->Start(m_folder, m_bRecursive, {});
 }
 
@@ -192,6 +197,11 @@ void MeasurementBrowser::OnLookFinished(FolderScan::Found found) {
         }
     }
     UpdateStatus();
+    if (m_bFitColumns) {
+        // Once for a folder chosen: later the user's widths stay.
+        m_table->resizeColumnsToContents();
+        m_bFitColumns = false;
+    }
     if (m_bLookAgain) {
         Look();
     }

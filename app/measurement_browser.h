@@ -87,7 +87,8 @@ private:
     QLabel* m_status = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_settle = nullptr;
-    bool m_bLookAgain = false;  // the folder changed during a look
+    bool m_bLookAgain = false;   // the folder changed during a look
+    bool m_bFitColumns = false;  // the columns take their texts' widths after the next look
     std::size_t m_nToRead = 0;
     std::size_t m_nRead = 0;
     std::unique_ptr<FolderScan> m_scan;
