@@ -36,8 +36,9 @@ std::string ReadText(const std::string& path) {
 struct BadPlan {
     const char* name;
     const char* plan;
-    const char* message;    // what wqdtool says after "wqdtool series: "
-    bool folderHoldsAFile;  // the output folder exists with a file of its own
+    const char* message;  // what wqdtool says after "wqdtool series: "
+    // What stands at the output folder's path beforehand.
+    enum class Out { Nothing, FolderWithAFile, File } out = Out::Nothing;
 };
 void PrintTo(const BadPlan& c, std::ostream* os) {
     *os << c.name;
@@ -49,9 +50,11 @@ TEST_P(SeriesRefusalTest, NothingIsMeasuredOrWritten) {
     const BadPlan& c = GetParam();
     TempDir dir;
     WriteText(dir / "plan.wqdseries", c.plan);
-    if (c.folderHoldsAFile) {
+    if (c.out == BadPlan::Out::FolderWithAFile) {
         std::filesystem::create_directory(dir / "out");
         WriteText(dir / "out/notes.txt", "mine");
+    } else if (c.out == BadPlan::Out::File) {
+        WriteText(dir / "out", "mine");
     }
     for (const char* dryRun : {"", " --dry-run"}) {
         const WqdtoolResult result = RunWqdtool(
@@ -61,11 +64,17 @@ TEST_P(SeriesRefusalTest, NothingIsMeasuredOrWritten) {
         EXPECT_EQ(result.out, "");
     }
     // A series that started would have made the folder and written plan.json.
-    if (c.folderHoldsAFile) {
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
-        EXPECT_EQ(ReadText(dir / "out/notes.txt"), "mine");
-    } else {
-        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    switch (c.out) {
+        case BadPlan::Out::FolderWithAFile:
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
+            EXPECT_EQ(ReadText(dir / "out/notes.txt"), "mine");
+            break;
+        case BadPlan::Out::File:
+            EXPECT_EQ(ReadText(dir / "out"), "mine");
+            break;
+        case BadPlan::Out::Nothing:
+            EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+            break;
     }
 }
 
@@ -74,43 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPlan{"Syntax", "{\"name\": \"a\",\n \"steps\": [}",
                 "plan.wqdseries: Line 2, column 12: syntax error while parsing value - "
-                "unexpected '}'; expected '[', '{', or a literal",
-                false},
+                "unexpected '}'; expected '[', '{', or a literal"},
         BadPlan{"UnknownKey",
                 R"({"name": "a", "steps": [{}, {"settings": {"m_nActinicAmplitud": 5}}]})",
                 "plan.wqdseries: Line 1, column 43: unknown key \"m_nActinicAmplitud\" in the "
-                "settings of step 2.",
-                false},
+                "settings of step 2."},
         BadPlan{"OutOfRange",
                 R"({"name": "a", "steps": [{"ladder": {"field": "m_nActinicAmplitude",
                     "from": 1000, "to": 1500, "count": 3}}]})",
-                "Step 3 (m_nActinicAmplitude): Please enter an integer between 0 and 1250.", false},
-        BadPlan{"Empty", R"({"name": "a", "steps": []})", "plan.wqdseries: The plan has no steps.",
-                false},
+                "Step 3 (m_nActinicAmplitude): Please enter an integer between 0 and 1250."},
+        BadPlan{"Empty", R"({"name": "a", "steps": []})", "plan.wqdseries: The plan has no steps."},
         BadPlan{"LadderOfOne",
                 R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 10,
                     "to": 20, "count": 1}}]})",
                 "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number of at "
-                "least 2.",
-                false},
+                "least 2."},
         BadPlan{"LadderValuesRepeat",
                 R"({"name": "a", "steps": [{}, {"ladder": {"field": "m_nActinicAmplitude",
                     "from": 10, "to": 12, "count": 5}}]})",
                 "Step 2: the ladder's values of m_nActinicAmplitude round to 11 twice; take fewer "
-                "steps or a wider range.",
-                false},
+                "steps or a wider range."},
         BadPlan{"RepeatWithoutInterval",
                 R"({"name": "a", "steps": [{"repeat": {"count": 3, "every_s": 0}}]})",
                 "plan.wqdseries: Step 1: the repeat's \"every_s\" must be above 0 and at most "
-                "604800 seconds.",
-                false},
+                "604800 seconds."},
         BadPlan{"ReadoutOutsideTheTimeAxis",
                 R"({"name": "a", "readouts_us": [5000], "steps": [{"settings": {"m_nPulses": 10,
                     "m_nSeparationMin": 10, "m_nSeparationMax": 1000}}]})",
-                "Step 1: the readout at 5000 µs lies outside its time axis (10 to 2481.81 µs).",
-                false},
+                "Step 1: the readout at 5000 µs lies outside its time axis (10 to 2481.81 µs)."},
         BadPlan{"FolderNotEmpty", R"({"name": "a", "steps": [{}]})",
-                "The folder out is not empty and holds no series. Choose an empty folder.", true}),
+                "The folder out is not empty and holds no series. Choose an empty folder.",
+                BadPlan::Out::FolderWithAFile},
+        BadPlan{"OutputIsAFile", R"({"name": "a", "steps": [{}]})",
+                "Cannot use the folder out: it is not a folder.", BadPlan::Out::File}),
     CaseName());
 
 // Averages done in the document at path; -1 while it cannot be read.
