@@ -215,9 +215,14 @@ private slots:
         QVERIFY(preview->Document());
         QCOMPARE(preview->Path(), (folder / "a.wqd").string());
         const QImage picture = preview->grab().toImage();
-        QImage blank(picture.size(), picture.format());
-        blank.fill(Qt::white);
-        QVERIFY(picture != blank);
+        // Without a selection the preview shows no document, and the
+        // document's picture comes back with it.
+        SelectRows(*browser, {});
+        QVERIFY(!preview->Document());
+        const QImage nothing = preview->grab().toImage();
+        QVERIFY(nothing != picture);
+        SelectRows(*browser, {"a.wqd"});
+        QCOMPARE(preview->grab().toImage(), picture);
 
         // A document that appears is added.
         WriteDocument(folder / "e.wqd", "leaf 5", "", "2026-12-16T09:00:00Z");

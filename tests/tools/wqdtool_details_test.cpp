@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "framework/headless/headless_host.h"
@@ -64,9 +67,24 @@ TEST_F(WqdtoolDetails, AMeasuredDocumentCarriesItsDetailsAndIsDrawnInItsMode) {
 }
 
 TEST_F(WqdtoolDetails, InfoAddsTheDetailsOnlyWhenThereAreAny) {
+    // A document without details: the settings lines alone, as ever.
     const WqdtoolResult old = Run(std::string("info '") + kExample + "'");
     ASSERT_EQ(old.status, 0) << old.err;
-    EXPECT_EQ(std::count(old.out.begin(), old.out.end(), '\n'), 16);
+    EXPECT_EQ(old.out,
+              "m_nActinicAmplitude 500\nm_nActinicDuration 100\nm_nProbeAmplitude 100\n"
+              "m_nProbeDuration 10\nm_nPulses 60\nm_nSeparationMin 10\n"
+              "m_nSeparationMax 100000\nm_nAverages 4\nm_nAveragesDone 4\nm_nRepetition 1\n"
+              "m_dScale 1\nm_dOffset 0\nm_nPoints 60\nm_nIntegrationGain 0\nm_dAdcTime 5\n"
+              "m_bAdcSampleLock 1\n");
+    // Details that cannot be read: the settings lines, then why.
+    std::filesystem::copy_file(kExample, dir / "damaged.wqd");
+    std::ofstream(dir / "damaged.wqd", std::ios::app) << "WQDDETL1 and then nothing that fits";
+    const WqdtoolResult damaged = Run("info " + Quoted("damaged.wqd"));
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_EQ(damaged.out.substr(0, old.out.size()), old.out);
+    EXPECT_EQ(damaged.out.substr(old.out.size()),
+              "details_problem \"the measurement details are longer than 1 MiB (1684955424 "
+              "bytes)\"\n");
 
     MeasureScope("s.wqd");
     ASSERT_EQ(Run("annotate " + Quoted("s.wqd") + " --notes 'two\nlines \"quoted\"'").status, 0);

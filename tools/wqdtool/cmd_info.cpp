@@ -1,6 +1,7 @@
 // wqdtool info [--json] FILE: the settings of a document or settings file,
-// and the measurement details of a document that has any; when the fit kept
-// in the details cannot be read, why ("fit_problem").
+// and the measurement details of a document that has any; when the details
+// or the fit kept in them cannot be read, why ("details_problem",
+// "fit_problem").
 
 #include <cstdio>
 #include <type_traits>
@@ -21,7 +22,9 @@ const wqdtool::Command kInfo{
     "info", "info [--json] FILE",
     "print the settings block of a document (.wqd) or settings (.wqs) file, one field a line, "
     "then the measurement details of a document that has any, one a line (their path in the "
-    "details, then the value as JSON); with --json, {\"settings\": ..., \"details\": ...}",
+    "details, then the value as JSON), and details_problem or fit_problem with the reason when "
+    "the details or the fit kept in them cannot be read; with --json, {\"settings\": ..., "
+    "\"details\": ...} and the same problems",
     Run};
 const wqdtool::CommandRegistration registration(kInfo);
 
@@ -84,6 +87,9 @@ int Run(const std::vector<std::string>& args) {
     }
     PrintSettings(*doc);
     PrintDetails(DetailsExportJson(*doc), "");
+    if (!doc->m_strDetailsProblem.empty()) {
+        PrintDetails({{"details_problem", doc->m_strDetailsProblem}}, "");
+    }
     if (const std::string problem = KeptFitProblem(*doc); !problem.empty()) {
         PrintDetails({{"fit_problem", problem}}, "");
     }
