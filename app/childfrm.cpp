@@ -1,5 +1,7 @@
 #include "app/childfrm.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLayout>
@@ -180,7 +182,11 @@ void CChildFrame::UpdateTitle(int windowNumber) {
 void CChildFrame::FitIntoArea() {
     if (mdiArea() && !isMaximized()) {
         // The area inside its frame: its viewport may not be laid out yet.
-        resize(size().boundedTo(mdiArea()->contentsRect().size()));
+        const QSize area = mdiArea()->contentsRect().size();
+        resize(size().boundedTo(area));
+        // Where the area's next place would put part of it outside, it moves in.
+        move(std::clamp(x(), 0, area.width() - width()),
+             std::clamp(y(), 0, area.height() - height()));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QtTest>
+#include <functional>
 
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
@@ -84,6 +85,26 @@ private slots:
                  fixture.ActiveFrame()->Peer()->TemplateSize());
     }
 
+    void aNewWindowNeverOpensLargerThanTheArea() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        fixture.ActiveFrame()->showNormal();
+        fixture.Main().showNormal();
+        fixture.Main().resize(640, 480);
+        QMdiArea* area = fixture.Main().MdiArea();
+        QTRY_VERIFY(area->viewport()->width() <
+                    fixture.ActiveFrame()->Peer()->TemplateSize().width());
+        const QRect whole(QPoint(0, 0), area->viewport()->size());
+        for (const UINT command : {ID_FILE_NEW, ID_WINDOW_NEW}) {
+            fixture.Command(command);
+            QVERIFY(!fixture.ActiveFrame()->isMaximized());
+            QVERIFY2(whole.contains(fixture.ActiveFrame()->geometry()),
+                     qPrintable(QString::number(command)));
+        }
+        QVERIFY(fixture.App().OpenDocumentFile(WQD_SOURCE_DIR "/docs/example.wqd"));
+        QVERIFY(whole.contains(fixture.ActiveFrame()->geometry()));
+    }
+
     void theOutcomeOfARunStaysInItsOwnPaneUntilTheNextStarts() {
         AppFixture fixture;
         QVERIFY(fixture.Start());
@@ -129,17 +150,42 @@ private slots:
         QCOMPARE(listed[1]->text(), QString("&2 WQD2"));
         QVERIFY(listed[1]->isChecked());
 
-        // Esc in the other window stops it; the menu item and the button are enabled.
-        QVERIFY(fixture.Action(ID_MEASUREMENT_STOP)->isEnabled());
-        QVERIFY(MakeActive(fixture));
-        fixture.Control(IDC_AVERAGES)->setFocus();
-        Press(fixture, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!running->IsRunning(), 2000);
-        QCOMPARE(static_cast<CWQDView*>(running->View())->GetDocument()->m_nAveragesDone, 1);
-        fixture.Main().UpdateCommandUI();
-        QCOMPARE(running->windowTitle(), QString("WQD1"));
-        QVERIFY(!fixture.Action(ID_MEASUREMENT_STOP)->isEnabled());
-        QCOMPARE(fixture.Main().WindowList().Items()[0]->text(), QString("&1 WQD1"));
+        // Esc, the toolbar's button and the menu item in the other window stop it.
+        CChildFrame* other = fixture.ActiveFrame();
+        QAction* stop = fixture.Action(ID_MEASUREMENT_STOP);
+        const struct {
+            const char* name;
+            std::function<void()> press;
+        } ways[] = {
+            {"Esc",
+             [&] {
+                 QVERIFY(MakeActive(fixture));
+                 fixture.Control(IDC_AVERAGES)->setFocus();
+                 Press(fixture, Qt::Key_Escape);
+             }},
+            {"the toolbar's button",
+             [&] {
+                 QTest::mouseClick(fixture.Main().ToolBar()->widgetForAction(stop), Qt::LeftButton);
+             }},
+            {"the menu item", [&] { stop->trigger(); }},
+        };
+        for (const auto& way : ways) {
+            if (!running->IsRunning()) {
+                fixture.Main().MdiArea()->setActiveSubWindow(running);
+                StartSlowRun(fixture);
+                fixture.Main().MdiArea()->setActiveSubWindow(other);
+                fixture.Main().UpdateCommandUI();
+            }
+            QVERIFY2(fixture.ActiveFrame() == other, way.name);
+            QVERIFY2(stop->isEnabled(), way.name);
+            way.press();
+            QTRY_VERIFY2_WITH_TIMEOUT(!running->IsRunning(), way.name, 2000);
+            QCOMPARE(static_cast<CWQDView*>(running->View())->GetDocument()->m_nAveragesDone, 1);
+            fixture.Main().UpdateCommandUI();
+            QCOMPARE(running->windowTitle(), QString("WQD1"));
+            QVERIFY2(!stop->isEnabled(), way.name);
+            QCOMPARE(fixture.Main().WindowList().Items()[0]->text(), QString("&1 WQD1"));
+        }
 
         // Choosing a window in the list activates it.
         fixture.Main().WindowList().Items()[0]->trigger();
