@@ -109,6 +109,26 @@ protected:
         return labels;
     }
     std::string Readout() const { return host.StatusPaneText(ID_INDICATOR_READOUT); }
+    // Where an x tick label stands on the axis (log10 of µs): a decade's
+    // number, or with time labels a time with its prefix ("20 µs", "1.5 ms").
+    static double LabelPosition(const std::string& label, bool timeLabels) {
+        std::istringstream in(label);
+        double value = 0.0;
+        std::string unit;
+        in >> value >> unit;
+        if (!timeLabels) {
+            return value;
+        }
+        const std::pair<const char*, int> prefixes[] = {{"ps", -12}, {"ns", -9}, {"\u00B5s", -6},
+                                                        {"ms", -3},  {"s", 0},   {"ks", 3}};
+        for (const auto& [prefixed, exponent] : prefixes) {
+            if (unit == prefixed) {
+                return std::log10(value) + exponent + 6;
+            }
+        }
+        ADD_FAILURE() << "a time label without a unit: " << label;
+        return 0.0;
+    }
 
     const CRect client{0, 0, 800, 600};
 };
@@ -134,7 +154,7 @@ TEST_F(ChartTest, WithoutZoomAndTimeLabelsTheDrawingIsTheChartsOwn) {
 
 // Each span of time, zoomed by two wheel notches or by a dragged rectangle,
 // with time labels off and on: the chart shows exactly the range chosen,
-// with ticks inside it; the wheel leaves the value axis as it was, so no
+// with each tick label inside it; the wheel leaves the value axis as it was, so no
 // data are clipped; and the reset gives the default drawing call for call.
 TEST_F(ChartTest, ZoomShowsExactlyTheChosenRangeAndResetRestoresTheDrawing) {
     enum class Gesture { Wheel, Rectangle };
@@ -188,12 +208,16 @@ TEST_F(ChartTest, ZoomShowsExactlyTheChosenRangeAndResetRestoresTheDrawing) {
                     EXPECT_EQ(zoomed.yMin, view.m_zoom.y->min);
                     EXPECT_EQ(zoomed.yMax, view.m_zoom.y->max);
                 }
+                // Two ticks or more, each inside the range shown (labels are
+                // rounded to a few digits).
                 const std::vector<std::string> labels = XLabels();
                 EXPECT_GE(labels.size(), 2u);
-                if (timeLabels) {
-                    for (const std::string& label : labels) {
-                        EXPECT_TRUE(label.ends_with("s")) << label;
-                    }
+                const PlotMapping shown = Drawn();
+                const double rounding = 0.01 * (shown.xMax - shown.xMin);
+                for (const std::string& label : labels) {
+                    const double at = LabelPosition(label, timeLabels);
+                    EXPECT_GE(at, shown.xMin - rounding) << label;
+                    EXPECT_LE(at, shown.xMax + rounding) << label;
                 }
 
                 view.OnResetZoom();
