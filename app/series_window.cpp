@@ -1,5 +1,6 @@
 #include "app/series_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -133,6 +134,12 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     fitRow->addWidget(m_fitFrom);
     fitRow->addWidget(new QLabel(QString::fromUtf8("to [µs]:"), this));
     fitRow->addWidget(m_fitTo);
+    m_fitShared = new QCheckBox(QString::fromUtf8("τ &shared by the steps"), this);
+    m_fitShared->setObjectName(QStringLiteral("seriesFitShared"));
+    m_fitShared->setToolTip(
+        QStringLiteral("Fits the steps together: their time constants shared, each step with its "
+                       "own amplitudes and offset"));
+    fitRow->addWidget(m_fitShared);
     m_folder = Edit("seriesFolder", this);
     auto* chooseFolder = Button("Choose...", "seriesChooseFolder", this);
     auto* folderRow = new QHBoxLayout;
@@ -298,6 +305,7 @@ void SeriesWindow::ShowPlan(const SeriesPlan& plan) {
     m_fitFrom->setText(plan.fit && plan.fit->fromUs ? Q(TimesText({*plan.fit->fromUs}))
                                                     : QString());
     m_fitTo->setText(plan.fit && plan.fit->toUs ? Q(TimesText({*plan.fit->toUs})) : QString());
+    m_fitShared->setChecked(plan.fit && plan.fit->together);
     UpdateStatement();
 }
 
@@ -371,6 +379,7 @@ SeriesWindow::WidgetPlan SeriesWindow::PlanOfWidgets() const {
     if (m_fitComponents->currentIndex() > 0) {
         FitPlan& fit = plan.fit.emplace();
         fit.components = m_fitComponents->currentIndex();
+        fit.together = m_fitShared->isChecked();
         for (const auto& [edit, end] :
              {std::pair{m_fitFrom, &fit.fromUs}, std::pair{m_fitTo, &fit.toUs}}) {
             if (edit->text().trimmed().isEmpty()) {

@@ -27,6 +27,7 @@
 
 class CDocument;
 class CWQDDoc;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -121,6 +122,7 @@ private:
     QComboBox* m_fitComponents = nullptr;
     QLineEdit* m_fitFrom = nullptr;
     QLineEdit* m_fitTo = nullptr;
+    QCheckBox* m_fitShared = nullptr;
     QLineEdit* m_folder = nullptr;
     QLabel* m_statement = nullptr;
     QPushButton* m_start = nullptr;

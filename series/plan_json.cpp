@@ -365,7 +365,8 @@ private:
         if (!given.is_object()) {
             return Fail("\"fit\" must be an object.");
         }
-        if (!OnlyKeys(given, pointer + "/fit", {"components", "from_us", "to_us"}, "in the fit")) {
+        if (!OnlyKeys(given, pointer + "/fit", {"components", "from_us", "to_us", "together"},
+                      "in the fit")) {
             return false;
         }
         fit.emplace();
@@ -387,6 +388,12 @@ private:
         }
         if (fit->fromUs && fit->toUs && *fit->fromUs >= *fit->toUs) {
             return Fail("The fit's \"from_us\" must be below its \"to_us\".");
+        }
+        if (given.contains("together")) {
+            if (!given["together"].is_boolean()) {
+                return Fail("The fit's \"together\" must be true or false.");
+            }
+            fit->together = given["together"].get<bool>();
         }
         return true;
     }
@@ -471,6 +478,9 @@ nlohmann::ordered_json SeriesPlanToJson(const SeriesPlan& plan) {
         }
         if (plan.fit->toUs) {
             fit["to_us"] = *plan.fit->toUs;
+        }
+        if (plan.fit->together) {
+            fit["together"] = true;
         }
         json["fit"] = fit;
     }

@@ -53,6 +53,9 @@ struct FitPlan {
     int components = 1;
     std::optional<double> fromUs;
     std::optional<double> toUs;
+    // The steps fitted together, every τ shared and each step with its own
+    // amplitudes and offset; else each step on its own.
+    bool together = false;
 };
 
 struct SeriesPlan {

@@ -90,6 +90,7 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
         }
         m_rows.push_back(std::move(row));
     }
+    FitRowsAgain();
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
     m_current = survey.firstIncomplete;
@@ -219,9 +220,22 @@ void CSeriesRun::OnStepEnded(std::size_t index) {
         return;
     }
     m_rows.push_back(m_currentRow);
+    FitRowsAgain();
     if (WriteFile(kSummaryFileName, SummaryText(m_series, m_rows))) {
         m_site.SummaryChanged(m_rows);
     }
+}
+
+void CSeriesRun::FitRowsAgain() {
+    if (!m_series.fit || !m_series.fit->together) {
+        return;
+    }
+    std::vector<std::unique_ptr<CWQDDoc>> docs;
+    for (const SummaryRow& row : m_rows) {
+        docs.push_back(ReadStepDocument(
+            PathInFolder(m_folder, m_series.steps[row.index].FileName(m_series.name))));
+    }
+    FitRowsTogether(m_series, docs, m_rows);
 }
 
 void CSeriesRun::Finish(std::optional<int> result) {

@@ -108,6 +108,9 @@ private:
     // Writes the current step's document into the folder; false when that failed.
     bool WriteStepDocument();
     void OnStepEnded(std::size_t index);
+    // With a fit of the steps together: fits the documents of the rows so
+    // far again, now that there is one more.
+    void FitRowsAgain();
     void Finish(std::optional<int> result);
     void Progress(const std::string& text);
     // Writes a file of the folder; false (after the message) when that failed.

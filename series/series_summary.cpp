@@ -44,6 +44,11 @@ std::string Join(const std::vector<std::string>& fields) {
     return line;
 }
 
+// The plan's fit as a request of the program's fit.
+FitRequest PlanFitRequest(const FitPlan& fit) {
+    return FitRequest(fit.components, {fit.fromUs, fit.toUs});
+}
+
 int FitComponents(const ResolvedSeries& series) {
     return series.fit ? series.fit->components : 0;
 }
@@ -120,11 +125,37 @@ StepReadings ReadStepResults(const CWQDDoc& doc, const ResolvedSeries& series) {
     for (double time : series.readoutsUs) {
         readings.readouts.push_back(RunningAverageAt(doc, time));
     }
-    if (series.fit && doc.m_nAveragesDone > 0) {
-        readings.fit = FitDocument(
-            doc, FitRequest{series.fit->components, {series.fit->fromUs, series.fit->toUs}});
+    if (series.fit && !series.fit->together && doc.m_nAveragesDone > 0) {
+        readings.fit = FitDocument(doc, PlanFitRequest(*series.fit));
     }
     return readings;
+}
+
+void FitRowsTogether(const ResolvedSeries& series,
+                     const std::vector<std::unique_ptr<CWQDDoc>>& docs,
+                     std::vector<SummaryRow>& rows) {
+    if (!series.fit || !series.fit->together) {
+        return;
+    }
+    std::vector<const CWQDDoc*> fitted;
+    std::vector<std::string> names;
+    std::vector<SummaryRow*> fittedRows;
+    for (std::size_t i = 0; i < rows.size() && i < docs.size(); ++i) {
+        if (docs[i] && docs[i]->m_nAveragesDone > 0) {
+            fitted.push_back(docs[i].get());
+            names.push_back(series.steps[rows[i].index].FileName(series.name));
+            fittedRows.push_back(&rows[i]);
+        }
+    }
+    if (fitted.empty()) {
+        return;
+    }
+    const GlobalFitOutcome outcome =
+        FitDocuments(fitted, names, PlanFitRequest(*series.fit), {"tau"});
+    for (std::size_t d = 0; d < fittedRows.size(); ++d) {
+        fittedRows[d]->readings.fit = outcome.Ok() ? ExpFitOutcome{outcome.fit.curves[d], ""}
+                                                   : ExpFitOutcome{{}, outcome.error};
+    }
 }
 
 std::string SummaryHeader(const ResolvedSeries& series) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct StepReadings {
 // nothing outside the points' times or without data.
 std::optional<double> RunningAverageAt(const CWQDDoc& doc, double timeUs);
 
+// The readings of one step; its fit only when the steps are fitted alone.
 StepReadings ReadStepResults(const CWQDDoc& doc, const ResolvedSeries& series);
 
 struct SummaryRow {
@@ -44,6 +46,14 @@ struct SummaryRow {
     std::string note;
     StepReadings readings;
 };
+
+// With the plan's fit of the steps together: fits the documents of the rows
+// at once (docs[i] that of rows[i], named by its file; a row without one is
+// left out), every τ shared, and gives each row its own curve of that fit, or
+// the reason there is none.
+void FitRowsTogether(const ResolvedSeries& series,
+                     const std::vector<std::unique_ptr<CWQDDoc>>& docs,
+                     std::vector<SummaryRow>& rows);
 
 std::string SummaryHeader(const ResolvedSeries& series);
 std::string SummaryLine(const ResolvedSeries& series, const SummaryRow& row);

@@ -5,6 +5,7 @@
 // during a step; and the start-up offer to resume a series that a program
 // which ended left unfinished.
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "framework/document.h"
 #include "framework/host.h"
 #include "series/interrupted_series.h"
+#include "series/plan_json.h"
 #include "series/series_folder.h"
 #include "tests/app/app_fixture.h"
 
@@ -129,6 +131,25 @@ private slots:
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Control(IDC_START)->isEnabled());
         QCOMPARE(MarkerFiles(), QStringList());
+    }
+
+    void aFitOfTheStepsTogetherIsLoadedAndSavedWithThePlan() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string path = fixture.TempPath("together.wqdseries");
+        std::ofstream(path) << R"({"name": "light", "fit": {"components": 2, "together": true},
+            "steps": [{}]})";
+        fixture.Command(ID_MEASUREMENT_SERIES);
+        SeriesWindow& window = *fixture.Main().Series();
+        window.LoadPlan(path);
+        auto* shared = Find<QCheckBox>(window, "seriesFitShared");
+        QVERIFY(shared->isChecked());
+        const std::string saved = fixture.TempPath("saved.wqdseries");
+        window.SavePlan(saved);
+        QVERIFY(ReadSeriesPlan(ReadWholeFile(saved).value_or("")).plan.fit->together);
+        shared->setChecked(false);
+        window.SavePlan(saved);
+        QVERIFY(!ReadSeriesPlan(ReadWholeFile(saved).value_or("")).plan.fit->together);
     }
 
     void stopFromTheMeasurementMenuKeepsTheAveragesDone() {

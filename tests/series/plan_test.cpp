@@ -80,6 +80,8 @@ TEST(SeriesPlanTest, RefusesWithWhereAndWhy) {
         {R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 0, "to": 9,
              "count": 3, "spacing": "log"}}]})",
          "Step 1: a log ladder needs \"from\" and \"to\" above 0."},
+        {R"({"name": "a", "steps": [{}], "fit": {"components": 2, "together": "yes"}})",
+         "The fit's \"together\" must be true or false."},
         {R"({"name": "a", "readouts_us": [100, 50], "steps": [{}]})",
          "\"readouts_us\" must be a list of at most 10 times in µs, each above 0 and above the "
          "one before."},
@@ -124,7 +126,7 @@ TEST(SeriesPlanTest, TheRecordReadsBackAsTheSameSeriesAndRefusesOtherSteps) {
     const PlanReading reading = ReadSeriesPlan(R"({"name": "dark", "mode": "background",
         "steps": [{"wait_s": 10, "repeat": {"count": 2, "every_s": 300}},
                   {"ladder": {"field": "m_dScale", "from": 1, "to": 2, "count": 2}}],
-        "readouts_us": [100], "fit": {"components": 2, "to_us": 2000}})");
+        "readouts_us": [100], "fit": {"components": 2, "to_us": 2000, "together": true}})");
     ASSERT_EQ(reading.error, "");
     const Resolution resolution = ResolvePlan(reading.plan, DefaultSettings(), RunOptions{});
     ASSERT_EQ(resolution.error, "");
@@ -135,6 +137,8 @@ TEST(SeriesPlanTest, TheRecordReadsBackAsTheSameSeriesAndRefusesOtherSteps) {
     ASSERT_EQ(record.error, "");
     EXPECT_EQ(record.series.steps, resolution.series.steps);
     EXPECT_EQ(record.series.options.mode, ModeBackground);
+    ASSERT_TRUE(record.plan.fit);
+    EXPECT_TRUE(record.plan.fit->together);
     EXPECT_EQ(SeriesRecordText(record.plan, record.series), text);
 
     std::string edited = text;

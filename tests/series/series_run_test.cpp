@@ -5,8 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "analysis/fit_document.h"
 #include "tests/series/series_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -60,6 +63,51 @@ TEST_F(SeriesTest, ALadderMeasuresEachStepIntoItsDocumentOnOneLink) {
     }
     EXPECT_THAT(progress, Contains("Step 3 of 5 · average 2 of 2"));
     EXPECT_THAT(progress, Contains("Step 3 of 5 · average 1 of 2 · next in 1 s"));
+}
+
+// Fitted together, the steps share their time constant and keep their own
+// amplitudes, as wqdtool fit --global fits their documents.
+TEST_F(SeriesTest, StepsFittedTogetherShareTheirTimeConstant) {
+    Run(Prepare(R"({"name": "shared", "settings": {"m_nAverages": 2, "m_nRepetition": 1,
+                        "m_nPulses": 60, "m_nSeparationMax": 100000},
+                    "fit": {"components": 1, "together": true},
+                    "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 200,
+                                          "to": 1000, "count": 3}}]})"));
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+
+    std::vector<std::unique_ptr<CWQDDoc>> docs;
+    std::vector<const CWQDDoc*> fitted;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 3; ++n) {
+        docs.push_back(StepDocument("shared", n));
+        ASSERT_TRUE(docs.back());
+        fitted.push_back(docs.back().get());
+        names.push_back("shared-00" + std::to_string(n) + ".wqd");
+    }
+    const GlobalFitOutcome together = FitDocuments(fitted, names, FitRequest(1, {}), {"tau"});
+    ASSERT_TRUE(together.Ok()) << together.error;
+
+    const auto summary = Summary();
+    ASSERT_EQ(summary.size(), 4u);
+    const std::vector<std::string>& header = summary[0];
+    const auto column = [&header](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    ASSERT_LT(column("tau1_us"), header.size());
+    for (std::size_t row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        const ExpFit& fit = together.fit.curves[row - 1];
+        EXPECT_EQ(summary[row][column("fit_note")], "");
+        EXPECT_DOUBLE_EQ(std::stod(summary[row][column("tau1_us")]),
+                         std::stod(summary[1][column("tau1_us")]));
+        EXPECT_NEAR(std::stod(summary[row][column("tau1_us")]), fit.components[0].tau.value,
+                    1e-9 * fit.components[0].tau.value);
+        EXPECT_NEAR(std::stod(summary[row][column("A1")]), fit.components[0].amplitude.value,
+                    1e-9 * std::abs(fit.components[0].amplitude.value));
+    }
+    EXPECT_NE(summary[1][column("A1")], summary[3][column("A1")]);
 }
 
 TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger) {
