@@ -125,6 +125,19 @@ int AveragesDoneIn(const std::string& path) {
     return doc ? doc->m_nAveragesDone : -1;
 }
 
+// Waits (30 s at most) until the document at path holds an average, then
+// sends signal to the program and waits for it to end; its wait status.
+int SignalOnceMeasuring(pid_t pid, const std::string& path, int signal) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (AveragesDoneIn(path) < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int status = 0;
+    EXPECT_EQ(::kill(pid, signal), 0);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return status;
+}
+
 TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     TempDir dir;
     SimulatorProcess simulator({"--strict", "--serial", "A800c6Jg"});
@@ -141,14 +154,7 @@ TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     ASSERT_GT(pid, 0);
     const std::string step1 = dir / "out/light-001.wqd";
     const std::string step2 = dir / "out/light-002.wqd";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (AveragesDoneIn(step2) < 1 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(SignalOnceMeasuring(pid, step2, SIGKILL)));
 
     // What the kill left: step 1 complete, step 2 with the averages done.
     EXPECT_EQ(AveragesDoneIn(step1), 3);
@@ -190,14 +196,7 @@ TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
             StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
         ASSERT_GT(pid, 0);
         const std::string step2 = dir / "out/light-002.wqd";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (AveragesDoneIn(step2) < 1 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_EQ(::kill(pid, signal), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-
+        const int status = SignalOnceMeasuring(pid, step2, signal);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(AveragesDoneIn(dir / "out/light-001.wqd"), 3);
