@@ -45,6 +45,7 @@ CompareWindow::CompareWindow(std::function<std::vector<const CWQDDoc*>()> openDo
     side->addWidget(listLabel);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("compareList"));
+    m_list->setAccessibleName(QStringLiteral("Documents"));
     listLabel->setBuddy(m_list);
     side->addWidget(m_list, 1);
     QPushButton* addFile = SideButton("&Add file...", "compareAddFile", this);

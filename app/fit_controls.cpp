@@ -100,6 +100,7 @@ FitResultControls AddFitResults(QVBoxLayout* layout, QDialog* dialog) {
 
     controls.table = new QTableWidget(0, static_cast<int>(FitTableHeader().size()), dialog);
     controls.table->setObjectName(QStringLiteral("fitTable"));
+    controls.table->setAccessibleName(QStringLiteral("Fit results"));
     controls.table->verticalHeader()->hide();
     // Each column as wide as its texts, the table as wide as its columns.
     controls.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

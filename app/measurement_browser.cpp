@@ -70,6 +70,7 @@ void MeasurementBrowser::BuildWidgets() {
     m_filterText = new QLineEdit(this);
     m_filterText->setObjectName(QStringLiteral("browserFilter"));
     m_filterText->setPlaceholderText(QStringLiteral("Filter by file name, sample or notes"));
+    m_filterText->setAccessibleName(QStringLiteral("Filter"));
     m_filterText->setClearButtonEnabled(true);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Folder:"), this));
@@ -83,6 +84,7 @@ void MeasurementBrowser::BuildWidgets() {
     m_filter->setSourceModel(m_model);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("browserTable"));
+    m_table->setAccessibleName(QStringLiteral("Documents of the folder"));
     m_table->setModel(m_filter);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(BrowserModel::File, Qt::AscendingOrder);

@@ -80,6 +80,9 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_name = Edit("seriesName", this);
     m_base = Edit("seriesBase", this);
     m_base->setPlaceholderText(QStringLiteral("the active window's form"));
+    // Fields and tables beside their labels rather than named by them get
+    // their names for a screen reader here.
+    m_base->setAccessibleName(QStringLiteral("Base settings file"));
     auto* chooseBase = Button("Choose...", "seriesChooseBase", this);
     auto* baseRow = new QHBoxLayout;
     baseRow->addWidget(m_base, 1);
@@ -94,6 +97,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     const std::vector<std::string> titles = PlanRowTitles();
     m_steps = new QTableWidget(0, static_cast<int>(titles.size()), this);
     m_steps->setObjectName(QStringLiteral("seriesSteps"));
+    m_steps->setAccessibleName(QStringLiteral("Steps of the plan"));
     QStringList headers;
     for (const std::string& title : titles) {
         headers << Q(title);
@@ -128,6 +132,8 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
                                QStringLiteral("2 components"), QStringLiteral("3 components")});
     m_fitFrom = Edit("seriesFitFrom", this);
     m_fitTo = Edit("seriesFitTo", this);
+    m_fitFrom->setAccessibleName(QString::fromUtf8("Fit from [µs]"));
+    m_fitTo->setAccessibleName(QString::fromUtf8("Fit to [µs]"));
     auto* fitRow = new QHBoxLayout;
     fitRow->addWidget(m_fitComponents);
     fitRow->addWidget(new QLabel(QString::fromUtf8("from [µs]:"), this));
@@ -141,6 +147,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
                        "own amplitudes and offset"));
     fitRow->addWidget(m_fitShared);
     m_folder = Edit("seriesFolder", this);
+    m_folder->setAccessibleName(QStringLiteral("Output folder"));
     auto* chooseFolder = Button("Choose...", "seriesChooseFolder", this);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folder, 1);
@@ -180,6 +187,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_chart->setObjectName(QStringLiteral("seriesChart"));
     m_completed = new QTableWidget(0, kCompletedFixedColumns, this);
     m_completed->setObjectName(QStringLiteral("seriesCompleted"));
+    m_completed->setAccessibleName(QStringLiteral("Measured steps"));
     m_completed->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_completed->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_completed->setWordWrap(false);

@@ -4,6 +4,8 @@
 // and field without typing into the wrong one, and every control has a
 // name a screen reader can say.
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -295,6 +297,33 @@ private slots:
                             QStringLiteral("%1 in %2").arg(control->objectName()).arg(dialogId)));
                 }
             }
+        }
+    }
+
+    void theWindowsOfLaterCommandsNameTheirFieldsToo() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"wqd", WQD_SOURCE_DIR "/docs/example.wqd"}));
+        fixture.Command(ID_ANALYSIS_FIT);
+        fixture.Command(ID_MEASUREMENT_SERIES);
+        fixture.Command(ID_WINDOW_COMPARE);
+        fixture.fileAnswers.push_back(std::string(WQD_SOURCE_DIR "/docs/fitting"));
+        fixture.Command(ID_FILE_BROWSE_FOLDER);
+        for (const char* window :
+             {"fitPanel", "seriesWindow", "compareWindow", "measurementBrowser"}) {
+            auto* root = fixture.Main().findChild<QWidget*>(QString::fromLatin1(window));
+            QVERIFY2(root && root->isVisible(), window);
+            QStringList unnamed;
+            for (QWidget* control : root->findChildren<QWidget*>()) {
+                // Buttons and check boxes are named by their own text, a spin
+                // box's field by the spin box.
+                const bool namedByItself = qobject_cast<QAbstractButton*>(control) ||
+                                           qobject_cast<QAbstractSpinBox*>(control->parent());
+                if (control->isVisibleTo(root) && (control->focusPolicy() & Qt::TabFocus) &&
+                    !namedByItself && AccessibleName(control).isEmpty()) {
+                    unnamed << control->objectName();
+                }
+            }
+            QVERIFY2(unnamed.isEmpty(), qPrintable(window + (": " + unnamed.join(", "))));
         }
     }
 };
