@@ -12,8 +12,10 @@
 #   in capitals (NAME, FILE) and bare names of files a reader makes (run.wqd)
 #   are not the tree's and are skipped;
 # - an identifier: `CWQDView::OnStart`, `m_nPulses`, `IDC_START`,
-#   `AfxHost()`, `sequence_protocol`; each part must be a word of a source
-#   file. Plain lower-case words (commands, option values) are skipped.
+#   `AfxHost()`, `sequence_protocol`; it must be a word of a source file,
+#   and a qualified one's parts words of one file (a class and its member
+#   are declared together). Plain lower-case words (commands, option values)
+#   are skipped.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
@@ -33,10 +35,12 @@ for folder, dirs, names in os.walk(root):
         files.append(os.path.relpath(os.path.join(folder, name), root))
 basenames = {os.path.basename(f) for f in files}
 words = set()
+words_of_file = []
 for f in files:
     if source_ext.search(f) or os.path.basename(f) in ("CMakeLists.txt", "run"):
         with open(os.path.join(root, f), encoding="utf-8", errors="replace") as text:
-            words.update(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", text.read()))
+            words_of_file.append(set(re.findall(r"[A-Za-z_][A-Za-z0-9_]*", text.read())))
+            words.update(words_of_file[-1])
 
 documents = ["README.md"] + sorted(
     os.path.join("docs", d) for d in os.listdir(os.path.join(root, "docs")) if d.endswith(".md"))
@@ -69,6 +73,8 @@ def check(document, name):
         parts = [p.lstrip("~") for p in bare.split("::")]
         checked = "::" in bare or "_" in bare or any(c.isupper() for c in bare)
         if checked and not all(p in words for p in parts):
+            return "no such identifier"
+        if len(parts) > 1 and not any(set(parts) <= file_words for file_words in words_of_file):
             return "no such identifier"
         return None
     if path_like.search(name) and ":" not in name and not any(c in name for c in "*…?[]{}%"):

@@ -83,5 +83,10 @@ expect "a document naming a missing file fails" 1 "docs/map.md:4: \`view/gone.cp
 printf 'Also `CView::OnGone`.\n' >"$tree"/README.md
 expect "a document naming a missing identifier fails" 1 "README.md:1: \`CView::OnGone\`: no such identifier" \
   bash "$scripts"/check-docs.sh "$tree"
+printf '#pragma once\nint Lonely();\n' >"$tree"/view/lonely.h
+printf 'Also `Lonely::RecordValue`.\n' >"$tree"/README.md
+expect "a qualified name whose parts stand in different files fails" 1 \
+  "README.md:1: \`Lonely::RecordValue\`: no such identifier" bash "$scripts"/check-docs.sh "$tree"
+rm "$tree"/view/lonely.h
 
 [[ $failures -eq 0 ]]
