@@ -184,9 +184,10 @@ void CChildFrame::FitIntoArea() {
         // The area inside its frame: its viewport may not be laid out yet.
         const QSize area = mdiArea()->contentsRect().size();
         resize(size().boundedTo(area));
-        // Where the area's next place would put part of it outside, it moves in.
-        move(std::clamp(x(), 0, area.width() - width()),
-             std::clamp(y(), 0, area.height() - height()));
+        // Where the area's next place would put part of it outside, it moves
+        // in (to the corner when its least size is larger than the area).
+        move(std::clamp(x(), 0, std::max(0, area.width() - width())),
+             std::clamp(y(), 0, std::max(0, area.height() - height())));
     }
 }
 
