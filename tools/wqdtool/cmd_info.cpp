@@ -62,6 +62,19 @@ void PrintDetails(const nlohmann::ordered_json& object, const std::string& prefi
     }
 }
 
+// Why the details, or the fit kept in them, cannot be read: "details_problem"
+// and "fit_problem", each only when there is one.
+nlohmann::ordered_json Problems(const CWQDDoc& doc) {
+    nlohmann::ordered_json problems = nlohmann::ordered_json::object();
+    if (!doc.m_strDetailsProblem.empty()) {
+        problems["details_problem"] = doc.m_strDetailsProblem;
+    }
+    if (const std::string problem = KeptFitProblem(doc); !problem.empty()) {
+        problems["fit_problem"] = problem;
+    }
+    return problems;
+}
+
 int Run(const std::vector<std::string>& args) {
     const auto parsed = wqdtool::ParseArguments(args, {}, {"--json"});
     if (!parsed || parsed->operands.size() != 1) {
@@ -72,27 +85,18 @@ int Run(const std::vector<std::string>& args) {
     if (!doc) {
         return wqdtool::kExitFailure;
     }
+    const nlohmann::ordered_json problems = Problems(*doc);
     if (parsed->Has("--json")) {
         nlohmann::ordered_json info = {{"settings", SettingsJson(*doc)},
                                        {"details", DetailsExportJson(*doc)}};
-        if (!doc->m_strDetailsProblem.empty()) {
-            info["details_problem"] = doc->m_strDetailsProblem;
-        }
-        if (const std::string problem = KeptFitProblem(*doc); !problem.empty()) {
-            info["fit_problem"] = problem;
-        }
+        info.update(problems);
         wqdtool::WriteOut(info.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
                           "\n");
         return wqdtool::kExitOk;
     }
     PrintSettings(*doc);
     PrintDetails(DetailsExportJson(*doc), "");
-    if (!doc->m_strDetailsProblem.empty()) {
-        PrintDetails({{"details_problem", doc->m_strDetailsProblem}}, "");
-    }
-    if (const std::string problem = KeptFitProblem(*doc); !problem.empty()) {
-        PrintDetails({{"fit_problem", problem}}, "");
-    }
+    PrintDetails(problems, "");
     return wqdtool::kExitOk;
 }
 
