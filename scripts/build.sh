@@ -10,6 +10,7 @@
 # tsan:     ThreadSanitizer, clang, optimised with debug information, in
 #           build-tsan/: the test programs labelled tsan and wqdtool (all of
 #           them when no TARGET is given)
+# WQD_JOBS sets how many compile jobs run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-normal}
@@ -18,7 +19,7 @@ targets=()
 for target in "$@"; do
   targets+=(--target "$target")
 done
-jobs=$(nproc)
+jobs=${WQD_JOBS:-$(nproc)}
 # ccache (when installed) shares its cache between clones of the project.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 case "$kind" in

@@ -4,7 +4,8 @@
 # follows the README's Install section (a Release tree and its Debian
 # package) and checks the package, builds the ThreadSanitizer tree and runs
 # its tests (those labelled tsan), then builds the fuzzers and gives each a
-# short run. Each stage prints how long it took.
+# short run. Each stage prints how long it took. WQD_JOBS sets how many
+# compile and test jobs run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage() {  # stage NAME COMMAND...: runs the command and prints its time
@@ -23,7 +24,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_supp
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-jobs=$(nproc)
+jobs=${WQD_JOBS:-$(nproc)}
 stage build bash scripts/build.sh normal
 stage tests ctest --test-dir build --output-on-failure -j "$jobs"
 
