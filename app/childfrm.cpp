@@ -8,8 +8,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
-#include "app/chart_pictures.h"
-#include "app/fit_panel.h"
+#include "app/fit/fit_panel.h"
+#include "app/pictures/chart_pictures.h"
 #include "app/resources/command_ids.h"
 #include "app/shell.h"
 #include "framework/dialog_template.h"

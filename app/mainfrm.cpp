@@ -17,18 +17,18 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/browser/measurement_browser.h"
 #include "app/childfrm.h"
 #include "app/command_actions.h"
-#include "app/compare_window.h"
+#include "app/compare/compare_window.h"
 #include "app/document_properties_dialog.h"
 #include "app/lock_indicators.h"
 #include "app/main_window_placement.h"
-#include "app/measurement_browser.h"
 #include "app/recent_file_list.h"
 #include "app/resources/accelerators.h"
 #include "app/resources/command_ids.h"
 #include "app/resources/strings.h"
-#include "app/series_window.h"
+#include "app/series/series_window.h"
 #include "app/window_list_menu.h"
 #include "framework/document.h"
 #include "framework/host.h"

@@ -13,7 +13,7 @@
 #include "app/resources/dialog_templates.h"
 #include "app/resources/resource_ids.h"
 #include "app/resources/strings.h"
-#include "app/series_window.h"
+#include "app/series/series_window.h"
 #include "device/bridge_selection.h"
 #include "framework/doctemplate.h"
 #include "framework/file.h"

@@ -10,6 +10,7 @@ cd "$root"
 
 # The folders a folder's sources may include from, lowest layer first. A
 # folder not listed here may include anything (tests/).
+below_shell="framework device plot dialogs record analysis acquisition view series framework/qt"
 declare -A allowed=(
   [framework]="framework"
   [device]="framework device"
@@ -18,16 +19,24 @@ declare -A allowed=(
   [record]="framework dialogs record"
   [analysis]="framework dialogs record analysis"
   [acquisition]="framework device record analysis acquisition"
-  [series]="framework device dialogs record analysis acquisition series"
   [view]="framework device plot dialogs record analysis acquisition view"
+  [series]="framework device plot dialogs record analysis acquisition view series"
   [framework/qt]="framework framework/qt"
   [app/resources]="framework dialogs record view app/resources"
-  [app]="framework device plot dialogs record analysis acquisition series view framework/qt app/resources app"
+  # The shell's feature windows: pictures (export, copy, print) and fits
+  # serve the others; no feature window includes another beside it, nor
+  # the shell that holds them all.
+  [app/pictures]="$below_shell app/pictures"
+  [app/fit]="$below_shell app/pictures app/fit"
+  [app/compare]="$below_shell app/pictures app/fit app/compare"
+  [app/browser]="$below_shell app/pictures app/fit app/browser"
+  [app/series]="$below_shell app/pictures app/fit app/series"
+  [app]="$below_shell app/resources app/pictures app/fit app/compare app/browser app/series app"
   [tools]="framework device plot dialogs record analysis acquisition series view tools app/resources
            framework/qt/painter_file.h framework/qt/user_profile.h"
 )
 # Folders whose sources may include Qt.
-qt_allowed="framework/qt app"
+qt_allowed="framework/qt app app/pictures app/fit app/compare app/browser app/series"
 
 # The folder of the layer table a file belongs to: the longest listed prefix.
 layer_of() {

@@ -41,14 +41,6 @@ std::optional<double> XOf(Axis axis, const SeriesStep& step, const SummaryRow& r
 
 }  // namespace
 
-std::size_t SeriesChartData::PointCount() const {
-    std::size_t count = 0;
-    for (const SeriesChartCurve& curve : curves) {
-        count += curve.x.size();
-    }
-    return count;
-}
-
 SeriesChartData SummaryChartData(const ResolvedSeries& series,
                                  const std::vector<SummaryRow>& rows) {
     SeriesChartData data;

@@ -9,20 +9,6 @@
 
 #include "series/series_steps.h"
 #include "series/series_summary.h"
-
-struct SeriesChartCurve {
-    std::string name;  // the legend's text: "100 µs", "τ1"
-    std::vector<double> x;
-    std::vector<double> y;
-};
-
-struct SeriesChartData {
-    std::string xTitle;
-    std::string yTitle;
-    std::vector<SeriesChartCurve> curves;
-
-    // Points of all curves together.
-    std::size_t PointCount() const;
-};
+#include "view/series_chart.h"
 
 SeriesChartData SummaryChartData(const ResolvedSeries& series, const std::vector<SummaryRow>& rows);

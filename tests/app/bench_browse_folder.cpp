@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/measurement_browser.h"
+#include "app/browser/measurement_browser.h"
 #include "record/wqddoc.h"
 #include "tests/app/event_gap_meter.h"
 #include "tests/app/qt_benchmark_main.h"

@@ -17,7 +17,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "app/compare_window.h"
+#include "app/compare/compare_window.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"

@@ -16,10 +16,10 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app/chart_preview.h"
-#include "app/compare_window.h"
+#include "app/browser/chart_preview.h"
+#include "app/browser/measurement_browser.h"
+#include "app/compare/compare_window.h"
 #include "app/mainfrm.h"
-#include "app/measurement_browser.h"
 #include "app/resources/command_ids.h"
 #include "app/wqd.h"
 #include "framework/document.h"

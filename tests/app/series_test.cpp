@@ -17,7 +17,7 @@
 
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
-#include "app/series_window.h"
+#include "app/series/series_window.h"
 #include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/host.h"

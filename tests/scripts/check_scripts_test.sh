@@ -68,6 +68,20 @@ expect "acquisition including the view fails" 1 \
   bash "$scripts"/check-layers.sh "$tree"
 rm -r "$tree"/acquisition
 
+mkdir -p "$tree"/app/browser "$tree"/app/series "$tree"/app/fit
+printf '#pragma once\nint BrowserValue();\n' >"$tree"/app/browser/browser.h
+printf '#pragma once\nint FitValue();\n' >"$tree"/app/fit/fit.h
+printf '#include "app/fit/fit.h"\n\nint SeriesValue() {\n    return FitValue();\n}\n' \
+  >"$tree"/app/series/series.cpp
+expect "a feature window using the fits passes" 0 "layers: ok" \
+  bash "$scripts"/check-layers.sh "$tree"
+printf '#include "app/browser/browser.h"\n\nint SeriesValue() {\n    return BrowserValue();\n}\n' \
+  >"$tree"/app/series/series.cpp
+expect "a feature window including another beside it fails" 1 \
+  "app/series/series.cpp:1: app/series/ may not include app/browser/browser.h" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm -r "$tree"/app
+
 printf 'int  Badly( ){return 1;}\n' >"$tree"/view/badly.cpp
 expect "a file that differs from .clang-format fails" 1 "view/badly.cpp" \
   bash "$scripts"/check-format.sh "$tree"

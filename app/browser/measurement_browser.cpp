@@ -1,4 +1,4 @@
-#include "app/measurement_browser.h"
+#include "app/browser/measurement_browser.h"
 
 #include <QCheckBox>
 #include <QFileSystemWatcher>
@@ -7,15 +7,16 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/browser_model.h"
-#include "app/chart_preview.h"
-#include "app/global_fit_dialog.h"
+#include "app/browser/browser_model.h"
+#include "app/browser/chart_preview.h"
+#include "app/fit/global_fit_dialog.h"
 #include "framework/host.h"
 #include "record/export_folder.h"
 
@@ -43,8 +44,13 @@ MeasurementBrowser::MeasurementBrowser(const std::string& folder, Actions action
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kInitialWidth, kInitialHeight);
     BuildWidgets();
+    // The scan's reports come through this window's event queue, and none
+    // after the window is gone.
+    const FolderScan::PostBack toThisWindow = [this](std::function<void()> task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    };
     m_scan = std::make_unique<FolderScan>(
-        this,
+        toThisWindow,
         FolderScan::Reports{[this](std::size_t toRead) { OnLookStarted(toRead); },
                             [this](std::vector<ScannedDocument> batch) {
                                 m_nRead += batch.size();

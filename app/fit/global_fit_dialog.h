@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "analysis/fit_document.h"
-#include "app/fit_controls.h"
+#include "app/fit/fit_controls.h"
 #include "view/comparison_set.h"
 
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "app/global_fit_dialog.h"
+#include "app/fit/global_fit_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "analysis/fit_report.h"
-#include "app/fit_controls.h"
+#include "app/fit/fit_controls.h"
 #include "framework/host.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"

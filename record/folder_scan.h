@@ -4,10 +4,9 @@
 // summary of each one that is new or changed since the last look (by its
 // modification time and size). What is read comes back to the user-interface
 // thread in batches, so that a table fills as the files are read; a file
-// that cannot be read comes back with its message like any other.
+// that cannot be read comes back with its message like any other. The owner
+// says how work reaches its thread (a window's event queue).
 
-#include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,9 +48,13 @@ public:
     static constexpr std::size_t kBatchSize = 250;
     static constexpr int kBatchMs = 40;
 
-    // The reports run on receiver's (the user-interface) thread, never after
-    // receiver is gone or a later look started.
-    FolderScan(QObject* receiver, Reports reports);
+    // Hands a task to the owner's (the user-interface) thread, from the
+    // scan's worker; the owner drops the tasks that come after it is gone.
+    using PostBack = std::function<void(std::function<void()> task)>;
+
+    // The reports run where postBack puts them, never after a later look
+    // started.
+    FolderScan(PostBack postBack, Reports reports);
     // Stops a look that is going on and waits for it.
     ~FolderScan();
     FolderScan(const FolderScan&) = delete;
@@ -65,12 +68,12 @@ public:
 private:
     void Work(const std::stop_token& stop, int generation, const std::string& folder,
               bool recursive, const std::map<std::string, FileStamp>& known);
-    // Runs task on the receiver's thread if the look of generation is still the latest.
+    // Runs task on the owner's thread if the look of generation is still the latest.
     void Post(int generation, std::function<void()> task);
 
-    QPointer<QObject> m_receiver;
+    PostBack m_postBack;
     Reports m_reports;
-    int m_nGeneration = 0;  // of the latest look; read and written on the receiver's thread
+    int m_nGeneration = 0;  // of the latest look; read and written on the owner's thread
     bool m_bRunning = false;
     std::jthread m_worker;
 };

@@ -1,9 +1,17 @@
-#include "app/series_chart.h"
+#include "view/series_chart.h"
 
 #include <algorithm>
 
 #include "framework/dc.h"
 #include "view/chart_legend.h"
+
+std::size_t SeriesChartData::PointCount() const {
+    std::size_t count = 0;
+    for (const SeriesChartCurve& curve : curves) {
+        count += curve.x.size();
+    }
+    return count;
+}
 
 std::optional<PlotMapping> DrawSeriesChart(CDC* pDC, const CRect& rect,
                                            const SeriesChartData& data) {

@@ -1,9 +1,8 @@
-#include "app/folder_scan.h"
+#include "record/folder_scan.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QMetaObject>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -28,8 +27,8 @@ void YieldToTheWindow() {
 
 }  // namespace
 
-FolderScan::FolderScan(QObject* receiver, Reports reports)
-    : m_receiver(receiver), m_reports(std::move(reports)) {}
+FolderScan::FolderScan(PostBack postBack, Reports reports)
+    : m_postBack(std::move(postBack)), m_reports(std::move(reports)) {}
 
 FolderScan::~FolderScan() {
     m_worker = std::jthread();  // stops the look and waits for it
@@ -47,18 +46,11 @@ void FolderScan::Start(const std::string& folder, bool recursive,
 }
 
 void FolderScan::Post(int generation, std::function<void()> task) {
-    QObject* receiver = m_receiver.data();
-    if (!receiver) {
-        return;
-    }
-    QMetaObject::invokeMethod(
-        receiver,
-        [this, generation, task = std::move(task)] {
-            if (generation == m_nGeneration) {
-                task();
-            }
-        },
-        Qt::QueuedConnection);
+    m_postBack([this, generation, task = std::move(task)] {
+        if (generation == m_nGeneration) {
+            task();
+        }
+    });
 }
 
 void FolderScan::Work(const std::stop_token& stop, int generation, const std::string& folder,

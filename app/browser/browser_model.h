@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_scan.h"
+#include "record/folder_scan.h"
 
 class BrowserModel : public QAbstractTableModel {
 public:

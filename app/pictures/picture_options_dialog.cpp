@@ -1,4 +1,4 @@
-#include "app/picture_options_dialog.h"
+#include "app/pictures/picture_options_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>

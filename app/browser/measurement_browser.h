@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/folder_scan.h"
 #include "record/export_formats.h"
+#include "record/folder_scan.h"
 
 class BrowserFilter;
 class BrowserModel;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chart_pictures.h"
+#include "app/pictures/chart_pictures.h"
 #include "framework/observer_list.h"
 #include "view/comparison_set.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "analysis/fit_document.h"
-#include "app/fit_controls.h"
+#include "app/fit/fit_controls.h"
 
 class CWQDView;
 class QCheckBox;

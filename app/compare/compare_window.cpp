@@ -1,4 +1,4 @@
-#include "app/compare_window.h"
+#include "app/compare/compare_window.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/chart_canvas.h"
-#include "app/chart_pictures.h"
-#include "app/global_fit_dialog.h"
+#include "app/fit/global_fit_dialog.h"
+#include "app/pictures/chart_canvas.h"
+#include "app/pictures/chart_pictures.h"
 #include "framework/host.h"
 #include "record/document_io.h"
 

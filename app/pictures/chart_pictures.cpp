@@ -1,4 +1,4 @@
-#include "app/chart_pictures.h"
+#include "app/pictures/chart_pictures.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/picture_options_dialog.h"
+#include "app/pictures/picture_options_dialog.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
 #include "framework/message_text.h"

@@ -1,4 +1,4 @@
-#include "app/fit_panel.h"
+#include "app/fit/fit_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +17,7 @@
 #include "analysis/fit_report.h"
 #include "analysis/fit_weights.h"
 #include "analysis/kept_fit.h"
-#include "app/fit_controls.h"
+#include "app/fit/fit_controls.h"
 #include "framework/host.h"
 #include "record/number_text.h"
 #include "view/wqdview.h"

@@ -1,4 +1,4 @@
-#include "app/chart_preview.h"
+#include "app/browser/chart_preview.h"
 
 #include <QPainter>
 

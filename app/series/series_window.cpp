@@ -1,4 +1,4 @@
-#include "app/series_window.h"
+#include "app/series/series_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,9 +18,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/chart_canvas.h"
-#include "app/global_fit_dialog.h"
-#include "app/series_chart.h"
+#include "app/fit/global_fit_dialog.h"
+#include "app/pictures/chart_canvas.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
 #include "record/number_text.h"
@@ -28,6 +27,7 @@
 #include "series/plan_json.h"
 #include "series/series_estimate.h"
 #include "view/form_ids.h"
+#include "view/series_chart.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/fit_controls.h"
+#include "app/fit/fit_controls.h"
 
 #include <QComboBox>
 #include <QDialog>

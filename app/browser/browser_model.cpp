@@ -1,4 +1,4 @@
-#include "app/browser_model.h"
+#include "app/browser/browser_model.h"
 
 #include <QBrush>
 #include <QPalette>

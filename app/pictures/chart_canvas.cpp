@@ -1,4 +1,4 @@
-#include "app/chart_canvas.h"
+#include "app/pictures/chart_canvas.h"
 
 #include <QPainter>
 
