@@ -6,27 +6,7 @@
 
 #include "acquisition/run_acquisition.h"
 #include "device/sequence_protocol.h"
-
-// The values under the record's own field names.
-struct RunValues {
-    int m_nActinicAmplitude = 0;
-    int m_nActinicDuration = 0;
-    int m_nProbeAmplitude = 0;
-    int m_nProbeDuration = 0;
-    int m_nPulses = 0;
-    int m_nSeparationMin = 0;
-    int m_nSeparationMax = 0;
-    int m_nAverages = 0;
-    int m_nRepetition = 0;
-    double m_dScale = 1.0;
-    double m_dOffset = 0.0;
-    int m_nIntegrationGain = 0;
-    double m_dAdcTime = 5.0;
-    bool m_bAdcSampleLock = true;
-    int m_nPreampGain = 0;
-
-    friend bool operator==(const RunValues&, const RunValues&) = default;
-};
+#include "record/run_fields.h"
 
 struct RunOptions {
     int mode = 0;  // MeasurementMode

@@ -553,18 +553,8 @@ std::optional<std::pair<StepSettings, RunOptions>> StartingPoint(CChildFrame* ch
     if (takeForm && !view->UpdateData(true)) {
         return std::nullopt;
     }
-    StepSettings settings = StepSettings::Of(*view->GetDocument());
-    settings.m_nActinicAmplitude = view->m_nActinicAmplitude;
-    settings.m_nActinicDuration = view->m_nActinicDuration;
-    settings.m_nProbeAmplitude = view->m_nProbeAmplitude;
-    settings.m_nProbeDuration = view->m_nProbeDuration;
-    settings.m_nPulses = view->m_nPulses;
-    settings.m_nSeparationMin = view->m_nSeparationMin;
-    settings.m_nSeparationMax = view->m_nSeparationMax;
-    settings.m_nAverages = view->m_nAverages;
-    settings.m_nRepetition = view->m_nRepetition;
-    const RunOptions options{view->m_nMode, view->m_nRateIndex, view->m_bExtTrigger != 0,
-                             view->m_bFallingEdge != 0, view->m_bPulseHeight != 0};
+    const StepSettings settings{view->WindowRunValues()};
+    const RunOptions options = view->WindowRunOptions();
     return std::pair{settings, options};
 }
 

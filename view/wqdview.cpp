@@ -9,34 +9,33 @@
 
 #include "framework/ddx.h"
 #include "framework/host.h"
-#include "record/form_limits.h"
 #include "record/record_ids.h"
+#include "record/run_fields.h"
 #include "view/form_ids.h"
 #include "view/result_presentation.h"
 
 namespace {
 
-// One of the nine form values: its edit, the view's and the document's field
-// of the same name, and the limits the exchange tests.
+// One of the nine form values: its edit, the view's field and the run's
+// field of the same name, whose limits the exchange tests.
 struct FormValue {
     int controlId;
     int CWQDView::*viewField;
-    int CWQDDoc::*docField;
-    int minimum = FormLimitsOf(docField)->minimum;
-    int maximum = FormLimitsOf(docField)->maximum;
+    const RunField* field;
 };
 
 // In the order of the form's data exchange.
 constexpr std::array<FormValue, 9> kFormValues{{
-    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude},
-    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration},
-    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude},
-    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration},
-    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses},
-    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin},
-    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax},
-    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages},
-    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition},
+    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude,
+     RunFieldOf(&CWQDDoc::m_nActinicAmplitude)},
+    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, RunFieldOf(&CWQDDoc::m_nActinicDuration)},
+    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, RunFieldOf(&CWQDDoc::m_nProbeAmplitude)},
+    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, RunFieldOf(&CWQDDoc::m_nProbeDuration)},
+    {IDC_PULSES, &CWQDView::m_nPulses, RunFieldOf(&CWQDDoc::m_nPulses)},
+    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, RunFieldOf(&CWQDDoc::m_nSeparationMin)},
+    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, RunFieldOf(&CWQDDoc::m_nSeparationMax)},
+    {IDC_AVERAGES, &CWQDView::m_nAverages, RunFieldOf(&CWQDDoc::m_nAverages)},
+    {IDC_REPETITION, &CWQDView::m_nRepetition, RunFieldOf(&CWQDDoc::m_nRepetition)},
 }};
 
 // Commands that talk to the instrument: one window at a time.
@@ -97,7 +96,7 @@ void CWQDView::OnInitialUpdate() {
 void CWQDView::DoDataExchange(CDataExchange* pDX) {
     for (const FormValue& value : kFormValues) {
         DDX_Text(pDX, value.controlId, this->*value.viewField);
-        DDV_MinMaxInt(pDX, this->*value.viewField, value.minimum, value.maximum);
+        DDV_MinMaxInt(pDX, this->*value.viewField, value.field->minimum, value.field->maximum);
     }
 }
 
@@ -108,28 +107,34 @@ void CWQDView::LoadFormFromDocument() {
 
 void CWQDView::CopyFormFromDocument(const CWQDDoc& doc) {
     for (const FormValue& value : kFormValues) {
-        this->*value.viewField = doc.*value.docField;
+        this->*value.viewField = static_cast<int>(value.field->Read(doc));
     }
 }
 
 void CWQDView::CopyFormToDocument(CWQDDoc& doc) const {
     for (const FormValue& value : kFormValues) {
-        doc.*value.docField = this->*value.viewField;
+        value.field->Write(doc, this->*value.viewField);
     }
 }
 
 bool CWQDView::FormValuesWithinLimits() {
     for (const FormValue& value : kFormValues) {
-        const int field = this->*value.viewField;
-        if (field < value.minimum || field > value.maximum) {
-            AfxMessageBox(AfxFormatString2(kMsgEnterIntegerBetween, std::to_string(value.minimum),
-                                           std::to_string(value.maximum)),
-                          MB_OK | MB_ICONWARNING);
+        if (const std::string message = value.field->Check(this->*value.viewField);
+            !message.empty()) {
+            AfxMessageBox(message, MB_OK | MB_ICONWARNING);
             FocusDlgItemSelectAll(value.controlId);
             return false;
         }
     }
     return true;
+}
+
+RunValues CWQDView::WindowRunValues() const {
+    RunValues values = RunValuesOf(*GetDocument());
+    for (const FormValue& value : kFormValues) {
+        value.field->Write(values, this->*value.viewField);
+    }
+    return values;
 }
 
 bool CWQDView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {

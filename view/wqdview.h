@@ -58,6 +58,11 @@ public:
     // instrument chosen now, as Start takes it once the form is in the
     // document.
     RunPlan PlanRun() const;
+    // The form's nine values over the document's values of the run's other
+    // fields, and the window's measurement options: what the window's runs
+    // (and a series started from the window) are made from.
+    RunValues WindowRunValues() const;
+    RunOptions WindowRunOptions() const;
 
     // Command handlers (see the constructor's command map). Start and
     // Calibrate offset begin a run on a worker thread and return; Stop asks
@@ -173,10 +178,6 @@ private:
     // Tests the nine values against the form's limits without reading the
     // controls; the first one outside gets the range message and the focus.
     bool FormValuesWithinLimits();
-    // The form's nine values with the document's instrument values, and the
-    // window's measurement options: what the window's runs are made from.
-    RunValues WindowRunValues() const;
-    RunOptions WindowRunOptions() const;
 
     // The run's reports that every run posts: the traces of each sequence.
     RunReports PostedReports();

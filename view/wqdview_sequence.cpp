@@ -8,27 +8,6 @@
 #include "acquisition/run_acquisition.h"
 #include "view/wqdview.h"
 
-RunValues CWQDView::WindowRunValues() const {
-    const CWQDDoc& doc = *GetDocument();
-    RunValues values;
-    values.m_nActinicAmplitude = m_nActinicAmplitude;
-    values.m_nActinicDuration = m_nActinicDuration;
-    values.m_nProbeAmplitude = m_nProbeAmplitude;
-    values.m_nProbeDuration = m_nProbeDuration;
-    values.m_nPulses = m_nPulses;
-    values.m_nSeparationMin = m_nSeparationMin;
-    values.m_nSeparationMax = m_nSeparationMax;
-    values.m_nAverages = m_nAverages;
-    values.m_nRepetition = m_nRepetition;
-    values.m_dScale = doc.m_dScale;
-    values.m_dOffset = doc.m_dOffset;
-    values.m_nIntegrationGain = doc.m_nIntegrationGain;
-    values.m_dAdcTime = doc.m_dAdcTime;
-    values.m_bAdcSampleLock = doc.m_bAdcSampleLock;
-    values.m_nPreampGain = doc.m_nPreampGain;
-    return values;
-}
-
 RunOptions CWQDView::WindowRunOptions() const {
     return {m_nMode, m_nRateIndex, m_bExtTrigger != 0, m_bFallingEdge != 0, m_bPulseHeight != 0};
 }
