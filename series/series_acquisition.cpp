@@ -69,7 +69,7 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
         }
         reports.stepStarted(index, startMs, lateS);
         const int result = AcquireAverages(
-            port, MakeRunPlan(step.settings, series.options, deviceRevision), stop, run);
+            port, MakeRunPlan(step.settings, series.options, deviceRevision, {}), stop, run);
         reports.stepEnded(index, result);
         if (result != kSequenceOk) {
             return result;

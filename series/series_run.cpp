@@ -150,7 +150,8 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
     const SeriesStep& step = m_series.steps[index];
     m_current = index;
     m_averagesStored = 0;
-    m_stepPlan = MakeRunPlan(step.settings, m_series.options, kRevisionKeepingSeparations);
+    m_stepPlan =
+        MakeRunPlan(step.settings, m_series.options, kRevisionKeepingSeparations, m_device);
     m_currentRow = SummaryRow{};
     m_currentRow.index = index;
     m_currentRow.startUtc =
@@ -164,9 +165,14 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
     }
     PrepareStepDocument(*m_doc, step);
     const RunOptions& options = m_series.options;
-    m_runDetails.Begin(RunDetailsStart{DeviceValue(m_device), options.rateIndex, options.extTrigger,
-                                       options.fallingEdge, options.pulseHeight,
-                                       step.settings.m_nAverages});
+    RunDetails start;
+    start.device = DeviceValue(m_device);
+    start.rateIndex = options.rateIndex;
+    start.extTrigger = options.extTrigger;
+    start.fallingEdge = options.fallingEdge;
+    start.pulseHeight = options.pulseHeight;
+    start.averagesPlanned = step.settings.m_nAverages;
+    m_runDetails.Begin(start);
 }
 
 void CSeriesRun::OnAverage(const MeasuredAverage& average) {

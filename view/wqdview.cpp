@@ -41,7 +41,8 @@ constexpr std::array<FormValue, 9> kFormValues{{
 // Commands that talk to the instrument: one window at a time.
 constexpr std::array<UINT, 2> kInstrumentCommands{IDC_START, ID_CALIBRATE_OFFSET};
 
-// Commands that change what a run measures: not while the window runs.
+// Commands that change what a run measures: not while a run measures into
+// the window's document.
 constexpr std::array<UINT, 12> kRunSettingCommands{
     ID_MODE_NORMAL,  ID_MODE_BACKGROUND,   ID_MODE_SCOPE_PREAMP, ID_MODE_SCOPE_INTEGRATOR,
     ID_PULSE_HEIGHT, ID_EXT_TRIGGER,       ID_TRIGGER_RISING,    ID_TRIGGER_FALLING,
@@ -83,6 +84,7 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
     MapUpdate(ID_VIEW_RESET_ZOOM, [this](CCmdUI* pCmdUI) { OnUpdateResetZoom(pCmdUI); });
     MapCommand(ID_VIEW_TIME_LABELS, [this] { OnTimeLabels(); });
     MapUpdate(ID_VIEW_TIME_LABELS, [this](CCmdUI* pCmdUI) { OnUpdateTimeLabels(pCmdUI); });
+    m_run.SetHooks(RunHooks());
 }
 
 void CWQDView::OnInitialUpdate() {
@@ -139,7 +141,7 @@ RunValues CWQDView::WindowRunValues() const {
 
 bool CWQDView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     const bool locked = (Contains(kInstrumentCommands, nID) && AnyRunInProgress()) ||
-                        (Contains(kRunSettingCommands, nID) && m_run.IsActive());
+                        (Contains(kRunSettingCommands, nID) && IsRunActive());
     if (!locked) {
         return CFormView::OnCmdMsg(nID, pCmdUI);
     }
@@ -155,7 +157,7 @@ void CWQDView::UpdateRunControls() {
     if (!GetPeer()) {
         return;
     }
-    const bool editable = !m_run.IsActive();
+    const bool editable = !IsRunActive();
     for (const FormValue& value : kFormValues) {
         if (IsDlgItemEnabled(value.controlId) != editable) {
             EnableDlgItem(value.controlId, editable);
