@@ -34,7 +34,8 @@ bool SleepUntil(std::uint64_t targetMs, std::size_t index, const std::stop_token
 }  // namespace
 
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
-                       const std::stop_token& stop, const SeriesReports& reports) {
+                       const DeviceChoice& device, const std::stop_token& stop,
+                       const SeriesReports& reports) {
     // The revision the instrument's serial number told carries over from
     // step to step, as it does from average to average.
     int deviceRevision = -1;
@@ -67,9 +68,9 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
             // The schedule counts from the first of the repeat's runs measured here.
             origin = RepeatOrigin{startMs, step.repeat->index};
         }
-        reports.stepStarted(index, startMs, lateS);
-        const int result = AcquireAverages(
-            port, MakeRunPlan(step.settings, series.options, deviceRevision, {}), stop, run);
+        const RunPlan plan = MakeRunPlan(step.settings, series.options, deviceRevision, device);
+        reports.stepStarted(index, startMs, lateS, plan);
+        const int result = AcquireAverages(port, plan, stop, run);
         reports.stepEnded(index, result);
         if (result != kSequenceOk) {
             return result;

@@ -1,6 +1,5 @@
 #include "series/series_run.h"
 
-#include "acquisition/average_store.h"
 #include "device/sequence_exchange.h"
 #include "framework/atomic_file.h"
 #include "framework/clock.h"
@@ -99,7 +98,7 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
         m_device,
         [this, first = survey.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
                                                                           std::stop_token stop) {
-            return MeasureSeriesSteps(link, m_series, first, stop, reports);
+            return MeasureSeriesSteps(link, m_series, first, m_device, stop, reports);
         },
         [this](std::optional<int> result) { Finish(result); });
     Progress(SeriesMeasuringText(m_current, m_series.steps.size(), 0,
@@ -135,28 +134,29 @@ SeriesReports CSeriesRun::WorkerReports() {
             Progress(SeriesStartsInText(index, m_series.steps.size(), secondsLeft));
         });
     };
-    reports.stepStarted = [this](std::size_t index, std::uint64_t startMs, double lateS) {
-        Tell(m_observer.stepStarted, index, startMs, lateS);
-        m_run.Post([this, index, startMs, lateS] { OnStepStarted(index, startMs, lateS); });
+    reports.stepStarted = [this](std::size_t index, std::uint64_t startMs, double lateS,
+                                 const RunPlan& plan) {
+        Tell(m_observer.stepStarted, index, startMs, lateS, plan);
+        m_run.Post(
+            [this, index, startMs, lateS, plan] { OnStepStarted(index, startMs, lateS, plan); });
     };
     reports.stepEnded = [this](std::size_t index, int result) {
         Tell(m_observer.stepEnded, index, result);
-        m_run.Post([this, index] { OnStepEnded(index); });
+        m_run.Post([this, index, result] { OnStepEnded(index, result); });
     };
     return reports;
 }
 
-void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS) {
+void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS,
+                               const RunPlan& plan) {
     const SeriesStep& step = m_series.steps[index];
     m_current = index;
-    m_averagesStored = 0;
-    m_stepPlan =
-        MakeRunPlan(step.settings, m_series.options, kRevisionKeepingSeparations, m_device);
     m_currentRow = SummaryRow{};
     m_currentRow.index = index;
     m_currentRow.startUtc =
         IsoUtcText(m_wallAnchor + std::chrono::milliseconds(startMs - m_clockAnchorMs));
     m_currentRow.note = lateS > 0 ? LateStartNote(lateS) : std::string();
+    m_step.reset();
     m_doc = m_site.OpenStepDocument(step, PathInFolder(m_folder, step.FileName(m_series.name)));
     if (!m_doc) {
         m_writeFailed = true;
@@ -164,28 +164,22 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
         return;
     }
     PrepareStepDocument(*m_doc, step);
-    const RunOptions& options = m_series.options;
-    RunDetails start;
-    start.device = DeviceValue(m_device);
-    start.rateIndex = options.rateIndex;
-    start.extTrigger = options.extTrigger;
-    start.fallingEdge = options.fallingEdge;
-    start.pulseHeight = options.pulseHeight;
-    start.averagesPlanned = step.settings.m_nAverages;
-    m_runDetails.Begin(start);
+    DocumentRunHooks hooks;
+    hooks.averageStored = [this](CWQDDoc& doc) { OnAverageStored(doc); };
+    m_step = std::make_unique<DocumentRun>(std::move(hooks));
+    m_step->BeginOn(m_run, *m_doc, plan);
 }
 
 void CSeriesRun::OnAverage(const MeasuredAverage& average) {
-    if (!m_doc || m_writeFailed) {
-        return;
+    if (m_step && m_step->IsActive() && !m_writeFailed) {
+        m_step->StoreAverage(average);
     }
-    StoreAverageInRecord(*m_doc, m_stepPlan, average);
-    m_averagesStored = average.index + 1;
-    m_runDetails.AverageStored(*m_doc, m_averagesStored, average.serialNumber,
-                               average.deviceRevision);
-    m_doc->m_details.SetSeries(m_series.name, static_cast<int>(m_current) + 1);
+}
+
+void CSeriesRun::OnAverageStored(CWQDDoc& doc) {
+    doc.m_details.SetSeries(m_series.name, static_cast<int>(m_current) + 1);
     if (WriteStepDocument()) {
-        m_site.StepDocumentChanged(*m_doc);
+        m_site.StepDocumentChanged(doc);
     }
 }
 
@@ -199,15 +193,14 @@ bool CSeriesRun::WriteStepDocument() {
     return true;
 }
 
-void CSeriesRun::OnStepEnded(std::size_t index) {
+void CSeriesRun::OnStepEnded(std::size_t index, int result) {
     const SeriesStep& step = m_series.steps[index];
-    if (m_doc && m_averagesStored > 0) {
+    if (m_step && m_step->IsActive()) {
         // The step's details get its end and outcome: stopped by the user, or
         // ended early by a failure the series reports itself.
-        const bool stopped = m_run.StopWasRequested();
-        const bool early = !stopped && m_averagesStored < step.settings.m_nAverages;
-        m_runDetails.Finish(*m_doc, stopped,
-                            early ? "The step ended before all its averages." : std::string());
+        m_step->End(result);
+    }
+    if (m_doc && m_step && m_step->AveragesStored() > 0) {
         WriteStepDocument();
         m_currentRow.readings = ReadStepResults(*m_doc, m_series);
     } else if (auto before =

@@ -15,13 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "acquisition/document_run.h"
 #include "acquisition/measurement_run.h"
 #include "device/bridge_selection.h"
-#include "record/run_details.h"
 #include "series/series_acquisition.h"
 #include "series/series_folder.h"
 #include "series/series_plan.h"
@@ -103,11 +104,13 @@ public:
 
 private:
     SeriesReports WorkerReports();
-    void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS);
+    void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS, const RunPlan& plan);
     void OnAverage(const MeasuredAverage& average);
+    // The step's run stored an average in doc, its document.
+    void OnAverageStored(CWQDDoc& doc);
     // Writes the current step's document into the folder; false when that failed.
     bool WriteStepDocument();
-    void OnStepEnded(std::size_t index);
+    void OnStepEnded(std::size_t index, int result);
     // With a fit of the steps together: fits the documents of the rows so
     // far again, now that there is one more.
     void FitRowsAgain();
@@ -124,12 +127,10 @@ private:
     // The step being measured.
     std::size_t m_current = 0;
     CWQDDoc* m_doc = nullptr;
-    int m_averagesStored = 0;
     SummaryRow m_currentRow;
-    // The current step's run plan, by which its averages are written into
-    // its document, and the details the step leaves there.
-    RunPlan m_stepPlan;
-    RunDetailsRecorder m_runDetails;
+    // The run into the current step's document, with the step's plan; one
+    // for each step.
+    std::unique_ptr<DocumentRun> m_step;
     // The instrument the series measures on, chosen when it starts.
     DeviceChoice m_device;
     bool m_writeFailed = false;

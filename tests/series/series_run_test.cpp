@@ -113,9 +113,8 @@ TEST_F(SeriesTest, StepsFittedTogetherShareTheirTimeConstant) {
 TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger) {
     std::map<std::size_t, std::uint64_t> starts;
     SeriesReports observer;
-    observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double) {
-        starts[index] = startMs;
-    };
+    observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double,
+                                     const RunPlan&) { starts[index] = startMs; };
     std::map<std::size_t, std::uint64_t> ends;
     observer.stepEnded = [&ends](std::size_t index, int) { ends[index] = AfxClock().NowMs(); };
     run.SetWorkerObserver(observer);
@@ -167,7 +166,7 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     const StopPhase& c = GetParam();
     std::uint64_t pressedMs = 0;
     SeriesReports observer;
-    observer.stepStarted = [&](std::size_t index, std::uint64_t startMs, double) {
+    observer.stepStarted = [&](std::size_t index, std::uint64_t startMs, double, const RunPlan&) {
         if (index == 2 && !c.fromEndOfStep2) {
             pressedMs = startMs + c.afterMs;
             StopAt(pressedMs);
