@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "acquisition/measurement_run.h"
 #include "app/browser/measurement_browser.h"
 #include "app/childfrm.h"
 #include "app/command_actions.h"
@@ -235,12 +236,12 @@ CChildFrame* CMainFrame::RunningChild() const {
 }
 
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
-    if (RouteSeriesStop(id, pCmdUI)) {
-        return true;
-    }
     CChildFrame* child = ActiveChild();
-    if (CChildFrame* running = RunningChild(); running && id == ID_MEASUREMENT_STOP) {
-        child = running;
+    if (id == ID_MEASUREMENT_STOP) {
+        child = RunningChild();
+        if (!child && RunInProgress()) {
+            return RouteStopToTheRunInProgress(pCmdUI);
+        }
     }
     if (child && child->RouteCommand(id, pCmdUI)) {
         return true;
@@ -523,14 +524,12 @@ void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(ActiveChild() != nullptr);
 }
 
-bool CMainFrame::RouteSeriesStop(UINT id, CCmdUI* pCmdUI) {
-    if (id != ID_MEASUREMENT_STOP || !m_series || !m_series->IsRunning()) {
-        return false;
-    }
+bool CMainFrame::RouteStopToTheRunInProgress(CCmdUI* pCmdUI) {
+    CMeasurementRun* run = RunInProgress();
     if (pCmdUI) {
-        pCmdUI->Enable(true);
+        pCmdUI->Enable(run->State() == RunState::Running);
     } else {
-        m_series->StopSeries();
+        run->RequestStop();
     }
     return true;
 }
