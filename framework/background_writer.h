@@ -1,8 +1,9 @@
 #pragma once
-// Writes and removes files of a private folder on a thread of its own, in the
-// order they were asked for, so that the thread that asks (the user-interface
-// thread) never waits for the disk. Each write puts the whole content in
-// place at once (PrivateFolder). A failure goes to the log and to the
+// Writes and removes files on a thread of its own, in the order they were
+// asked for, so that the thread that asks (the user-interface thread) never
+// waits for the disk: files of a private folder (PrivateFolder), and the
+// user's files by their path (ReplaceFileAtomically). Each write puts the
+// whole content in place at once. A failure goes to the log and to the
 // failure handler.
 
 #include <condition_variable>
@@ -34,19 +35,30 @@ public:
                std::string content, bool isNew);
     // Removes the file once what was asked for before is done.
     void Remove(std::shared_ptr<const PrivateFolder> folder, const std::string& name);
+    // Replaces the user's file at path with content as ReplaceFileAtomically
+    // does (a symbolic link is followed, the file keeps its permissions), and
+    // then calls done, on the writer's thread, with "" or the message of the
+    // failure. A replacement of the same file still waiting takes this
+    // content instead, and both done are told how it went.
+    void Replace(const std::string& path, std::string content,
+                 std::function<void(const std::string& error)> done);
     // Waits until everything asked for so far is done.
     void Flush();
 
 private:
     struct Task {
-        std::shared_ptr<const PrivateFolder> folder;
+        std::shared_ptr<const PrivateFolder> folder;  // none: name is the user's path
         std::string name;
         std::optional<std::string> content;  // none: remove the file
         bool isNew = false;
+        std::function<void(const std::string& error)> done;
     };
 
+    // Queues a write of content, or gives it to the same write still waiting.
+    void Queue(Task task);
     void Run(std::stop_token stop);
-    void Carry(const Task& task) const;
+    // The message of the failure; "" when the task was carried out.
+    std::string Carry(const Task& task) const;
 
     std::function<void(const std::string&)> m_onFailure;
     std::mutex m_mutex;

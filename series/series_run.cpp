@@ -4,6 +4,7 @@
 #include "framework/atomic_file.h"
 #include "framework/clock.h"
 #include "framework/host.h"
+#include "record/document_io.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
 #include "series/step_run_plan.h"
@@ -44,11 +45,18 @@ std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned sec
 
 CSeriesRun::CSeriesRun(ISeriesSite& site) : m_site(site) {}
 
-CSeriesRun::~CSeriesRun() = default;
+CSeriesRun::~CSeriesRun() {
+    // A summary that waited for its fit is written as the rows stand, so that
+    // the folder knows every step measured; the writer finishes before it goes.
+    if (m_summaryOwed) {
+        m_writer->Replace(PathInFolder(m_folder, kSummaryFileName), SummaryText(m_series, m_rows),
+                          {});
+    }
+}
 
 std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries& series,
                               const std::string& folder, const FolderSurvey& survey) {
-    if (m_run.IsActive() || AnyRunInProgress()) {
+    if (m_active || AnyRunInProgress()) {
         return "A measurement is in progress.";
     }
     if (survey.firstIncomplete >= series.steps.size()) {
@@ -61,10 +69,13 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
         }
     }
     m_series = series;
+    m_seriesForFits = std::make_shared<const ResolvedSeries>(series);
     m_folder = folder;
     m_rows.clear();
+    m_rowDocs.clear();
     m_doc = nullptr;
     m_writeFailed = false;
+    m_runResult.reset();
     if (!survey.holdsSeries) {
         const std::string error = ReplaceFileAtomically(PathInFolder(folder, kSeriesRecordName),
                                                         SeriesRecordText(planAsRun, series));
@@ -84,12 +95,31 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
             row.startUtc = known->second.startUtc;
             row.note = known->second.note;
         }
-        if (auto doc = ReadStepDocument(PathInFolder(folder, step.FileName(series.name)))) {
+        std::shared_ptr<const CWQDDoc> doc =
+            ReadStepDocument(PathInFolder(folder, step.FileName(series.name)));
+        if (doc) {
             row.readings = ReadStepResults(*doc, series);
         }
         m_rows.push_back(std::move(row));
+        m_rowDocs.push_back(std::move(doc));
     }
-    FitRowsAgain();
+    if (!m_writer) {
+        m_writer = std::make_unique<BackgroundFileWriter>();
+        m_fit = std::make_unique<TogetherFit>(
+            [this, alive = std::weak_ptr<int>(m_alive)](std::uint64_t number,
+                                                        std::vector<SummaryRow> fitted) {
+                // On the fit's thread: the post reads this object only once
+                // it is sure it is there.
+                AfxHost().PostToUserInterface(
+                    [this, alive, number, fitted = std::move(fitted)]() mutable {
+                        if (alive.lock()) {
+                            OnRowsFitted(number, std::move(fitted));
+                        }
+                    });
+            });
+    }
+    m_active = true;
+    FitRowsAgain(false);
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
     m_current = survey.firstIncomplete;
@@ -178,17 +208,24 @@ void CSeriesRun::OnAverage(const MeasuredAverage& average) {
 
 void CSeriesRun::OnAverageStored(CWQDDoc& doc) {
     doc.m_details.SetSeries(m_series.name, static_cast<int>(m_current) + 1);
-    if (WriteStepDocument()) {
+    std::string bytes;
+    if (WriteStepDocument(bytes)) {
         m_site.StepDocumentChanged(doc);
     }
 }
 
-bool CSeriesRun::WriteStepDocument() {
-    std::string bytes;
-    const SeriesStep& step = m_series.steps[m_current];
-    if (!m_doc->StoreToMemory(bytes) || !WriteFile(step.FileName(m_series.name), bytes)) {
+bool CSeriesRun::WriteStepDocument(std::string& bytes) {
+    if (!m_doc->StoreToMemory(bytes)) {
         return false;
     }
+    // The document is as its file will be; should the write fail, it is
+    // modified again while the series still writes it.
+    WriteFile(m_series.steps[m_current].FileName(m_series.name), bytes,
+              [this, doc = m_doc](bool written) {
+                  if (!written && m_doc == doc) {
+                      doc->SetModifiedFlag(true);
+                  }
+              });
     m_doc->SetModifiedFlag(false);
     return true;
 }
@@ -200,14 +237,22 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result) {
         // ended early by a failure the series reports itself.
         m_step->End(result);
     }
-    if (m_doc && m_step && m_step->AveragesStored() > 0) {
-        WriteStepDocument();
+    const bool together = m_series.fit && m_series.fit->together;
+    std::shared_ptr<CWQDDoc> measured;
+    std::string bytes;
+    if (m_doc && m_step && m_step->AveragesStored() > 0 && WriteStepDocument(bytes)) {
         m_currentRow.readings = ReadStepResults(*m_doc, m_series);
+        if (together) {
+            // A copy of the document as measured, for the fits that follow.
+            measured = std::make_shared<CWQDDoc>();
+            LoadDocumentBytes(bytes, m_doc->GetPathName(), *measured);
+        }
     } else if (auto before =
                    ReadStepDocument(PathInFolder(m_folder, step.FileName(m_series.name)))) {
         // Stopped before its first average: the document of an earlier
         // attempt stays, and so does its line.
         m_currentRow.readings = ReadStepResults(*before, m_series);
+        measured = std::move(before);
     } else {
         m_currentRow.readings.averagesDone = -1;
     }
@@ -219,28 +264,59 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result) {
         return;
     }
     m_rows.push_back(m_currentRow);
-    FitRowsAgain();
-    if (WriteFile(kSummaryFileName, SummaryText(m_series, m_rows))) {
-        m_site.SummaryChanged(m_rows);
+    m_rowDocs.push_back(std::move(measured));
+    if (together) {
+        FitRowsAgain(true);
+    } else {
+        WriteSummary();
     }
 }
 
-void CSeriesRun::FitRowsAgain() {
-    if (!m_series.fit || !m_series.fit->together) {
+void CSeriesRun::FitRowsAgain(bool writeSummary) {
+    if (!m_series.fit || !m_series.fit->together || m_rows.empty()) {
         return;
     }
-    std::vector<std::unique_ptr<CWQDDoc>> docs;
-    for (const SummaryRow& row : m_rows) {
-        docs.push_back(ReadStepDocument(
-            PathInFolder(m_folder, m_series.steps[row.index].FileName(m_series.name))));
+    m_fitAsked = m_fit->Fit(m_seriesForFits, m_rowDocs, m_rows);
+    m_summaryOwed = writeSummary;
+}
+
+void CSeriesRun::OnRowsFitted(std::uint64_t number, std::vector<SummaryRow> fitted) {
+    m_fitDone = number;
+    // Rows are only ever added: the fitted ones are the first of them.
+    for (std::size_t i = 0; i < fitted.size() && i < m_rows.size(); ++i) {
+        m_rows[i].readings.fit = std::move(fitted[i].readings.fit);
     }
-    FitRowsTogether(m_series, docs, m_rows);
+    if (number == m_fitAsked) {
+        if (std::exchange(m_summaryOwed, false)) {
+            WriteSummary();
+        } else {
+            m_site.SummaryChanged(m_rows);
+        }
+    }
+    EndWhenDone();
+}
+
+void CSeriesRun::WriteSummary() {
+    WriteFile(kSummaryFileName, SummaryText(m_series, m_rows), [this](bool written) {
+        if (written) {
+            m_site.SummaryChanged(m_rows);
+        }
+    });
 }
 
 void CSeriesRun::Finish(std::optional<int> result) {
+    m_runResult = result;
+    EndWhenDone();
+}
+
+void CSeriesRun::EndWhenDone() {
+    if (!m_active || !m_runResult || m_writesInFlight > 0 || m_fitDone != m_fitAsked) {
+        return;
+    }
+    m_active = false;
     m_site.SeriesProgress("", static_cast<int>(m_rows.size()),
                           static_cast<int>(m_series.steps.size()));
-    m_site.SeriesEnded(Outcome(result));
+    m_site.SeriesEnded(Outcome(*m_runResult));
 }
 
 SeriesOutcome CSeriesRun::Outcome(std::optional<int> result) const {
@@ -279,7 +355,7 @@ void CSeriesRun::RequestStop() {
 }
 
 void CSeriesRun::Wait() {
-    m_run.Wait();
+    AfxHost().ProcessUntil([this] { return !m_active; });
 }
 
 void CSeriesRun::Progress(const std::string& text) {
@@ -287,15 +363,30 @@ void CSeriesRun::Progress(const std::string& text) {
                           static_cast<int>(m_series.steps.size()));
 }
 
-bool CSeriesRun::WriteFile(const std::string& name, const std::string& content) {
-    const std::string error = ReplaceFileAtomically(PathInFolder(m_folder, name), content);
-    if (error.empty()) {
-        return true;
-    }
-    if (!m_writeFailed) {
-        m_writeFailed = true;
-        AfxMessageBox(error);
-        m_run.RequestStop();
-    }
-    return false;
+void CSeriesRun::WriteFile(const std::string& name, std::string content,
+                           std::function<void(bool)> written) {
+    ++m_writesInFlight;
+    m_writer->Replace(PathInFolder(m_folder, name), std::move(content),
+                      [this, written = std::move(written)](const std::string& error) {
+                          PostBack([this, error, written] {
+                              --m_writesInFlight;
+                              if (!error.empty() && !m_writeFailed) {
+                                  m_writeFailed = true;
+                                  AfxMessageBox(error);
+                                  m_run.RequestStop();
+                              }
+                              if (written) {
+                                  written(error.empty());
+                              }
+                              EndWhenDone();
+                          });
+                      });
+}
+
+void CSeriesRun::PostBack(std::function<void()> task) {
+    AfxHost().PostToUserInterface([alive = std::weak_ptr<int>(m_alive), task = std::move(task)] {
+        if (alive.lock()) {
+            task();
+        }
+    });
 }

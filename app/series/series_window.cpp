@@ -278,9 +278,11 @@ void SeriesWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The window closes once the series has ended, which a stop brings within moments.
+    // The window closes once the series has ended: a stop brings that within
+    // moments, and a series that no longer measures only finishes its files.
     event->ignore();
-    if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (!m_run.IsMeasuring() ||
+        AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_bCloseWhenEnded = true;
         m_run.RequestStop();
     }
