@@ -75,14 +75,13 @@ int MeasureAverageInStep(CUsbPort& port, RunPlan& plan, const RunReports& report
     return MeasureAverage(port, plan, reports, average);
 }
 
-// The pause before the next average, reported once a second; false when stopped.
-bool Pause(double pauseMs, int averagesDone, const std::stop_token& stop,
-           const RunReports& reports) {
-    const std::uint64_t end = AfxClock().NowMs() + static_cast<std::uint64_t>(pauseMs);
-    for (std::uint64_t now = AfxClock().NowMs(); now < end; now = AfxClock().NowMs()) {
-        const std::uint64_t left = end - now;
-        reports.waiting(averagesDone,
-                        static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
+}  // namespace
+
+bool SleepUntil(std::uint64_t targetMs, const std::stop_token& stop,
+                const std::function<void(unsigned secondsLeft)>& eachSecond) {
+    for (std::uint64_t now = AfxClock().NowMs(); now < targetMs; now = AfxClock().NowMs()) {
+        const std::uint64_t left = targetMs - now;
+        eachSecond(static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
         const std::uint64_t slice = left % kMsPerSecond == 0 ? kMsPerSecond : left % kMsPerSecond;
         if (!AfxClock().SleepUnlessStopped(static_cast<unsigned>(slice), stop)) {
             return false;
@@ -90,8 +89,6 @@ bool Pause(double pauseMs, int averagesDone, const std::stop_token& stop,
     }
     return !stop.stop_requested();
 }
-
-}  // namespace
 
 void WriteTimeAxis(const SequencePlan& plan, double* time) {
     const std::size_t count = std::min(plan.timeAxis.size(), static_cast<std::size_t>(kMaxPoints));
@@ -137,7 +134,10 @@ int AcquireAverages(CUsbPort& port, RunPlan plan, const std::stop_token& stop,
     }
     double pauseMs = 0.0;
     for (int k = 0; k < plan.averages; ++k) {
-        if (pauseMs > 0 && !Pause(pauseMs, k, stop, reports)) {
+        // The pause before the next average, reported once a second.
+        if (pauseMs > 0 &&
+            !SleepUntil(AfxClock().NowMs() + static_cast<std::uint64_t>(pauseMs), stop,
+                        [&reports, k](unsigned secondsLeft) { reports.waiting(k, secondsLeft); })) {
             return kSequenceStopped;
         }
         reports.measuring(k);

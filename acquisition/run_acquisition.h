@@ -76,5 +76,12 @@ SequenceOutcome MeasureSequence(CUsbPort& port, const SequenceSettings& settings
 // then discards what the instrument sent meanwhile. False when stopped.
 bool WaitForInstrument(CUsbPort& port, const std::stop_token& stop);
 
+// Sleeps on AfxClock() until targetMs (the pause between averages, the
+// darkness before a series' step) in slices of a second at most, each ended
+// at once by a stop; before each slice eachSecond hears the seconds left.
+// False when stopped.
+bool SleepUntil(std::uint64_t targetMs, const std::stop_token& stop,
+                const std::function<void(unsigned secondsLeft)>& eachSecond);
+
 // The time axis a sequence gives its points (at most kMaxPoints).
 void WriteTimeAxis(const SequencePlan& plan, double* time);

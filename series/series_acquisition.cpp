@@ -16,21 +16,6 @@ std::uint64_t Milliseconds(double seconds) {
     return static_cast<std::uint64_t>(std::llround(seconds * kMsPerSecond));
 }
 
-// Sleeps until targetMs, reporting the seconds left once a second; false
-// when stopped.
-bool SleepUntil(std::uint64_t targetMs, std::size_t index, const std::stop_token& stop,
-                const SeriesReports& reports) {
-    for (std::uint64_t now = AfxClock().NowMs(); now < targetMs; now = AfxClock().NowMs()) {
-        const std::uint64_t left = targetMs - now;
-        reports.waiting(index, static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
-        const std::uint64_t slice = left % kMsPerSecond == 0 ? kMsPerSecond : left % kMsPerSecond;
-        if (!AfxClock().SleepUnlessStopped(static_cast<unsigned>(slice), stop)) {
-            return false;
-        }
-    }
-    return !stop.stop_requested();
-}
-
 }  // namespace
 
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
@@ -60,7 +45,9 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
                        : now + Milliseconds(step.waitS);
         const double lateS =
             onSchedule && now > target ? static_cast<double>(now - target) / kMsPerSecond : 0.0;
-        if (!SleepUntil(target, index, stop, reports)) {
+        if (!SleepUntil(target, stop, [&reports, index](unsigned secondsLeft) {
+                reports.waiting(index, secondsLeft);
+            })) {
             return kSequenceStopped;
         }
         const std::uint64_t startMs = AfxClock().NowMs();

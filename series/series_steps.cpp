@@ -150,14 +150,6 @@ std::string SeriesStep::FileName(const std::string& seriesName) const {
     return seriesName + "-" + digits + ".wqd";
 }
 
-int ResolvedSeries::TotalAverages() const {
-    int total = 0;
-    for (const SeriesStep& step : steps) {
-        total += step.settings.m_nAverages;
-    }
-    return total;
-}
-
 std::vector<std::string> ResolvedSeries::VariedFields() const {
     std::vector<std::string> fields;
     for (const SeriesStep& step : steps) {
