@@ -16,6 +16,7 @@
 
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
+#include "tests/support/case_name.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
@@ -33,9 +34,13 @@ int AveragesDoneIn(const std::string& path) {
 }
 
 struct Interruption {
+    const char* name;
     int signal;
     bool exits;  // the program ends by itself, with 128 + signal
 };
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InterruptTest : public ::testing::TestWithParam<Interruption> {
 protected:
@@ -88,12 +93,9 @@ TEST_P(InterruptTest, LeavesTheCompletedAveragesInTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         ::testing::Values(Interruption{SIGKILL, false}, Interruption{SIGINT, true},
-                                           Interruption{SIGTERM, true}),
-                         [](const auto& test) {
-                             return std::string(test.param.signal == SIGKILL  ? "Kill"
-                                                : test.param.signal == SIGINT ? "Interrupt"
-                                                                              : "Terminate");
-                         });
+                         ::testing::Values(Interruption{"Kill", SIGKILL, false},
+                                           Interruption{"Interrupt", SIGINT, true},
+                                           Interruption{"Terminate", SIGTERM, true}),
+                         CaseName());
 
 }  // namespace
