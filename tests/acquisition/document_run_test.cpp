@@ -21,16 +21,13 @@
 #include "framework/headless/headless_host.h"
 #include "record/wqddoc.h"
 #include "tests/support/case_name.h"
+#include "tests/support/stop_phase.h"
 
 namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// A sequence of a new document's settings (10 pulses): 571 answers.
-constexpr int kAnswersPerSequence = 571;
-constexpr std::uint64_t kStopWithinMs = 100;
 
 class DocumentRunTest : public ::testing::Test {
 protected:
@@ -160,19 +157,6 @@ TEST_F(DocumentRunTest, WarnsOfAConversionAfterTheIntegrationResetAndGoesOn) {
     EXPECT_THAT(MessageTexts(),
                 ElementsAre("WARNING: A/D conversion will occur after integration reset."));
     EXPECT_EQ(doc.m_nAveragesDone, 1);
-}
-
-struct StopPhase {
-    const char* name;
-    SimConfig config;
-    int pulses;
-    int separationMax;  // µs
-    int repetition;     // s
-    std::uint64_t stopAtMs;
-    int averagesKept;
-};
-void PrintTo(const StopPhase& c, std::ostream* os) {
-    *os << c.name;
 }
 
 class DocumentRunStopTest : public DocumentRunTest,
