@@ -1,0 +1,378 @@
+// wqd.fit: the exponential fit of a document's running average, of each of
+// its averages, or of several documents together, as `wqdtool fit` makes
+// them; the results as Python values and as the JSON report wqdtool prints.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include "python/json_value.h"
+
+#include <cmath>
+#include <optional>
+
+#include "analysis/fit_document.h"
+#include "analysis/fit_report.h"
+#include "python/bindings.h"
+#include "python/document_object.h"
+
+namespace py = pybind11;
+
+namespace wqdpython {
+
+namespace {
+
+// A number the data determine, or None.
+py::object Finite(double value) {
+    return std::isfinite(value) ? py::object(py::float_(value)) : py::none();
+}
+
+py::tuple Param(const FitValue& value) {
+    return py::make_tuple(value.value, value.fixed ? py::none() : Finite(value.standardError));
+}
+
+// The parameters of one curve's fit in their order, each name followed by
+// suffix; shared ones (named in shared) are left to the caller.
+void AddParams(py::dict& params, const ExpFit& fit, const std::string& suffix,
+               const std::vector<std::string>& shared = {}) {
+    const auto isShared = [&shared](const std::string& name) {
+        return std::find(shared.begin(), shared.end(), name) != shared.end();
+    };
+    params[py::str(std::string(kOffsetName) + suffix)] = Param(fit.offset);
+    for (std::size_t i = 0; i < fit.components.size(); ++i) {
+        params[py::str(AmplitudeName(static_cast<int>(i)) + suffix)] =
+            Param(fit.components[i].amplitude);
+    }
+    for (std::size_t i = 0; i < fit.components.size(); ++i) {
+        const std::string tau = TauName(static_cast<int>(i));
+        if (!isShared(tau)) {
+            params[py::str(tau + suffix)] = Param(fit.components[i].tau);
+        }
+    }
+    if (fit.model == FitModel::Stretched && !isShared(std::string(kBetaName))) {
+        params[py::str(std::string(kBetaName) + suffix)] = Param(fit.beta);
+    }
+}
+
+py::array CovarianceMatrix(const FitCovariance& covariance) {
+    const auto n = static_cast<py::ssize_t>(covariance.names.size());
+    py::array_t<double> matrix({n, n});
+    std::copy(covariance.values.begin(), covariance.values.end(), matrix.mutable_data());
+    return matrix;
+}
+
+struct FitResult {
+    ExpFit fit;
+};
+
+struct GlobalFitResult {
+    GlobalFit fit;
+    std::vector<std::string> names;
+};
+
+py::dict Params(const FitResult& result) {
+    py::dict params;
+    AddParams(params, result.fit, "");
+    return params;
+}
+
+// The shared parameters once, then each document's own, named as the
+// covariance names them: "tau1", "c[1]", "A1[1]", ..., "c[2]", ...
+py::dict GlobalParams(const GlobalFitResult& result) {
+    py::dict params;
+    if (result.fit.curves.empty()) {
+        return params;
+    }
+    const ExpFit& first = result.fit.curves.front();
+    for (std::size_t i = 0; i < first.components.size(); ++i) {
+        const std::string tau = TauName(static_cast<int>(i));
+        if (std::find(result.fit.shared.begin(), result.fit.shared.end(), tau) !=
+            result.fit.shared.end()) {
+            params[py::str(tau)] = Param(first.components[i].tau);
+        }
+    }
+    const std::string beta(kBetaName);
+    if (std::find(result.fit.shared.begin(), result.fit.shared.end(), beta) !=
+        result.fit.shared.end()) {
+        params[py::str(beta)] = Param(first.beta);
+    }
+    for (std::size_t d = 0; d < result.fit.curves.size(); ++d) {
+        AddParams(params, result.fit.curves[d], "[" + std::to_string(d + 1) + "]",
+                  result.fit.shared);
+    }
+    return params;
+}
+
+py::array Curve(const FitResult& result, const py::array_t<double, py::array::forcecast>& t) {
+    py::array_t<double> values(t.request().shape);
+    const double* in = t.data();
+    double* out = values.mutable_data();
+    for (py::ssize_t i = 0; i < t.size(); ++i) {
+        out[i] = result.fit.Evaluate(in[i]);
+    }
+    return values;
+}
+
+std::string Repr(const FitResult& result) {
+    return "<wqd.FitResult " + FitModelName(result.fit.model) + ", " +
+           std::to_string(result.fit.components.size()) + " component(s), " +
+           std::to_string(result.fit.points) + " points>";
+}
+
+FitWeighting WeightingOf(const std::string& word, bool each) {
+    if (word == "auto") {
+        return FitWeighting::Automatic;
+    }
+    if (word == "none") {
+        return FitWeighting::None;
+    }
+    if (word != "sem") {
+        throw py::value_error("weights takes 'auto', 'none' or 'sem': '" + word + "'");
+    }
+    if (each) {
+        throw py::value_error(
+            "each average is fitted unweighted: weights='sem' does not go with each=True");
+    }
+    return FitWeighting::StandardError;
+}
+
+std::optional<double> TimeOf(const char* name, const std::optional<double>& time) {
+    if (time && !std::isfinite(*time)) {
+        throw py::value_error(std::string(name) + " takes a time in microseconds");
+    }
+    return time;
+}
+
+FitRequest RequestOf(int components, const std::string& model,
+                     const std::map<std::string, double>& fix,
+                     const std::map<std::string, std::pair<double, double>>& bounds,
+                     const std::string& weights, bool each, const std::optional<double>& from,
+                     const std::optional<double>& to) {
+    FitRequest request;
+    request.components = components;
+    const std::optional<FitModel> parsed = ParseFitModel(model);
+    if (!parsed) {
+        throw py::value_error("model takes 'exponentials' or 'stretched': '" + model + "'");
+    }
+    request.model = *parsed;
+    if (const std::string error = CheckComponentCount(request.model, components); !error.empty()) {
+        throw py::value_error(error);
+    }
+    request.constraints.fixed = fix;
+    for (const auto& [name, range] : bounds) {
+        request.constraints.bounds[name] = {range.first, range.second};
+    }
+    if (const std::string error = CheckConstraints(request.model, components, request.constraints);
+        !error.empty()) {
+        throw py::value_error(error);
+    }
+    request.weighting = WeightingOf(weights, each);
+    request.window = {TimeOf("t_from", from), TimeOf("t_to", to)};
+    return request;
+}
+
+py::object FitOne(const DocumentObject& document, const FitRequest& request, bool each) {
+    if (each) {
+        EachAverageFits fits;
+        {
+            py::gil_scoped_release released;
+            fits = FitEachAverage(*document.doc, request);
+        }
+        if (!fits.Ok()) {
+            throw FitRefused(fits.error);
+        }
+        const py::object refused = py::module_::import("wqd._core").attr("FitRefused");
+        py::list results;
+        for (ExpFitOutcome& outcome : fits.averages) {
+            results.append(outcome.Ok() ? py::cast(FitResult{std::move(outcome.fit)})
+                                        : refused(outcome.error));
+        }
+        return results;
+    }
+    ExpFitOutcome outcome;
+    {
+        py::gil_scoped_release released;
+        outcome = FitDocument(*document.doc, request);
+    }
+    if (!outcome.Ok()) {
+        throw FitRefused(outcome.error);
+    }
+    return py::cast(FitResult{std::move(outcome.fit)});
+}
+
+py::object FitTogether(const std::vector<const DocumentObject*>& documents,
+                       const FitRequest& request, const std::vector<std::string>& shared) {
+    std::vector<const CWQDDoc*> docs;
+    std::vector<std::string> names;
+    for (const DocumentObject* document : documents) {
+        docs.push_back(document->doc.get());
+        names.push_back(document->path);
+    }
+    GlobalFitOutcome outcome;
+    {
+        py::gil_scoped_release released;
+        outcome = FitDocuments(docs, names, request, shared);
+    }
+    if (!outcome.Ok()) {
+        throw FitRefused(outcome.error);
+    }
+    return py::cast(GlobalFitResult{std::move(outcome.fit), std::move(names)});
+}
+
+py::object Fit(const py::object& documents, int components, const std::string& model,
+               const std::map<std::string, double>& fix,
+               const std::map<std::string, std::pair<double, double>>& bounds,
+               const std::string& weights, bool each, const std::optional<double>& from,
+               const std::optional<double>& to,
+               const std::optional<std::vector<std::string>>& share) {
+    const FitRequest request = RequestOf(components, model, fix, bounds, weights, each, from, to);
+    if (py::isinstance<DocumentObject>(documents)) {
+        if (share) {
+            throw py::value_error("share= is for several documents fitted together");
+        }
+        return FitOne(documents.cast<const DocumentObject&>(), request, each);
+    }
+    if (each) {
+        throw py::value_error("each=True fits the averages of one document");
+    }
+    std::vector<const DocumentObject*> together;
+    for (const py::handle item : documents) {
+        together.push_back(&item.cast<const DocumentObject&>());
+    }
+    return FitTogether(together, request, share.value_or(std::vector<std::string>{"tau", "beta"}));
+}
+
+}  // namespace
+
+void BindFit(py::module_& module) {
+    py::class_<FitResult>(module, "FitResult", R"(The fit of one curve.
+
+Times are in µs, amplitudes and the offset c in the units of the data. The
+amplitudes are the heights of the components at amplitude_time_us, the first
+time fitted.)")
+        .def_property_readonly("params", &Params,
+                               "name -> (value, standard error), in the order c, A1 ... Ak, "
+                               "tau1 ... tauk, beta; the standard error is None for a held "
+                               "parameter or one the data cannot determine.")
+        .def_property_readonly(
+            "covariance",
+            [](const FitResult& result) { return CovarianceMatrix(result.fit.covariance); },
+            "The covariance of the free parameters (numpy), in the order of covariance_names; "
+            "NaN where a parameter cannot be determined.")
+        .def_property_readonly(
+            "covariance_names", [](const FitResult& result) { return result.fit.covariance.names; })
+        .def_property_readonly(
+            "rms", [](const FitResult& result) { return result.fit.residualRms; },
+            "The residual RMS, unweighted.")
+        .def_property_readonly(
+            "r2", [](const FitResult& result) { return result.fit.rSquared; }, "R squared.")
+        .def_property_readonly(
+            "chi2_dof", [](const FitResult& result) { return Finite(result.fit.chiSquaredPerDof); },
+            "χ² per degree of freedom of a weighted fit; None unweighted.")
+        .def_property_readonly(
+            "aic", [](const FitResult& result) { return result.fit.aic; },
+            "The Akaike information criterion: the lower, the better, for fits of the same data.")
+        .def_property_readonly("points", [](const FitResult& result) { return result.fit.points; })
+        .def_property_readonly("model",
+                               [](const FitResult& result) { return FitModelName(result.fit.model); })
+        .def_property_readonly("weighted", [](const FitResult& result) { return result.fit.weighted; })
+        .def_property_readonly(
+            "window_us",
+            [](const FitResult& result) {
+                return py::make_tuple(result.fit.fromTime, result.fit.toTime);
+            },
+            "The first and the last time fitted, µs.")
+        .def_property_readonly(
+            "amplitude_time_us", [](const FitResult& result) { return result.fit.amplitudeTime; })
+        .def_property_readonly(
+            "report", [](const FitResult& result) { return PythonValue(FitToJson(result.fit)); },
+            "The results as `wqdtool fit --json` prints them.")
+        .def("curve", &Curve, py::arg("t"), "The fitted curve at the times t (µs), as numpy.")
+        .def("__repr__", &Repr);
+
+    py::class_<GlobalFitResult>(module, "GlobalFitResult",
+                                R"(The fit of several documents together: shared time constants
+(and β), each document with its own amplitudes and offset.)")
+        .def_property_readonly("params", &GlobalParams,
+                               "name -> (value, standard error): the shared parameters ('tau1'), "
+                               "then each document's own with its number from 1 ('c[1]', "
+                               "'A1[1]', ...), as covariance_names names them.")
+        .def_property_readonly(
+            "documents",
+            [](const GlobalFitResult& result) {
+                py::list fits;
+                for (const ExpFit& fit : result.fit.curves) {
+                    fits.append(FitResult{fit});
+                }
+                return fits;
+            },
+            "Each document's curve of the fit, a wqd.FitResult each, in the order given.")
+        .def_property_readonly("covariance",
+                               [](const GlobalFitResult& result) {
+                                   return CovarianceMatrix(result.fit.covariance);
+                               })
+        .def_property_readonly(
+            "covariance_names",
+            [](const GlobalFitResult& result) { return result.fit.covariance.names; })
+        .def_property_readonly(
+            "rms",
+            [](const GlobalFitResult& result) {
+                std::vector<double> values;
+                for (const ExpFit& fit : result.fit.curves) {
+                    values.push_back(fit.residualRms);
+                }
+                return values;
+            },
+            "Each document's residual RMS.")
+        .def_property_readonly(
+            "r2",
+            [](const GlobalFitResult& result) {
+                std::vector<double> values;
+                for (const ExpFit& fit : result.fit.curves) {
+                    values.push_back(fit.rSquared);
+                }
+                return values;
+            },
+            "Each document's R squared.")
+        .def_property_readonly(
+            "chi2_dof",
+            [](const GlobalFitResult& result) { return Finite(result.fit.chiSquaredPerDof); })
+        .def_property_readonly("aic", [](const GlobalFitResult& result) { return result.fit.aic; })
+        .def_property_readonly("points",
+                               [](const GlobalFitResult& result) { return result.fit.points; })
+        .def_property_readonly("shared",
+                               [](const GlobalFitResult& result) { return result.fit.shared; })
+        .def_property_readonly(
+            "report",
+            [](const GlobalFitResult& result) {
+                return PythonValue(GlobalFitToJson(result.fit, result.names));
+            },
+            "The results as `wqdtool fit --global --json` prints them.");
+
+    module.def("fit", &Fit, py::arg("documents"), py::arg("components") = 2,
+               py::arg("model") = "exponentials", py::arg("fix") = std::map<std::string, double>{},
+               py::arg("bounds") = std::map<std::string, std::pair<double, double>>{},
+               py::arg("weights") = "auto", py::arg("each") = false,
+               py::arg("t_from") = py::none(), py::arg("t_to") = py::none(),
+               py::arg("share") = py::none(),
+               R"(Fits exponentials to documents as `wqdtool fit` does.
+
+documents: a wqd.Document (its running average), or a list of them, fitted
+together with the τ (and β) named in share shared (default: every one) and
+each document's own amplitudes and offset.
+components: 1 to 3 exponentials; model: "exponentials" or "stretched" (one
+component, c + A·exp(-(t/τ)^β)).
+fix: {"c": 0, "tau1": 150, ...} holds parameters at values (τ in µs);
+bounds: {"tau2": (100, 10000)} keeps a τ or β between two values.
+weights: "auto" (by the standard error of the mean of the averages when a
+document holds at least 3), "none", or "sem" (always, at least 2).
+each=True fits each average of one document on its own, unweighted, and
+returns a list with a wqd.FitResult for each average, or the wqd.FitRefused
+(not raised) of one that has no fit.
+t_from, t_to: the times fitted, µs, both included (default: all points).
+
+Returns a wqd.FitResult, or a wqd.GlobalFitResult for several documents.
+Raises wqd.FitRefused with the program's reason when the data allow no fit,
+and ValueError for a request that makes no sense.)");
+}
+
+}  // namespace wqdpython
