@@ -65,8 +65,8 @@ DocumentObject Open(const std::string& path) {
 
 // rows × points of the record's memory at values, read-only, kept alive by
 // the document.
-py::array RecordArray(const py::object& owner, const double* values,
-                      std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides) {
+py::array RecordArray(const py::object& owner, const double* values, std::vector<py::ssize_t> shape,
+                      std::vector<py::ssize_t> strides) {
     py::array array(py::dtype::of<double>(), std::move(shape), std::move(strides), values, owner);
     array.attr("setflags")(py::arg("write") = false);
     return array;

@@ -258,8 +258,8 @@ time fitted.)")
             [](const FitResult& result) { return CovarianceMatrix(result.fit.covariance); },
             "The covariance of the free parameters (numpy), in the order of covariance_names; "
             "NaN where a parameter cannot be determined.")
-        .def_property_readonly(
-            "covariance_names", [](const FitResult& result) { return result.fit.covariance.names; })
+        .def_property_readonly("covariance_names",
+                               [](const FitResult& result) { return result.fit.covariance.names; })
         .def_property_readonly(
             "rms", [](const FitResult& result) { return result.fit.residualRms; },
             "The residual RMS, unweighted.")
@@ -272,17 +272,18 @@ time fitted.)")
             "aic", [](const FitResult& result) { return result.fit.aic; },
             "The Akaike information criterion: the lower, the better, for fits of the same data.")
         .def_property_readonly("points", [](const FitResult& result) { return result.fit.points; })
-        .def_property_readonly("model",
-                               [](const FitResult& result) { return FitModelName(result.fit.model); })
-        .def_property_readonly("weighted", [](const FitResult& result) { return result.fit.weighted; })
+        .def_property_readonly(
+            "model", [](const FitResult& result) { return FitModelName(result.fit.model); })
+        .def_property_readonly("weighted",
+                               [](const FitResult& result) { return result.fit.weighted; })
         .def_property_readonly(
             "window_us",
             [](const FitResult& result) {
                 return py::make_tuple(result.fit.fromTime, result.fit.toTime);
             },
             "The first and the last time fitted, µs.")
-        .def_property_readonly(
-            "amplitude_time_us", [](const FitResult& result) { return result.fit.amplitudeTime; })
+        .def_property_readonly("amplitude_time_us",
+                               [](const FitResult& result) { return result.fit.amplitudeTime; })
         .def_property_readonly(
             "report", [](const FitResult& result) { return PythonValue(FitToJson(result.fit)); },
             "The results as `wqdtool fit --json` prints them.")
@@ -306,10 +307,9 @@ time fitted.)")
                 return fits;
             },
             "Each document's curve of the fit, a wqd.FitResult each, in the order given.")
-        .def_property_readonly("covariance",
-                               [](const GlobalFitResult& result) {
-                                   return CovarianceMatrix(result.fit.covariance);
-                               })
+        .def_property_readonly(
+            "covariance",
+            [](const GlobalFitResult& result) { return CovarianceMatrix(result.fit.covariance); })
         .def_property_readonly(
             "covariance_names",
             [](const GlobalFitResult& result) { return result.fit.covariance.names; })
@@ -351,9 +351,8 @@ time fitted.)")
     module.def("fit", &Fit, py::arg("documents"), py::arg("components") = 2,
                py::arg("model") = "exponentials", py::arg("fix") = std::map<std::string, double>{},
                py::arg("bounds") = std::map<std::string, std::pair<double, double>>{},
-               py::arg("weights") = "auto", py::arg("each") = false,
-               py::arg("t_from") = py::none(), py::arg("t_to") = py::none(),
-               py::arg("share") = py::none(),
+               py::arg("weights") = "auto", py::arg("each") = false, py::arg("t_from") = py::none(),
+               py::arg("t_to") = py::none(), py::arg("share") = py::none(),
                R"(Fits exponentials to documents as `wqdtool fit` does.
 
 documents: a wqd.Document (its running average), or a list of them, fitted

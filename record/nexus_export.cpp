@@ -54,9 +54,8 @@ void AddJsonObject(hdf5::Group& group, const Json& object) {
 void AddJsonList(hdf5::Group& group, const std::string& name, const Json& list) {
     if (std::all_of(list.begin(), list.end(), IsNumberOrNull)) {
         const bool integers =
-            !list.empty() && std::all_of(list.begin(), list.end(), [](const Json& v) {
-                return v.is_number_integer();
-            });
+            !list.empty() && std::all_of(list.begin(), list.end(),
+                                         [](const Json& v) { return v.is_number_integer(); });
         if (integers) {
             std::vector<std::int64_t> values;
             for (const Json& v : list) {
@@ -118,8 +117,9 @@ void AddData(hdf5::Group& entry, const CWQDDoc& doc) {
     const auto averages = static_cast<std::size_t>(std::clamp(doc.m_nAveragesDone, 0, kMaxCurves));
     hdf5::Group data = entry.AddGroup("data", "NXdata");
     data.Attribute("signal", "mean").Attribute("axes", "time");
-    data.AddDoubles("time", {doc.m_dTime, points}).Attribute("units", "us").Attribute("long_name",
-                                                                                     "time");
+    data.AddDoubles("time", {doc.m_dTime, points})
+        .Attribute("units", "us")
+        .Attribute("long_name", "time");
     data.AddDoubles("mean", {doc.m_dAverage, points})
         .Attribute("long_name", "running average of the averages");
     std::vector<double> rows;
@@ -138,7 +138,8 @@ void AddParameters(hdf5::Group& entry, const CWQDDoc& doc) {
                 const auto& value = doc.*field;
                 using Value = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<Value, bool>) {
-                    parameters.AddUint8(setting.name, value ? 1 : 0).Attribute("units", setting.unit);
+                    parameters.AddUint8(setting.name, value ? 1 : 0)
+                        .Attribute("units", setting.unit);
                 } else if constexpr (std::is_same_v<Value, double>) {
                     parameters.AddDouble(setting.name, value).Attribute("units", setting.unit);
                 } else {
@@ -251,6 +252,6 @@ std::string WriteNexusImage(const std::optional<std::string>& image, const std::
 }
 
 std::string WriteDocumentNexus(const CWQDDoc& doc, const std::string& path) {
-    return WriteNexusImage(
-        DocumentNexusImage(doc, std::filesystem::path(path).filename().string()), path);
+    return WriteNexusImage(DocumentNexusImage(doc, std::filesystem::path(path).filename().string()),
+                           path);
 }

@@ -13,8 +13,8 @@
 
 #include "framework/message_text.h"
 #include "record/document_io.h"
-#include "record/wqddoc.h"
 #include "record/nexus_export.h"
+#include "record/wqddoc.h"
 #include "series/series_folder.h"
 #include "series/series_record.h"
 #include "series/series_summary.h"
@@ -57,8 +57,8 @@ SummaryTable ReadSummaryTable(const std::string& text, const std::string& path) 
             std::set<std::string> seen;
             for (const std::string& column : table.columns) {
                 if (!seen.insert(NexusMemberName(column)).second) {
-                    table.error = FileNameInMessage(path) + ": the column \"" + column +
-                                  "\" comes twice.";
+                    table.error =
+                        FileNameInMessage(path) + ": the column \"" + column + "\" comes twice.";
                     return table;
                 }
             }
