@@ -102,7 +102,8 @@ py::dict GlobalParams(const GlobalFitResult& result) {
     return params;
 }
 
-py::array Curve(const FitResult& result, const py::array_t<double, py::array::forcecast>& t) {
+py::array Curve(const FitResult& result,
+                const py::array_t<double, py::array::c_style | py::array::forcecast>& t) {
     py::array_t<double> values(t.request().shape);
     const double* in = t.data();
     double* out = values.mutable_data();
@@ -244,7 +245,9 @@ py::object Fit(const py::object& documents, int components, const std::string& m
 }  // namespace
 
 void BindFit(py::module_& module) {
-    py::class_<FitResult>(module, "FitResult", R"(The fit of one curve.
+    py::class_<FitResult>(module, "FitResult",
+                          R"(The fit of one curve. A number that is not defined (not a finite
+number) is None, as `wqdtool fit --json` has it null.
 
 Times are in µs, amplitudes and the offset c in the units of the data. The
 amplitudes are the heights of the components at amplitude_time_us, the first
@@ -261,16 +264,17 @@ time fitted.)")
         .def_property_readonly("covariance_names",
                                [](const FitResult& result) { return result.fit.covariance.names; })
         .def_property_readonly(
-            "rms", [](const FitResult& result) { return result.fit.residualRms; },
+            "rms", [](const FitResult& result) { return Finite(result.fit.residualRms); },
             "The residual RMS, unweighted.")
         .def_property_readonly(
-            "r2", [](const FitResult& result) { return result.fit.rSquared; }, "R squared.")
+            "r2", [](const FitResult& result) { return Finite(result.fit.rSquared); }, "R squared.")
         .def_property_readonly(
             "chi2_dof", [](const FitResult& result) { return Finite(result.fit.chiSquaredPerDof); },
             "χ² per degree of freedom of a weighted fit; None unweighted.")
         .def_property_readonly(
-            "aic", [](const FitResult& result) { return result.fit.aic; },
-            "The Akaike information criterion: the lower, the better, for fits of the same data.")
+            "aic", [](const FitResult& result) { return Finite(result.fit.aic); },
+            "The Akaike information criterion: the lower, the better, for fits of the same data; "
+            "None for a document's curve of a fit of several (the whole has it).")
         .def_property_readonly("points", [](const FitResult& result) { return result.fit.points; })
         .def_property_readonly(
             "model", [](const FitResult& result) { return FitModelName(result.fit.model); })
