@@ -34,7 +34,7 @@ std::string Refusal(const std::string& path, const struct stat& st) {
 
 // The name of user uid, or its number.
 std::string UserName(uid_t uid) {
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     char buffer[1024];
     if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
@@ -48,10 +48,10 @@ std::string ShellWord(std::string path) {
     if (path.starts_with('-')) {
         path = "./" + path;
     }
-    const bool plain = !path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789_./-+,:@%") ==
-                                            std::string::npos;
+    const bool plain = !path.empty() && path.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_./-+,:@%") == std::string::npos;
     if (plain) {
         return path;
     }

@@ -57,8 +57,9 @@ RegularFileText ReadRegularFile(int dirFd, const std::string& name, std::size_t 
     if (RegularFileText refusal = Check(st, limit); refusal.error != 0) {
         return refusal;
     }
-    const int fd = ::openat(dirFd, name.c_str(),
-                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    const int fd =
+        ::openat(dirFd, name.c_str(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         return errno == ELOOP && !follow ? Refused(ELOOP, "it is a symbolic link")
                                          : SystemError(errno);

@@ -20,7 +20,7 @@ struct RegularFileText {
     // link", "it is not a regular file", "it is larger than 16 MiB", or the
     // system's words ("No such file or directory").
     std::string problem;
-    int error = 0;  // errno of the failure (ELOOP, EFBIG, or kNotRegularFile)
+    int error = 0;       // errno of the failure (ELOOP, EFBIG, or kNotRegularFile)
     unsigned owner = 0;  // the user id of the file's owner, when it was read
 };
 

@@ -92,8 +92,8 @@ std::unique_ptr<SeriesOutputFolder> SeriesOutputFolder::Open(const std::string& 
         // Who holds it, for the message of a series that finds it held.
         const std::string pid = std::to_string(::getpid()) + "\n";
         if (::ftruncate(held.Fd(), 0) != 0 || ::pwrite(held.Fd(), pid.data(), pid.size(), 0) < 0) {
-            LogNote("the lock of " + FileNameInMessage(path) +
-                    " does not name its process: " + FileErrorText("write", kSeriesLockName, errno));
+            LogNote("the lock of " + FileNameInMessage(path) + " does not name its process: " +
+                    FileErrorText("write", kSeriesLockName, errno));
         }
     }
     return std::unique_ptr<SeriesOutputFolder>(

@@ -46,7 +46,8 @@ std::string StepNumber(const SeriesStep& step) {
 // The note on something other than a regular file at a step's name.
 std::string NotADocumentNote(const std::string& name, const SeriesStep& step, mode_t mode) {
     const std::string what = EntryKindText(mode);
-    return name + " is " + what + ": " + StepNumber(step) + " is measured again, and its document " +
+    return name + " is " + what + ": " + StepNumber(step) +
+           " is measured again, and its document " +
            (S_ISLNK(mode) ? "replaces the link, not what it points to." : "replaces it.");
 }
 
@@ -164,7 +165,8 @@ FolderSurvey SurveyOpenFolder(const SeriesOutputFolder& opened, const ResolvedSe
         if (name == kSeriesRecordName) {
             hasRecord = true;
         } else if (name == kSummaryFileName) {
-            if (!S_ISREG(mode) || static_cast<std::size_t>(entry.st.st_size) > kMaxSeriesFileBytes) {
+            if (!S_ISREG(mode) ||
+                static_cast<std::size_t>(entry.st.st_size) > kMaxSeriesFileBytes) {
                 survey.notes.push_back(
                     std::string(kSummaryFileName) + " is " +
                     (S_ISREG(mode) ? "larger than " + SizeLimitText(kMaxSeriesFileBytes)
@@ -218,8 +220,8 @@ FolderSurvey SurveyOpenFolder(const SeriesOutputFolder& opened, const ResolvedSe
             const std::string name = step.FileName(series.name);
             if (!file.problem.empty() && !notRegular.count(name)) {
                 survey.notes.push_back(name + " does not count as the document of " +
-                                       StepNumber(step) + " (" + file.problem + "): " +
-                                       StepNumber(step) + " is measured again.");
+                                       StepNumber(step) + " (" + file.problem +
+                                       "): " + StepNumber(step) + " is measured again.");
             }
             break;
         }
