@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"LadderOfOne",
                 R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 10,
                     "to": 20, "count": 1}}]})",
-                "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number of at "
-                "least 2."},
+                "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number from 2 "
+                "to 10000."},
         BadPlan{"LadderValuesRepeat",
                 R"({"name": "a", "steps": [{}, {"ladder": {"field": "m_nActinicAmplitude",
                     "from": 10, "to": 12, "count": 5}}]})",
