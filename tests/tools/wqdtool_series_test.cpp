@@ -127,13 +127,18 @@ int AveragesDoneIn(const std::string& path) {
     return doc ? doc->m_nAveragesDone : -1;
 }
 
-// Waits (30 s at most) until the document at path holds an average, then
-// sends signal to the program and waits for it to end; its wait status.
-int SignalOnceMeasuring(pid_t pid, const std::string& path, int signal) {
+// Waits (30 s at most) until the document at path holds an average.
+void WaitForAnAverage(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (AveragesDoneIn(path) < 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Once the document at path holds an average, sends signal to the program
+// and waits for it to end; its wait status.
+int SignalOnceMeasuring(pid_t pid, const std::string& path, int signal) {
+    WaitForAnAverage(path);
     int status = 0;
     EXPECT_EQ(::kill(pid, signal), 0);
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
@@ -185,20 +190,24 @@ TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     EXPECT_EQ(restarted.Stop(), 0) << restarted.Errors();
 }
 
+// Starts a series of three steps of three averages a second apart into
+// dir/out on the simulated instrument; its process id.
+pid_t StartSeriesOfThreeSteps(const TempDir& dir) {
+    WriteText(dir / "light.wqdseries", R"({"name": "light",
+        "settings": {"m_nAverages": 3, "m_nRepetition": 1},
+        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+                              "count": 3}}]})");
+    return StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+}
+
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT in the second step stop the series as
-// Stop does: the
-// program says how far it got, exits with 128 + the signal, and keeps the
-// first step whole and the second with its completed averages.
+// Stop does: the program says how far it got, exits with 128 + the signal,
+// and keeps the first step whole and the second with its completed averages.
 TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         TempDir dir;
-        WriteText(dir / "light.wqdseries", R"({"name": "light",
-            "settings": {"m_nAverages": 3, "m_nRepetition": 1},
-            "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
-                                  "count": 3}}]})");
-        const pid_t pid =
-            StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+        const pid_t pid = StartSeriesOfThreeSteps(dir);
         ASSERT_GT(pid, 0);
         const std::string step2 = dir / "out/light-002.wqd";
         const int status = SignalOnceMeasuring(pid, step2, signal);
@@ -221,18 +230,9 @@ TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
 TEST(SeriesProcessTest, ASecondSeriesOnTheFolderIsRefusedAtOnce) {
     TempDir dir;
     TempDir other;
-    WriteText(dir / "light.wqdseries", R"({"name": "light",
-        "settings": {"m_nAverages": 3, "m_nRepetition": 1},
-        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
-                              "count": 3}}]})");
-    const pid_t pid =
-        StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+    const pid_t pid = StartSeriesOfThreeSteps(dir);
     ASSERT_GT(pid, 0);
-    const std::string step1 = dir / "out/light-001.wqd";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (AveragesDoneIn(step1) < 1 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForAnAverage(dir / "out/light-001.wqd");
     const WqdtoolResult second = RunWqdtool("series '" + (dir / "light.wqdseries") + "' -d '" +
                                                 (dir / "out") + "' --device sim --resume --quiet",
                                             other.Path());
