@@ -238,7 +238,11 @@ FolderSurvey SurveyOpenFolder(const SeriesOutputFolder& opened, const ResolvedSe
 
 std::string MakeOutputFolder(const std::string& folder) {
     std::error_code error;
-    fs::create_directories(folder, error);
+    // A folder it makes is closed to other users' writes whatever the mask:
+    // the series would refuse it otherwise.
+    if (fs::create_directories(folder, error)) {
+        fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove, error);
+    }
     if (error) {
         return "Cannot make the folder " + folder + ": " + Cause(error);
     }

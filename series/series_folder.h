@@ -61,7 +61,8 @@ struct StepFile {
 StepFile ReadStepFile(const SeriesOutputFolder& folder, const ResolvedSeries& series,
                       const SeriesStep& step);
 
-// Makes the folder when it is missing; "" or the message naming it and the cause.
+// Makes the folder when it is missing, closed to the writes of users outside
+// its group; "" or the message naming it and the cause.
 std::string MakeOutputFolder(const std::string& folder);
 
 // "" when a file can be made in folder; else the message naming the folder
