@@ -1,6 +1,9 @@
 #include "series/series_nexus.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -11,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "framework/memfile.h"
 #include "framework/message_text.h"
-#include "record/document_io.h"
+#include "framework/regular_file.h"
 #include "record/nexus_export.h"
 #include "record/wqddoc.h"
+#include "series/output_folder.h"
 #include "series/series_folder.h"
 #include "series/series_record.h"
 #include "series/series_summary.h"
@@ -108,14 +113,26 @@ std::string DigitsOf(std::size_t number, std::size_t width) {
     return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
 }
 
+// A file of the folder as the series reads its files: only a regular file
+// of bounded size. Nothing, and no error, when it is missing.
+std::optional<std::string> ReadFolderFile(const std::string& path, std::string& error) {
+    RegularFileText text = ReadRegularFile(AT_FDCWD, path, kMaxSeriesFileBytes, LinkAtName::Follow);
+    if (!text.bytes && text.error != ENOENT) {
+        error = "Cannot read " + FileNameInMessage(path) + ": " + text.problem + ".";
+    }
+    return std::move(text.bytes);
+}
+
 }  // namespace
 
 std::string WriteSeriesNexus(const std::string& folder, const std::string& path) {
+    std::string error;
     const std::string planPath = PathInFolder(folder, kSeriesRecordName);
-    const std::optional<std::string> planText = ReadWholeFile(planPath);
+    const std::optional<std::string> planText = ReadFolderFile(planPath, error);
     if (!planText) {
-        return FileNameInMessage(folder) + " holds no series: " + kSeriesRecordName +
-               " cannot be read.";
+        return error.empty() ? FileNameInMessage(folder) +
+                                   " holds no series: " + kSeriesRecordName + " cannot be read."
+                             : error;
     }
     const SeriesRecord record = ReadSeriesRecord(*planText);
     if (!record.error.empty()) {
@@ -125,7 +142,10 @@ std::string WriteSeriesNexus(const std::string& folder, const std::string& path)
 
     SummaryTable summary;
     const std::string summaryPath = PathInFolder(folder, kSummaryFileName);
-    const std::optional<std::string> summaryText = ReadWholeFile(summaryPath);
+    const std::optional<std::string> summaryText = ReadFolderFile(summaryPath, error);
+    if (!error.empty()) {
+        return error;
+    }
     if (summaryText) {
         summary = ReadSummaryTable(*summaryText, summaryPath);
         if (!summary.error.empty()) {
@@ -133,19 +153,24 @@ std::string WriteSeriesNexus(const std::string& folder, const std::string& path)
         }
     }
 
-    // Every step's document is read before anything is written.
+    // Every step's document, as it stands at the step's name, is read before
+    // anything is written.
     const std::size_t width = std::max<std::size_t>(3, std::to_string(series.steps.size()).size());
     std::vector<std::pair<std::string, std::unique_ptr<CWQDDoc>>> entries;
     for (const SeriesStep& step : series.steps) {
         const std::string stepPath = PathInFolder(folder, step.FileName(series.name));
-        std::error_code ignored;
-        if (!std::filesystem::exists(stepPath, ignored)) {
+        const std::optional<std::string> bytes = ReadFolderFile(stepPath, error);
+        if (!error.empty()) {
+            return error;
+        }
+        if (!bytes) {
             continue;  // not measured yet
         }
-        std::string error;
-        std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(stepPath, error);
-        if (!doc) {
-            return FileNameInMessage(stepPath) + ": " + error;
+        auto doc = std::make_unique<CWQDDoc>();
+        doc->KeepSettingsOutOfProfile();
+        CMemFile file(*bytes, stepPath);
+        if (const std::string failure = doc->LoadFromFile(file); !failure.empty()) {
+            return FileNameInMessage(stepPath) + ": " + failure;
         }
         entries.emplace_back("step_" + DigitsOf(static_cast<std::size_t>(step.number), width),
                              std::move(doc));

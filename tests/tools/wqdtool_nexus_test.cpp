@@ -128,6 +128,15 @@ TEST(WqdtoolNexusSeries, TheFolderOfASeriesIsOneFileWithAnEntryPerStep) {
         EXPECT_EQ(file.Doubles("step_001/parameters/actinic_amplitude"), std::vector<double>{100});
     }
 
+    // What stands at a step's name is read only when it is a regular file.
+    std::filesystem::remove(dir / "half/light-001.wqd");
+    std::filesystem::create_directory(dir / "half/light-001.wqd");
+    const WqdtoolResult folderAtStep =
+        RunWqdtool("export half --format nexus -o u.nxs", dir.Path());
+    EXPECT_EQ(folderAtStep.status, 1);
+    EXPECT_EQ(folderAtStep.err, "Cannot read half/light-001.wqd: it is not a regular file.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "u.nxs"));
+
     WriteText(dir / "out/plan.json", "{}");
     const WqdtoolResult broken = RunWqdtool("export out --format nexus -o t.nxs", dir.Path());
     EXPECT_EQ(broken.status, 1);
