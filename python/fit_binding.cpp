@@ -102,6 +102,15 @@ py::dict GlobalParams(const GlobalFitResult& result) {
     return params;
 }
 
+// A statistic of each document's curve.
+std::vector<double> EachCurve(const GlobalFitResult& result, double ExpFit::*statistic) {
+    std::vector<double> values;
+    for (const ExpFit& fit : result.fit.curves) {
+        values.push_back(fit.*statistic);
+    }
+    return values;
+}
+
 py::array Curve(const FitResult& result,
                 const py::array_t<double, py::array::c_style | py::array::forcecast>& t) {
     py::array_t<double> values(t.request().shape);
@@ -319,23 +328,11 @@ time fitted.)")
             [](const GlobalFitResult& result) { return result.fit.covariance.names; })
         .def_property_readonly(
             "rms",
-            [](const GlobalFitResult& result) {
-                std::vector<double> values;
-                for (const ExpFit& fit : result.fit.curves) {
-                    values.push_back(fit.residualRms);
-                }
-                return values;
-            },
+            [](const GlobalFitResult& result) { return EachCurve(result, &ExpFit::residualRms); },
             "Each document's residual RMS.")
         .def_property_readonly(
             "r2",
-            [](const GlobalFitResult& result) {
-                std::vector<double> values;
-                for (const ExpFit& fit : result.fit.curves) {
-                    values.push_back(fit.rSquared);
-                }
-                return values;
-            },
+            [](const GlobalFitResult& result) { return EachCurve(result, &ExpFit::rSquared); },
             "Each document's R squared.")
         .def_property_readonly(
             "chi2_dof",

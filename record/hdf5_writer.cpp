@@ -65,39 +65,31 @@ Handle::Handle(std::int64_t id, Closer close)
           delete held;
       }) {}
 
-Object& Object::Attribute(std::string_view name, std::string_view text) {
-    const std::string value(text);
-    const char* pointer = value.c_str();
+void Object::WriteTextAttribute(std::string_view name, const Handle& space, const void* values) {
     const Handle type = TextType();
-    const Handle space = ScalarSpace();
     if (m_state->failed || !type.Valid() || !space.Valid()) {
         m_state->failed = true;
-        return *this;
+        return;
     }
     const hid_t attribute = H5Acreate2(m_handle.Id(), std::string(name).c_str(), type.Id(),
                                        space.Id(), H5P_DEFAULT, H5P_DEFAULT);
     const Handle held = attribute < 0 ? Handle() : Handle(attribute, H5Aclose);
-    if (!held.Valid() || H5Awrite(attribute, type.Id(), &pointer) < 0) {
+    if (!held.Valid() || H5Awrite(attribute, type.Id(), values) < 0) {
         m_state->failed = true;
     }
+}
+
+Object& Object::Attribute(std::string_view name, std::string_view text) {
+    const std::string value(text);
+    const char* pointer = value.c_str();
+    WriteTextAttribute(name, ScalarSpace(), &pointer);
     return *this;
 }
 
 Object& Object::Attribute(std::string_view name, const std::vector<std::string>& texts) {
     const std::vector<const char*> pointers = CStrings(texts);
     const std::uint64_t count = texts.size();
-    const Handle type = TextType();
-    const Handle space = SimpleSpace({&count, 1});
-    if (m_state->failed || !type.Valid() || !space.Valid()) {
-        m_state->failed = true;
-        return *this;
-    }
-    const hid_t attribute = H5Acreate2(m_handle.Id(), std::string(name).c_str(), type.Id(),
-                                       space.Id(), H5P_DEFAULT, H5P_DEFAULT);
-    const Handle held = attribute < 0 ? Handle() : Handle(attribute, H5Aclose);
-    if (!held.Valid() || H5Awrite(attribute, type.Id(), pointers.data()) < 0) {
-        m_state->failed = true;
-    }
+    WriteTextAttribute(name, SimpleSpace({&count, 1}), pointers.data());
     return *this;
 }
 

@@ -48,6 +48,9 @@ public:
     Object& Attribute(std::string_view name, const std::vector<std::string>& texts);
 
 protected:
+    // Writes the texts at values (C strings) as the attribute name over space.
+    void WriteTextAttribute(std::string_view name, const Handle& space, const void* values);
+
     Handle m_handle;
     std::shared_ptr<WriteState> m_state;
 };
