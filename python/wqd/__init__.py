@@ -105,7 +105,7 @@ def _to_xarray(self):
     numbered from 1. .attrs holds "file", "settings", "units" and "details".
     Raises ImportError without xarray."""
     xarray = _needed("xarray", "python3-xarray")
-    numbers = [number for number in range(1, len(self.averages) + 1)]
+    numbers = list(range(1, len(self.averages) + 1))
     dataset = xarray.Dataset(
         {
             "mean": ("time_us", self.mean, {"long_name": "running average of the averages"}),
