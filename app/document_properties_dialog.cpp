@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <cctype>
 
 #include "framework/host.h"
 #include "record/details_description.h"
 #include "record/details_trailer.h"
+#include "record/short_document.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -22,6 +24,25 @@ QLabel* PlainLabel(const std::string& text, QWidget* parent) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
+}
+
+// "the file ends …" as a sentence of its own.
+std::string SentenceOf(const std::string& text) {
+    std::string sentence = text + ".";
+    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    return sentence;
+}
+
+// Whether the user agrees that the entries replace details that could not be
+// read; they are not replaced unasked.
+bool MayReplaceUnreadDetails(const CWQDDoc& doc, const UserDetails& entered) {
+    if (doc.m_strDetailsProblem.empty() || !ChangesUserDetails(doc, entered)) {
+        return true;
+    }
+    return AfxMessageBox(DetailsProblemText(doc.m_strDetailsProblem) +
+                             " Replace them with new details that hold the sample, the operator "
+                             "and the notes? What the file holds after the data is then lost.",
+                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace
@@ -42,6 +63,11 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* 
         facts->addRow(PlainLabel(label + ":", this), PlainLabel(value, this));
     }
     layout->addLayout(facts);
+    if (const std::string shortFile = ShortFileProblem(doc); !shortFile.empty()) {
+        QLabel* problem = PlainLabel(SentenceOf(shortFile), this);
+        problem->setObjectName(QStringLiteral("propertiesFileProblem"));
+        layout->addWidget(problem);
+    }
     if (!doc.m_strDetailsProblem.empty()) {
         QLabel* problem = PlainLabel(DetailsProblemText(doc.m_strDetailsProblem), this);
         problem->setObjectName(QStringLiteral("propertiesProblem"));
@@ -74,8 +100,12 @@ UserDetails DocumentPropertiesDialog::Entered() const {
 bool EditDocumentProperties(CWQDDoc& doc, QWidget* parent) {
     DocumentPropertiesDialog dialog(doc, parent);
     while (dialog.exec() == QDialog::Accepted) {
+        const UserDetails entered = dialog.Entered();
+        if (!MayReplaceUnreadDetails(doc, entered)) {
+            continue;  // back to the entries, the document as it was
+        }
         std::string error;
-        if (TakeUserDetails(doc, dialog.Entered(), error)) {
+        if (TakeUserDetails(doc, entered, error, UnreadDetails::Replace)) {
             return true;
         }
         AfxMessageBox(error);

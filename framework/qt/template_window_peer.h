@@ -14,11 +14,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "framework/qt/dialog_units.h"
 #include "framework/wnd.h"
 
+class QScrollArea;
 class QWidget;
+struct ControlTemplate;
 struct DialogTemplate;
 
 // The object name of the widget of control id, for tests and style sheets.
@@ -50,6 +53,10 @@ public:
     QWidget* Control(int id) const;
     // The template's size in pixels.
     QSize TemplateSize() const { return m_templateSize; }
+    // Makes the scroll frames lower, and moves the controls below them up,
+    // until the window is at most height pixels high or the frames keep
+    // only a few lines; the window's size then.
+    QSize FitScrollFramesWithin(int height);
     const DialogBaseUnits& BaseUnits() const { return m_units; }
 
 protected:
@@ -59,9 +66,14 @@ protected:
     void BuildControls(QWidget& parent, const DialogTemplate& dialogTemplate, CommandSink sink);
 
 private:
+    // The controls of a template (or of a scroll frame) as children of parent.
+    void AddControls(QWidget& parent, const std::vector<ControlTemplate>& controls,
+                     const CommandSink& sink);
+
     QWidget* m_controlParent = nullptr;
     std::map<int, QWidget*> m_controls;
     std::vector<QWidget*> m_tabOrder;
+    std::vector<QScrollArea*> m_scrollFrames;
     DialogBaseUnits m_units{1, 1};
     QSize m_templateSize;
 };

@@ -1,7 +1,6 @@
 // wqdtool list DIR [--recursive] [--json]: the documents of a folder as the
 // measurement browser lists them.
 
-#include <cstdio>
 #include <filesystem>
 
 #include "record/document_listing.h"
@@ -31,7 +30,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string& folder = parsed->operands[0];
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "wqdtool list: %s is not a folder\n", folder.c_str());
+        wqdtool::PrintError("wqdtool list: " + folder + " is not a folder");
         return wqdtool::kExitFailure;
     }
     const bool json = parsed->Has("--json");
@@ -45,7 +44,7 @@ int Run(const std::vector<std::string>& args) {
         if (json) {
             rows.push_back(ListingJson(row, summary));
         } else {
-            wqdtool::WriteOut(ListingTextLine(row));
+            wqdtool::WriteTerminal(ListingTextLine(row));
         }
     }
     if (json) {

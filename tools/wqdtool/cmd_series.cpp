@@ -69,7 +69,7 @@ void PrintSteps(const PreparedSeries& prepared) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "wqdtool series: %s\n", message.c_str());
+    wqdtool::PrintError("wqdtool series: " + message);
     return wqdtool::kExitFailure;
 }
 
