@@ -75,10 +75,9 @@ std::string ListingTextLine(const ListingRow& row) {
         return ColumnText(row.file) + '\t' + ColumnText(row.error) + "\t\t\t\t\t\n";
     }
     return ColumnText(row.file) + '\t' + ColumnText(MessageColumnText(row)) + '\t' +
-           ColumnText(row.sample) +
-           '\t' + ColumnText(row.mode) + '\t' + std::to_string(row.averagesDone) + '/' +
-           std::to_string(row.averagesPlanned) + '\t' + std::to_string(row.points) + '\t' +
-           ColumnText(row.notes) + '\n';
+           ColumnText(row.sample) + '\t' + ColumnText(row.mode) + '\t' +
+           std::to_string(row.averagesDone) + '/' + std::to_string(row.averagesPlanned) + '\t' +
+           std::to_string(row.points) + '\t' + ColumnText(row.notes) + '\n';
 }
 
 nlohmann::ordered_json ListingJson(const ListingRow& row, const DocumentSummary& summary) {

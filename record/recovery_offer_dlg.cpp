@@ -94,8 +94,9 @@ CRecoveryOfferDlg::CRecoveryOfferDlg(const std::vector<std::string>& questions,
     const int listHeight =
         std::min(static_cast<int>(rows.size()), kRowsShown) * kRowStep + 2 * kListPadding;
     const std::string note = SetAsideNote(folder);
-    const int width = std::min(
-        kMaximumWidth, std::max({kMinimumWidth, TextWidth(kIntroduction), TextWidth(note), listWidth}));
+    const int width =
+        std::min(kMaximumWidth,
+                 std::max({kMinimumWidth, TextWidth(kIntroduction), TextWidth(note), listWidth}));
 
     std::vector<ControlTemplate> controls;
     int y = kMargin;
@@ -103,8 +104,8 @@ CRecoveryOfferDlg::CRecoveryOfferDlg(const std::vector<std::string>& questions,
     controls.push_back(
         {ControlKind::Label, IDC_STATIC, kIntroduction, kMargin, y, width, introHeight});
     y += introHeight + kMargin;
-    ControlTemplate list{ControlKind::ScrollFrame, IDC_STATIC, "", kMargin, y, listWidth,
-                         listHeight};
+    ControlTemplate list{
+        ControlKind::ScrollFrame, IDC_STATIC, "", kMargin, y, listWidth, listHeight};
     list.children = std::move(rows);
     controls.push_back(std::move(list));
     y += listHeight + kMargin;

@@ -199,7 +199,8 @@ QSize TemplateWindowPeer::FitScrollFramesWithin(int height) {
         }
         const int below = frame->geometry().bottom();
         frame->resize(frame->width(), frame->height() - shrink);
-        for (QWidget* widget : m_controlParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget* widget :
+             m_controlParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (widget->y() > below) {
                 widget->move(widget->x(), widget->y() - shrink);
             }

@@ -33,8 +33,8 @@ int Refuse(const std::string& path, const std::string& why) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    const auto parsed = wqdtool::ParseArguments(args, {"--sample", "--operator", "--notes"},
-                                                {"--replace-damaged"});
+    const auto parsed =
+        wqdtool::ParseArguments(args, {"--sample", "--operator", "--notes"}, {"--replace-damaged"});
     if (!parsed || parsed->operands.size() != 1 ||
         (!parsed->Has("--sample") && !parsed->Has("--operator") && !parsed->Has("--notes"))) {
         return wqdtool::UsageError(kAnnotate);
