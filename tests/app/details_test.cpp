@@ -157,30 +157,7 @@ private slots:
         QVERIFY(doc->IsModified());
     }
 
-    void propertiesSayWhenTheDetailsCouldNotBeRead() {
-        AppFixture fixture;
-        QVERIFY(fixture.Start());
-        const std::string path = fixture.TempPath("damaged.wqd");
-        QFile::copy(QString::fromUtf8(kExample), QString::fromStdString(path));
-        QFile file(QString::fromStdString(path));
-        QVERIFY(file.open(QIODevice::Append));
-        file.write("WQDDETL1 and then nothing that fits");
-        file.close();
-        QVERIFY(fixture.App().OpenDocumentFile(path));
-        QVERIFY(fixture.messages.empty());
-        QString problem;
-        WhenModalShows([&](QDialog& dialog) {
-            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("propertiesProblem"))) {
-                problem = label->text();
-            }
-            dialog.reject();
-        });
-        fixture.Command(ID_FILE_PROPERTIES);
-        QVERIFY2(problem.startsWith("The measurement details could not be read: "),
-                 qPrintable(problem));
-    }
-
-    void propertiesAskBeforeReplacingDetailsThatCouldNotBeRead() {
+    void propertiesSayWhenTheDetailsCouldNotBeReadAndAskBeforeReplacingThem() {
         AppFixture fixture;
         QVERIFY(fixture.Start());
         const std::string path = fixture.TempPath("damaged.wqd");
@@ -191,7 +168,18 @@ private slots:
         file.close();
         const std::string before = ReadFile(path);
         QVERIFY(fixture.App().OpenDocumentFile(path));
+        QVERIFY(fixture.messages.empty());
         CWQDDoc* doc = fixture.ActiveDoc();
+        QString problem;
+        WhenModalShows([&](QDialog& dialog) {
+            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("propertiesProblem"))) {
+                problem = label->text();
+            }
+            dialog.reject();
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QVERIFY2(problem.startsWith("The measurement details could not be read: "),
+                 qPrintable(problem));
         const auto enterNotes = [](QDialog& dialog) {
             dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
                 ->setPlainText(QStringLiteral("checked"));

@@ -176,27 +176,21 @@ private slots:
         };
         MemoryProfileStore profile;
         QtHost qt(profile, "WQD");
-        QRect frame;
-        QRect screen;
-        QRect cancel;
+        QString outside = QStringLiteral("not shown");
+        bool cancelInside = false;
         bool lastRowThere = false;
         WhenModalShows([&](QDialog& dialog) {
-            frame = dialog.frameGeometry();
-            screen = dialog.screen()->availableGeometry();
+            outside = OutsideItsScreen(dialog);
             auto* button = dialog.findChild<QPushButton*>(ControlObjectName(IDCANCEL));
-            cancel = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            cancelInside = dialog.rect().contains(button->geometry());
             lastRowThere = dialog.findChild<QCheckBox*>(ControlObjectName(2249)) != nullptr;
             button->click();
         });
         TallDialog dialog;
         QCOMPARE(dialog.DoModal(), IDCANCEL);
         QVERIFY(lastRowThere);
-        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
-                                                        .arg(frame.width())
-                                                        .arg(frame.height())
-                                                        .arg(screen.width())
-                                                        .arg(screen.height())));
-        QVERIFY(frame.contains(cancel));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        QVERIFY(cancelInside);
     }
 
     void clipboardAndDecimalSeparator() {

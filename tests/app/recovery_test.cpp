@@ -211,16 +211,14 @@ private slots:
             left.push_back(folder + "/" + RecoveryFileName(999999, 0, 0x5eed0000ULL + i));
             WriteFile(left.back(), document);
         }
-        QRect dialogFrame;
-        QRect screen;
-        QRect okButton;
+        QString outside = QStringLiteral("not shown");
+        bool okInside = false;
         QString more;
         int listed = 0;
         WhenModalShows([&](QDialog& dialog) {
-            dialogFrame = dialog.frameGeometry();
-            screen = dialog.screen()->availableGeometry();
+            outside = OutsideItsScreen(dialog);
             auto* ok = dialog.findChild<QPushButton*>(ControlObjectName(IDOK));
-            okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            okInside = dialog.rect().contains(ok->geometry());
             for (int i = 0; i < kLeft; ++i) {
                 listed += dialog.findChild<QCheckBox*>(
                               ControlObjectName(IDC_RECOVERY_FIRST_FILE + i)) != nullptr;
@@ -233,12 +231,8 @@ private slots:
         QVERIFY(fixture.Start());
         QCOMPARE(listed, 20);
         QCOMPARE(more, QStringLiteral("and 2980 more. Restore them all?"));
-        QVERIFY2(screen.contains(dialogFrame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
-                                                              .arg(dialogFrame.width())
-                                                              .arg(dialogFrame.height())
-                                                              .arg(screen.width())
-                                                              .arg(screen.height())));
-        QVERIFY(screen.contains(okButton));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        QVERIFY(okInside);
         // Cancel kept them all.
         QVERIFY(std::all_of(left.begin(), left.end(),
                             [](const std::string& path) { return fs::exists(path); }));
