@@ -1,9 +1,10 @@
 #pragma once
 // The controls of a window built from its dialog template, reached by id as
 // the framework's windows expect: edits (QLineEdit), push buttons, check boxes,
-// group boxes, labels, drop-down lists (QComboBox) and icons, placed in dialog
-// units converted with the template font's metrics, in the template's tab
-// order. Clicks on buttons and check boxes become the window's commands.
+// group boxes, labels, drop-down lists (QComboBox), icons and scroll frames
+// (QScrollArea, holding controls of their own), placed in dialog units
+// converted with the template font's metrics, in the template's tab order.
+// Clicks on buttons and check boxes become the window's commands.
 //
 // The dialog and the form view derive from it and add what their window does
 // (painting, ending a modal dialog, fitting the frame).

@@ -16,9 +16,11 @@ const wqdtool::Command kList{
     "list the documents (.wqd) of the folder DIR, with --recursive also of its subfolders, one a "
     "line: file, measured (local date and time), sample, mode, averages done/planned, points, "
     "notes, separated by tabs after a header line (a tab, line break or backslash in a text "
-    "written \\t, \\n, \\r, \\\\); a file that cannot be read with its message after its name. "
-    "With --json, an array of objects (\"measured\" in UTC as the details hold it, \"mode\" as "
-    "measure --mode names it; {\"file\", \"error\"} for a file that cannot be read)",
+    "written \\t, \\n, \\r, \\\\, other control characters \\xNN); a file that cannot be read "
+    "with its message after its name, one that ends inside the data with that in place of the "
+    "time measured. With --json, an array of objects (\"measured\" in UTC as the details hold "
+    "it, \"mode\" as measure --mode names it, \"file_problem\" for a file that ends inside the "
+    "data; {\"file\", \"error\"} for a file that cannot be read)",
     Run};
 const wqdtool::CommandRegistration registration(kList);
 
