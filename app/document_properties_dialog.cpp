@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <cctype>
+#include <optional>
 
 #include "framework/host.h"
 #include "record/details_description.h"
@@ -33,16 +34,20 @@ std::string SentenceOf(const std::string& text) {
     return sentence;
 }
 
-// Whether the user agrees that the entries replace details that could not be
-// read; they are not replaced unasked.
-bool MayReplaceUnreadDetails(const CWQDDoc& doc, const UserDetails& entered) {
+// What becomes of details that could not be read: kept, unless the entries
+// would change them and the user agrees that they are replaced; nothing
+// when the user does not.
+std::optional<UnreadDetails> UnreadDetailsFor(const CWQDDoc& doc, const UserDetails& entered) {
     if (doc.m_strDetailsProblem.empty() || !ChangesUserDetails(doc, entered)) {
-        return true;
+        return UnreadDetails::Keep;
     }
-    return AfxMessageBox(DetailsProblemText(doc.m_strDetailsProblem) +
-                             " Replace them with new details that hold the sample, the operator "
-                             "and the notes? What the file holds after the data is then lost.",
-                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (AfxMessageBox(DetailsProblemText(doc.m_strDetailsProblem) +
+                          " Replace them with new details that hold the sample, the operator "
+                          "and the notes? What the file holds after the data is then lost.",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return std::nullopt;
+    }
+    return UnreadDetails::Replace;
 }
 
 }  // namespace
@@ -101,11 +106,12 @@ bool EditDocumentProperties(CWQDDoc& doc, QWidget* parent) {
     DocumentPropertiesDialog dialog(doc, parent);
     while (dialog.exec() == QDialog::Accepted) {
         const UserDetails entered = dialog.Entered();
-        if (!MayReplaceUnreadDetails(doc, entered)) {
+        const std::optional<UnreadDetails> unread = UnreadDetailsFor(doc, entered);
+        if (!unread) {
             continue;  // back to the entries, the document as it was
         }
         std::string error;
-        if (TakeUserDetails(doc, entered, error, UnreadDetails::Replace)) {
+        if (TakeUserDetails(doc, entered, error, *unread)) {
             return true;
         }
         AfxMessageBox(error);

@@ -180,6 +180,12 @@ private slots:
         fixture.Command(ID_FILE_PROPERTIES);
         QVERIFY2(problem.startsWith("The measurement details could not be read: "),
                  qPrintable(problem));
+        // OK without a change asks nothing and changes nothing.
+        WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QVERIFY(fixture.messages.empty());
+        QVERIFY(!doc->IsModified());
+        QVERIFY(!doc->m_strDetailsProblem.empty());
         const auto enterNotes = [](QDialog& dialog) {
             dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
                 ->setPlainText(QStringLiteral("checked"));
