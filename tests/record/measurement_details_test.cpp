@@ -277,7 +277,7 @@ TEST_F(MeasurementDetailsTest, BytesAfterTheTrailerAreIgnored) {
 struct DamagedCase {
     const char* name;
     std::function<std::string(const std::string& head, const std::string& goodTrailer)> tail;
-    const char* problem;  // a part of the problem reported
+    std::string problem;  // a part of the problem reported
 };
 
 std::string Replaced(std::string bytes, std::size_t at, std::string_view with) {
@@ -349,6 +349,12 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
                             h);
          },
          "hold the key run.outcome twice"},
+        {"a long key twice, with a control character",
+         [](auto& h, auto&) {
+             const std::string key = "\\u001b" + std::string(100, 'k');
+             return Trailer("{\"" + key + "\":1,\"" + key + "\":2}", h);
+         },
+         "hold the key \\x1b" + std::string(63, 'k') + "\u2026 twice"},
         {"a key twice in an object of a list",
          [](auto& h, auto&) { return Trailer(R"({"fit":{"c":[{"tau":1,"tau":2}]}})", h); },
          "hold the key fit.c.tau twice"},
