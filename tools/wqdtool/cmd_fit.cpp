@@ -71,7 +71,7 @@ std::vector<std::string> ListValues(const wqdtool::Arguments& parsed, const std:
 }
 
 bool Refuse(const std::string& message) {
-    std::fprintf(stderr, "wqdtool fit: %s\n", message.c_str());
+    wqdtool::PrintError("wqdtool fit: " + message);
     return false;
 }
 
