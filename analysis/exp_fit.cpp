@@ -23,9 +23,17 @@ constexpr int kMultiStarts = 4;
 // logarithmic width) has run to the end.
 constexpr double kBoundShare = 1e-4;
 
-const char* const kNotConverged =
-    "The fit did not converge: the optimiser stopped before the parameters settled; try fewer "
-    "components or another window.";
+// What to try when the data do not determine a fit: fewer components only
+// when there are more than one.
+std::string TryOther(const Problem& problem) {
+    return problem.components > 1 ? "try fewer components or another window."
+                                  : "try another window.";
+}
+
+std::string NotConverged(const Problem& problem) {
+    return "The fit did not converge: the optimiser stopped before the parameters settled; " +
+           TryOther(problem);
+}
 const char* const kNotFinite =
     "The fit's results are not finite numbers: the values are too large to fit.";
 
@@ -269,6 +277,20 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     return fit;
 }
 
+// Whether two τ are equal within their standard errors: closer than the sum
+// of their standard errors. A standard error larger than its τ reaches past
+// zero and says only that the τ is not determined: with one such, the two
+// are equal only when each lies within the other's standard error of it (two
+// components merged into one), and otherwise the undetermined τ is refused
+// by its own name.
+bool Overlap(const FitValue& a, const FitValue& b) {
+    const double distance = std::abs(a.value - b.value);
+    if (a.standardError < a.value && b.standardError < b.value) {
+        return distance <= a.standardError + b.standardError;
+    }
+    return distance <= std::min(a.standardError, b.standardError);
+}
+
 // The reason to refuse the optimum: a τ or β at an end of its range, two τ
 // of a curve equal within their standard errors, or a τ whose standard error
 // is as large as itself. Empty when none.
@@ -292,7 +314,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
         }
         return what + " ran to the " + (atLower ? "lower" : "upper") +
                " end of the range the data can tell (" + valueText +
-               "): the data do not determine it; try fewer components or another window.";
+               "): the data do not determine it; " + TryOther(problem);
     }
     for (std::size_t d = 0; d < fits.size(); ++d) {
         const ScaledCurve& curve = problem.curves[d];
@@ -303,7 +325,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
                 }
                 const FitValue& a = fits[d].components[i].tau;
                 const FitValue& b = fits[d].components[k].tau;
-                if (std::abs(a.value - b.value) > a.standardError + b.standardError) {
+                if (!Overlap(a, b)) {
                     continue;
                 }
                 const bool shared = owners[static_cast<std::size_t>(curve.taus[i].index)] < 0 &&
@@ -330,8 +352,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
             return CurvePrefix(problem, shared ? -1 : static_cast<int>(d)) +
                    TauName(static_cast<int>(i)) + " is not determined by the data (" +
                    FormatSignificant(tau.value, kDigits) + " us, standard error " +
-                   FormatSignificant(tau.standardError, kDigits) + " us); try " +
-                   (curve.taus.size() > 1 ? "fewer components or " : "") + "another window.";
+                   FormatSignificant(tau.standardError, kDigits) + " us); " + TryOther(problem);
         }
     }
     return {};
@@ -380,7 +401,7 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
     }
     const Attempt* best = ChooseAttempt(attempts);
     if (!best) {
-        outcome.error = kNotConverged;
+        outcome.error = NotConverged(problem);
         return outcome;
     }
     if (problem.sortComponents) {

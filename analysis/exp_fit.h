@@ -81,6 +81,9 @@ struct ExpFit {
     double aic = 0.0;
     bool weighted = false;
     double chiSquaredPerDof = std::numeric_limits<double>::quiet_NaN();  // weighted only
+    // Why automatic weighting left the fit unweighted ("the averages do not
+    // differ at 30 points"); empty when it weighed or was not asked for.
+    std::string unweightedReason;
     FitCovariance covariance;
 
     int ParameterCount() const;  // the free parameters, p
@@ -127,6 +130,7 @@ struct GlobalFit {
     double aic = 0.0;
     bool weighted = false;
     double chiSquaredPerDof = std::numeric_limits<double>::quiet_NaN();
+    std::string unweightedReason;  // as ExpFit's, naming the document
 };
 
 struct GlobalFitOutcome {

@@ -14,6 +14,10 @@ constexpr double kNullShare = 1e-8;
 
 Eigen::MatrixXd PseudoInverseCovariance(const Eigen::MatrixXd& jacobian, double variance) {
     const Eigen::Index count = jacobian.cols();
+    if (count == 0) {
+        // Every parameter held: nothing to vary, nothing to estimate.
+        return Eigen::MatrixXd(0, 0);
+    }
     Eigen::VectorXd norms = jacobian.colwise().norm().transpose();
     const Eigen::VectorXd divisors = (norms.array() > 0).select(norms, 1.0);
     const Eigen::MatrixXd scaled = jacobian * divisors.cwiseInverse().asDiagonal();

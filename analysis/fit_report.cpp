@@ -68,6 +68,19 @@ const char* WeightsWord(bool weighted) {
     return weighted ? "standard_error_of_mean" : "none";
 }
 
+// The row that says why automatic weighting weighed nothing, if it did not.
+void AddUnweightedRow(std::vector<FitTableRow>& rows, const std::string& reason) {
+    if (!reason.empty()) {
+        rows.push_back({"weights", FitUnweightedText(reason), ""});
+    }
+}
+
+void AddUnweightedKey(nlohmann::json& json, const std::string& reason) {
+    if (!reason.empty()) {
+        json["weights_reason"] = reason;
+    }
+}
+
 nlohmann::json CovarianceJson(const FitCovariance& covariance) {
     nlohmann::json matrix = nlohmann::json::array();
     const std::size_t n = covariance.names.size();
@@ -187,7 +200,12 @@ std::vector<FitTableRow> FitTableRows(const ExpFit& fit) {
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     return rows;
+}
+
+std::string FitUnweightedText(const std::string& reason) {
+    return "none — " + reason;
 }
 
 std::string FitTableText(const ExpFit& fit) {
@@ -216,6 +234,7 @@ nlohmann::json FitToJson(const ExpFit& fit) {
     if (fit.model == FitModel::Stretched) {
         json["beta"] = ValueJson(fit.beta);
     }
+    AddUnweightedKey(json, fit.unweightedReason);
     return json;
 }
 
@@ -323,6 +342,7 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     for (std::size_t d = 0; d < fit.curves.size(); ++d) {
         const std::string suffix = " [" + names[d] + "]";
         rows.push_back({"residual RMS" + suffix, Number(fit.curves[d].residualRms), ""});
@@ -343,14 +363,16 @@ nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::stri
         document["file"] = names[d];
         documents.push_back(document);
     }
-    return {{"documents", documents},
-            {"shared", fit.shared},
-            {"points", fit.points},
-            {"parameters", fit.parameters},
-            {"aic", Num(fit.aic)},
-            {"weights", WeightsWord(fit.weighted)},
-            {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
-            {"covariance", CovarianceJson(fit.covariance)}};
+    nlohmann::json json = {{"documents", documents},
+                           {"shared", fit.shared},
+                           {"points", fit.points},
+                           {"parameters", fit.parameters},
+                           {"aic", Num(fit.aic)},
+                           {"weights", WeightsWord(fit.weighted)},
+                           {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
+                           {"covariance", CovarianceJson(fit.covariance)}};
+    AddUnweightedKey(json, fit.unweightedReason);
+    return json;
 }
 
 std::string FitCurveCsv(std::span<const double> t, std::span<const double> y, const ExpFit& fit) {

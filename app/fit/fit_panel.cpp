@@ -276,6 +276,9 @@ void FitPanel::ShowOutcome() {
         m_message->setText(FitTextWithMicroSign(outcome->error));
         return;
     }
-    m_message->setText(QString());
+    const std::string& unweighted = outcome->fit.unweightedReason;
+    m_message->setText(unweighted.empty()
+                           ? QString()
+                           : QString::fromStdString("weights: " + FitUnweightedText(unweighted)));
     FillFitTable(m_table, FitTableHeader(), FitTableCells(FitTableRows(outcome->fit)));
 }

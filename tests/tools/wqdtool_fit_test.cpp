@@ -1,6 +1,7 @@
 // wqdtool fit, run as the built program: the table and the JSON of a fit,
-// the window, held and bounded parameters, each average, several documents
-// together, the fitted curve as CSV, the refusals and the usage errors.
+// the window, held and bounded parameters (every one of them too), each
+// average, several documents together, the fitted curve as CSV, the
+// refusals and the usage errors.
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,51 @@ TEST_F(WqdtoolFit, EachAverageAndSeveralDocumentsTogether) {
         << sharedOne.out;
     EXPECT_NE(sharedOne.out.find("tau2 [us] [" + (dir / "s2.wqd") + "]"), std::string::npos)
         << sharedOne.out;
+}
+
+// Every parameter held, in every way of fitting: the statistics of the
+// curve the values give, each value "fixed", and no covariance.
+TEST_F(WqdtoolFit, EveryParameterHeldPrintsTheCurveOfTheValues) {
+    CWQDDoc averages;
+    analysistest::FillTimes(averages, 250, 10.0, 1e6);
+    averages.m_nAverages = averages.m_nAveragesDone = 4;
+    std::mt19937 random(5);
+    for (int r = 0; r < 4; ++r) {
+        analysistest::FillDecay(averages, truth, 0.002, random);
+        std::copy_n(averages.m_dAverage, kMaxPoints, averages.m_dCurve[r]);
+    }
+    ASSERT_TRUE(averages.OnSaveDocument(dir / "four.wqd"));
+    const std::string one = " --components 1 --fix tau1=200,A1=1,c=0.1";
+    const std::string two = " --components 2 --fix tau1=200,A1=1,c=0.1,tau2=3e4,A2=0.4";
+    const std::string stretched = " --model stretched --fix tau1=200,A1=1,c=0.1,beta=0.8";
+    for (const std::string& arguments :
+         {Quoted("decay.wqd") + one, Quoted("decay.wqd") + two, Quoted("four.wqd") + two,
+          Quoted("four.wqd") + stretched, Quoted("four.wqd") + one + " --each",
+          Quoted("decay.wqd") + " " + Quoted("four.wqd") + one + " --global",
+          Quoted("decay.wqd") + " " + Quoted("four.wqd") + stretched + " --global"}) {
+        const WqdtoolResult table = Fit(arguments);
+        ASSERT_EQ(table.status, 0) << arguments << ": " << table.err;
+        EXPECT_NE(table.out.find("200\t"), std::string::npos) << arguments << table.out;
+        EXPECT_EQ(table.out.find("undetermined"), std::string::npos) << arguments << table.out;
+        const WqdtoolResult json = Fit(arguments + " --json");
+        ASSERT_EQ(json.status, 0) << arguments << ": " << json.err;
+        const nlohmann::json parsed = nlohmann::json::parse(json.out);
+        if (parsed.contains("averages")) {
+            EXPECT_EQ(parsed.at("averages").size(), 4u) << arguments;
+            continue;
+        }
+        EXPECT_TRUE(parsed.at("covariance").at("parameters").empty()) << arguments;
+        const nlohmann::json& first =
+            parsed.contains("documents") ? parsed.at("documents")[0] : parsed;
+        EXPECT_EQ(first.at("offset").at("fixed"), true) << arguments;
+        EXPECT_TRUE(first.at("offset").at("standard_error").is_null()) << arguments;
+        EXPECT_TRUE(first.at("residual_rms").is_number()) << arguments;
+        EXPECT_TRUE(parsed.at("aic").is_number()) << arguments;
+    }
+    // Weighted by the four averages: χ² per degree of freedom of the curve.
+    const WqdtoolResult weighted = Fit(Quoted("four.wqd") + two + " --json");
+    EXPECT_EQ(nlohmann::json::parse(weighted.out).at("weights"), "standard_error_of_mean");
+    EXPECT_GT(nlohmann::json::parse(weighted.out).at("chi_squared_per_dof").get<double>(), 0);
 }
 
 TEST_F(WqdtoolFit, CurveAndModelOptions) {
