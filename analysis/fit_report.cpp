@@ -81,7 +81,9 @@ void AddUnweightedKey(nlohmann::json& json, const std::string& reason) {
     }
 }
 
-nlohmann::json CovarianceJson(const FitCovariance& covariance) {
+// The matrix of a FitCovariance or a GlobalFitCovariance.
+template <typename Covariance>
+nlohmann::json CovarianceJson(const Covariance& covariance) {
     nlohmann::json matrix = nlohmann::json::array();
     const std::size_t n = covariance.names.size();
     for (std::size_t r = 0; r < n; ++r) {
