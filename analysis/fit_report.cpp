@@ -40,18 +40,6 @@ void AddParameterRows(std::vector<FitTableRow>& rows, const ExpFit& fit, const s
     }
 }
 
-std::string TableText(const std::vector<FitTableRow>& rows) {
-    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
-        return a + '\t' + b + '\t' + c + '\n';
-    };
-    const std::vector<std::string> header = FitTableHeader();
-    std::string text = line(header[0], header[1], header[2]);
-    for (const FitTableRow& row : rows) {
-        text += line(row.name, row.value, row.standardError);
-    }
-    return text;
-}
-
 // A number, or null when it is not a finite one.
 nlohmann::json Num(double value) {
     return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
@@ -210,8 +198,20 @@ std::string FitUnweightedText(const std::string& reason) {
     return "none — " + reason;
 }
 
+std::string FitRowsText(const std::vector<FitTableRow>& rows) {
+    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
+        return a + '\t' + b + '\t' + c + '\n';
+    };
+    const std::vector<std::string> header = FitTableHeader();
+    std::string text = line(header[0], header[1], header[2]);
+    for (const FitTableRow& row : rows) {
+        text += line(row.name, row.value, row.standardError);
+    }
+    return text;
+}
+
 std::string FitTableText(const ExpFit& fit) {
-    return TableText(FitTableRows(fit));
+    return FitRowsText(FitTableRows(fit));
 }
 
 nlohmann::json FitToJson(const ExpFit& fit) {
@@ -355,7 +355,7 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
 }
 
 std::string GlobalFitTableText(const GlobalFit& fit, const std::vector<std::string>& names) {
-    return TableText(GlobalFitTableRows(fit, names));
+    return FitRowsText(GlobalFitTableRows(fit, names));
 }
 
 nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::string>& names) {

@@ -32,6 +32,7 @@ std::string FitUnweightedText(const std::string& reason);
 
 // The header line and the rows, tab-separated, each line ended by a line feed.
 std::string FitTableText(const ExpFit& fit);
+std::string FitRowsText(const std::vector<FitTableRow>& rows);
 
 // {"components", "points", "window_us": {"from", "to"},
 //  "offset": {"value", "standard_error"},

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "analysis/kept_fit.h"
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
@@ -350,6 +351,42 @@ private slots:
         QCOMPARE(cells.back()[0], QStringLiteral("weights"));
         QCOMPARE(cells.back()[1], reason);
         QVERIFY(!fixture.ActiveView()->m_fit.Outcome()->fit.weighted);
+    }
+
+    void autoComponentsAreChosenAndSaid() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture);
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* components = Find<QSpinBox>(panel, "fitComponents");
+        components->setValue(0);
+        QCOMPARE(components->text(), QStringLiteral("Auto"));
+        // Only c can be held when the data choose.
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_c")->isVisibleTo(panel));
+        QVERIFY(!Find<QCheckBox>(panel, "fitFix_tau1")->isVisibleTo(panel));
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        auto* message = Find<QLabel>(panel, "fitMessage");
+        QVERIFY2(message->text().startsWith(QStringLiteral("Auto: ")), qPrintable(message->text()));
+        const ComponentChoice* choice = fixture.ActiveView()->m_fit.Choice();
+        QVERIFY(choice && choice->Ok());
+        const QList<QStringList> cells = TableCells(Find<QTableWidget>(panel, "fitTable"));
+        QCOMPARE(cells.back()[0], QStringLiteral("why"));
+        QVERIFY(std::any_of(cells.begin(), cells.end(), [&](const QStringList& row) {
+            return row[0] == QStringLiteral("components chosen") &&
+                   row[1] == QString::number(choice->Fit().components.size());
+        }));
+        QVERIFY(DrawsFittedLine(*fixture.ActiveView()));
+        // Kept, it is a fit of the components chosen.
+        QTest::mouseClick(Find<QPushButton>(panel, "fitKeep"), Qt::LeftButton);
+        std::string error;
+        const std::optional<KeptFit> kept = ReadDocumentKeptFit(*fixture.ActiveDoc(), error);
+        QVERIFY2(kept, error.c_str());
+        QCOMPARE(kept->request.components, static_cast<int>(choice->Fit().components.size()));
+
+        Find<QComboBox>(panel, "fitSource")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QVERIFY(message->text().startsWith(QStringLiteral("Auto chooses the components")));
     }
 
     void aKeptFitThatCannotBeReadIsSaidAndKept() {

@@ -246,6 +246,44 @@ TEST_F(WqdtoolFit, EveryParameterHeldPrintsTheCurveOfTheValues) {
     EXPECT_GT(nlohmann::json::parse(weighted.out).at("chi_squared_per_dof").get<double>(), 0);
 }
 
+// --components auto: the chosen fit's table with the candidates and why,
+// the same in JSON; refused where it cannot choose.
+TEST_F(WqdtoolFit, ComponentsChosenByTheData) {
+    const WqdtoolResult table = Fit(Quoted("decay.wqd") + " --components auto");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const ExpFitOutcome two = FitDocument(doc, {2, {}});
+    ASSERT_TRUE(two.Ok()) << two.error;
+    // The fit of two components as one gives it, then the candidates.
+    EXPECT_TRUE(table.out.starts_with(FitTableText(two.fit))) << table.out;
+    EXPECT_NE(table.out.find("\ncomponents chosen\t2\t\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find(" [3 components]\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nF-test p [2 against 1]\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nwhy\t2 components have the lowest AICc"), std::string::npos)
+        << table.out;
+
+    const WqdtoolResult json = Fit(Quoted("decay.wqd") + " --components auto --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed.at("components"), 2);
+    EXPECT_EQ(parsed.at("choice").at("candidates").size(), 3u);
+
+    const std::string file = Quoted("decay.wqd");
+    for (const std::string& arguments :
+         {file + " --components auto --each", file + " " + file + " --components auto --global",
+          file + " --components auto --model stretched",
+          file + " --components auto --fix tau1=100"}) {
+        const WqdtoolResult refused = Fit(arguments);
+        EXPECT_EQ(refused.status, 2) << arguments;
+        EXPECT_TRUE(refused.err.starts_with("wqdtool fit: ")) << refused.err;
+    }
+    CWQDDoc flat;
+    analysistest::FillTimes(flat, 20, 10.0, 1000.0);
+    ASSERT_TRUE(flat.OnSaveDocument(dir / "flat.wqd"));
+    const WqdtoolResult none = Fit(Quoted("flat.wqd") + " --components auto");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "wqdtool fit: The data are constant in the chosen window.\n");
+}
+
 TEST_F(WqdtoolFit, CurveAndModelOptions) {
     const WqdtoolResult result =
         Fit(Quoted("decay.wqd") + " --components 2 --from 20 --curve curve.csv");
@@ -305,7 +343,8 @@ TEST_F(WqdtoolFit, UsageErrorsExitWithTwo) {
     }
     const WqdtoolResult help = Fit("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: wqdtool fit FILE [--components 1|2|3]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("usage: wqdtool fit FILE [--components 1|2|3|auto]"))
+        << help.out;
 }
 
 }  // namespace
