@@ -173,7 +173,7 @@ void BlockCovariance::Solve(double variance) {
     m_sharedUndetermined.assign(static_cast<std::size_t>(m_sharedCount), false);
     for (Index j = 0; j < m_sharedCount; ++j) {
         m_sharedUndetermined[static_cast<std::size_t>(j)] =
-            m_sharedSquares[j] == 0 || share(w.row(j).transpose()) > kNullShare;
+            m_sharedSquares[j] == 0 || (w.cols() > 0 && share(w.row(j).transpose()) > kNullShare);
     }
     for (std::size_t b = 0; b < m_blocks.size(); ++b) {
         Block& block = m_blocks[b];
