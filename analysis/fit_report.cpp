@@ -40,18 +40,6 @@ void AddParameterRows(std::vector<FitTableRow>& rows, const ExpFit& fit, const s
     }
 }
 
-std::string TableText(const std::vector<FitTableRow>& rows) {
-    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
-        return a + '\t' + b + '\t' + c + '\n';
-    };
-    const std::vector<std::string> header = FitTableHeader();
-    std::string text = line(header[0], header[1], header[2]);
-    for (const FitTableRow& row : rows) {
-        text += line(row.name, row.value, row.standardError);
-    }
-    return text;
-}
-
 // A number, or null when it is not a finite one.
 nlohmann::json Num(double value) {
     return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
@@ -68,7 +56,22 @@ const char* WeightsWord(bool weighted) {
     return weighted ? "standard_error_of_mean" : "none";
 }
 
-nlohmann::json CovarianceJson(const FitCovariance& covariance) {
+// The row that says why automatic weighting weighed nothing, if it did not.
+void AddUnweightedRow(std::vector<FitTableRow>& rows, const std::string& reason) {
+    if (!reason.empty()) {
+        rows.push_back({"weights", FitUnweightedText(reason), ""});
+    }
+}
+
+void AddUnweightedKey(nlohmann::json& json, const std::string& reason) {
+    if (!reason.empty()) {
+        json["weights_reason"] = reason;
+    }
+}
+
+// The matrix of a FitCovariance or a GlobalFitCovariance.
+template <typename Covariance>
+nlohmann::json CovarianceJson(const Covariance& covariance) {
     nlohmann::json matrix = nlohmann::json::array();
     const std::size_t n = covariance.names.size();
     for (std::size_t r = 0; r < n; ++r) {
@@ -187,11 +190,28 @@ std::vector<FitTableRow> FitTableRows(const ExpFit& fit) {
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     return rows;
 }
 
+std::string FitUnweightedText(const std::string& reason) {
+    return "none — " + reason;
+}
+
+std::string FitRowsText(const std::vector<FitTableRow>& rows) {
+    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
+        return a + '\t' + b + '\t' + c + '\n';
+    };
+    const std::vector<std::string> header = FitTableHeader();
+    std::string text = line(header[0], header[1], header[2]);
+    for (const FitTableRow& row : rows) {
+        text += line(row.name, row.value, row.standardError);
+    }
+    return text;
+}
+
 std::string FitTableText(const ExpFit& fit) {
-    return TableText(FitTableRows(fit));
+    return FitRowsText(FitTableRows(fit));
 }
 
 nlohmann::json FitToJson(const ExpFit& fit) {
@@ -216,6 +236,7 @@ nlohmann::json FitToJson(const ExpFit& fit) {
     if (fit.model == FitModel::Stretched) {
         json["beta"] = ValueJson(fit.beta);
     }
+    AddUnweightedKey(json, fit.unweightedReason);
     return json;
 }
 
@@ -323,6 +344,7 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     for (std::size_t d = 0; d < fit.curves.size(); ++d) {
         const std::string suffix = " [" + names[d] + "]";
         rows.push_back({"residual RMS" + suffix, Number(fit.curves[d].residualRms), ""});
@@ -333,7 +355,7 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
 }
 
 std::string GlobalFitTableText(const GlobalFit& fit, const std::vector<std::string>& names) {
-    return TableText(GlobalFitTableRows(fit, names));
+    return FitRowsText(GlobalFitTableRows(fit, names));
 }
 
 nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::string>& names) {
@@ -343,14 +365,16 @@ nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::stri
         document["file"] = names[d];
         documents.push_back(document);
     }
-    return {{"documents", documents},
-            {"shared", fit.shared},
-            {"points", fit.points},
-            {"parameters", fit.parameters},
-            {"aic", Num(fit.aic)},
-            {"weights", WeightsWord(fit.weighted)},
-            {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
-            {"covariance", CovarianceJson(fit.covariance)}};
+    nlohmann::json json = {{"documents", documents},
+                           {"shared", fit.shared},
+                           {"points", fit.points},
+                           {"parameters", fit.parameters},
+                           {"aic", Num(fit.aic)},
+                           {"weights", WeightsWord(fit.weighted)},
+                           {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
+                           {"covariance", CovarianceJson(fit.covariance)}};
+    AddUnweightedKey(json, fit.unweightedReason);
+    return json;
 }
 
 std::string FitCurveCsv(std::span<const double> t, std::span<const double> y, const ExpFit& fit) {

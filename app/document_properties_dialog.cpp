@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "framework/host.h"
 #include "record/details_description.h"
 #include "record/details_trailer.h"
+#include "record/short_document.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -22,6 +24,22 @@ QLabel* PlainLabel(const std::string& text, QWidget* parent) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
+}
+
+// What becomes of details that could not be read: kept, unless the entries
+// would change them and the user agrees that they are replaced; nothing
+// when the user does not.
+std::optional<UnreadDetails> UnreadDetailsFor(const CWQDDoc& doc, const UserDetails& entered) {
+    if (doc.m_strDetailsProblem.empty() || !ChangesUserDetails(doc, entered)) {
+        return UnreadDetails::Keep;
+    }
+    if (AfxMessageBox(DetailsProblemText(doc.m_strDetailsProblem) +
+                          " Replace them with new details that hold the sample, the operator "
+                          "and the notes? What the file holds after the data is then lost.",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return std::nullopt;
+    }
+    return UnreadDetails::Replace;
 }
 
 }  // namespace
@@ -42,6 +60,11 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* 
         facts->addRow(PlainLabel(label + ":", this), PlainLabel(value, this));
     }
     layout->addLayout(facts);
+    if (const std::string shortFile = ShortFileSentence(doc); !shortFile.empty()) {
+        QLabel* problem = PlainLabel(shortFile, this);
+        problem->setObjectName(QStringLiteral("propertiesFileProblem"));
+        layout->addWidget(problem);
+    }
     if (!doc.m_strDetailsProblem.empty()) {
         QLabel* problem = PlainLabel(DetailsProblemText(doc.m_strDetailsProblem), this);
         problem->setObjectName(QStringLiteral("propertiesProblem"));
@@ -74,8 +97,13 @@ UserDetails DocumentPropertiesDialog::Entered() const {
 bool EditDocumentProperties(CWQDDoc& doc, QWidget* parent) {
     DocumentPropertiesDialog dialog(doc, parent);
     while (dialog.exec() == QDialog::Accepted) {
+        const UserDetails entered = dialog.Entered();
+        const std::optional<UnreadDetails> unread = UnreadDetailsFor(doc, entered);
+        if (!unread) {
+            continue;  // back to the entries, the document as it was
+        }
         std::string error;
-        if (TakeUserDetails(doc, dialog.Entered(), error)) {
+        if (TakeUserDetails(doc, entered, error, *unread)) {
             return true;
         }
         AfxMessageBox(error);

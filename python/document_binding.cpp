@@ -7,7 +7,6 @@
 #include <pybind11/stl.h>
 #include "python/json_value.h"
 
-#include <filesystem>
 #include <variant>
 
 #include "analysis/kept_fit.h"
@@ -19,7 +18,7 @@
 #include "record/export_formats.h"
 #include "record/nexus_export.h"
 #include "record/plain_settings.h"
-#include "record/settings_block.h"
+#include "record/short_document.h"
 
 namespace py = pybind11;
 
@@ -29,13 +28,10 @@ namespace {
 
 // What opening read of the file but could not take: a file that ends inside
 // the data, details or a kept fit that cannot be read.
-std::vector<std::string> ProblemsOf(const CWQDDoc& doc, const std::string& path) {
+std::vector<std::string> ProblemsOf(const CWQDDoc& doc) {
     std::vector<std::string> problems;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size < kDocumentFileLength) {
-        problems.push_back("The file ends inside the data: " + std::to_string(size) + " of " +
-                           std::to_string(kDocumentFileLength) + " bytes.");
+    if (std::string problem = ShortFileSentence(doc); !problem.empty()) {
+        problems.push_back(std::move(problem));
     }
     if (!doc.m_strDetailsProblem.empty()) {
         problems.push_back(DetailsProblemText(doc.m_strDetailsProblem));
@@ -53,7 +49,7 @@ DocumentObject Open(const std::string& path) {
         py::gil_scoped_release released;
         opened.doc = ReadDocumentQuietly(path, error);
         if (opened.doc) {
-            opened.problems = ProblemsOf(*opened.doc, path);
+            opened.problems = ProblemsOf(*opened.doc);
         }
     }
     if (!opened.doc) {
