@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "analysis/fit_choice.h"
 #include "analysis/fit_document.h"
 #include "analysis/fit_report.h"
 #include "python/bindings.h"
@@ -53,15 +54,24 @@ void AddParams(py::dict& params, const ExpFit& fit, const std::string& suffix,
     }
 }
 
-py::array CovarianceMatrix(const FitCovariance& covariance) {
-    const auto n = static_cast<py::ssize_t>(covariance.names.size());
-    py::array_t<double> matrix({n, n});
-    std::copy(covariance.values.begin(), covariance.values.end(), matrix.mutable_data());
+// A fit's covariance (of one curve or of several) as a matrix.
+template <class Covariance>
+py::array CovarianceMatrix(const Covariance& covariance) {
+    const std::size_t n = covariance.names.size();
+    py::array_t<double> matrix({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
+    double* values = matrix.mutable_data();
+    for (std::size_t row = 0; row < n; ++row) {
+        for (std::size_t column = 0; column < n; ++column) {
+            values[row * n + column] = covariance.At(row, column);
+        }
+    }
     return matrix;
 }
 
 struct FitResult {
     ExpFit fit;
+    // When the data chose the number of components: the candidates.
+    std::optional<ComponentChoice> choice;
 };
 
 struct GlobalFitResult {
@@ -152,6 +162,19 @@ std::optional<double> TimeOf(const char* name, const std::optional<double>& time
     return time;
 }
 
+// The components asked for: a number, or "auto" for the data to choose.
+constexpr int kChosenComponents = 0;
+int ComponentsOf(const py::object& components) {
+    if (py::isinstance<py::str>(components)) {
+        const std::string word = components.cast<std::string>();
+        if (word != "auto") {
+            throw py::value_error("components takes 1, 2, 3 or 'auto': '" + word + "'");
+        }
+        return kChosenComponents;
+    }
+    return components.cast<int>();
+}
+
 FitRequest RequestOf(int components, const std::string& model,
                      const std::map<std::string, double>& fix,
                      const std::map<std::string, std::pair<double, double>>& bounds,
@@ -164,15 +187,21 @@ FitRequest RequestOf(int components, const std::string& model,
         throw py::value_error("model takes 'exponentials' or 'stretched': '" + model + "'");
     }
     request.model = *parsed;
-    if (const std::string error = CheckComponentCount(request.model, components); !error.empty()) {
-        throw py::value_error(error);
+    if (components != kChosenComponents) {
+        if (const std::string error = CheckComponentCount(request.model, components);
+            !error.empty()) {
+            throw py::value_error(error);
+        }
     }
     request.constraints.fixed = fix;
     for (const auto& [name, range] : bounds) {
         request.constraints.bounds[name] = {range.first, range.second};
     }
-    if (const std::string error = CheckConstraints(request.model, components, request.constraints);
-        !error.empty()) {
+    const std::string error =
+        components == kChosenComponents
+            ? CheckComponentChoice(request)
+            : CheckConstraints(request.model, components, request.constraints);
+    if (!error.empty()) {
         throw py::value_error(error);
     }
     request.weighting = WeightingOf(weights, each);
@@ -193,10 +222,22 @@ py::object FitOne(const DocumentObject& document, const FitRequest& request, boo
         const py::object refused = py::module_::import("wqd._core").attr("FitRefused");
         py::list results;
         for (ExpFitOutcome& outcome : fits.averages) {
-            results.append(outcome.Ok() ? py::cast(FitResult{std::move(outcome.fit)})
+            results.append(outcome.Ok() ? py::cast(FitResult{std::move(outcome.fit), std::nullopt})
                                         : refused(outcome.error));
         }
         return results;
+    }
+    if (request.components == kChosenComponents) {
+        ComponentChoice choice;
+        {
+            py::gil_scoped_release released;
+            choice = ChooseComponents(*document.doc, request);
+        }
+        if (!choice.Ok()) {
+            throw FitRefused(choice.reason);
+        }
+        ExpFit chosen = choice.Fit();
+        return py::cast(FitResult{std::move(chosen), std::move(choice)});
     }
     ExpFitOutcome outcome;
     {
@@ -206,7 +247,7 @@ py::object FitOne(const DocumentObject& document, const FitRequest& request, boo
     if (!outcome.Ok()) {
         throw FitRefused(outcome.error);
     }
-    return py::cast(FitResult{std::move(outcome.fit)});
+    return py::cast(FitResult{std::move(outcome.fit), std::nullopt});
 }
 
 py::object FitTogether(const std::vector<const DocumentObject*>& documents,
@@ -228,14 +269,21 @@ py::object FitTogether(const std::vector<const DocumentObject*>& documents,
     return py::cast(GlobalFitResult{std::move(outcome.fit), std::move(names)});
 }
 
-py::object Fit(const py::object& documents, int components, const std::string& model,
+py::object Fit(const py::object& documents, const py::object& components, const std::string& model,
                const std::map<std::string, double>& fix,
                const std::map<std::string, std::pair<double, double>>& bounds,
                const std::string& weights, bool each, const std::optional<double>& from,
                const std::optional<double>& to,
                const std::optional<std::vector<std::string>>& share) {
-    const FitRequest request = RequestOf(components, model, fix, bounds, weights, each, from, to);
-    if (py::isinstance<DocumentObject>(documents)) {
+    const FitRequest request =
+        RequestOf(ComponentsOf(components), model, fix, bounds, weights, each, from, to);
+    const bool several = !py::isinstance<DocumentObject>(documents);
+    if (request.components == kChosenComponents && (each || several)) {
+        throw py::value_error(
+            "components='auto' chooses for the running average of one document: give a number "
+            "with each=True and for several documents");
+    }
+    if (!several) {
         if (share) {
             throw py::value_error("share= is for several documents fitted together");
         }
@@ -298,8 +346,20 @@ time fitted.)")
         .def_property_readonly("amplitude_time_us",
                                [](const FitResult& result) { return result.fit.amplitudeTime; })
         .def_property_readonly(
-            "report", [](const FitResult& result) { return PythonValue(FitToJson(result.fit)); },
+            "report",
+            [](const FitResult& result) {
+                return PythonValue(result.choice ? ComponentChoiceToJson(*result.choice)
+                                                 : FitToJson(result.fit));
+            },
             "The results as `wqdtool fit --json` prints them.")
+        .def_property_readonly(
+            "choice",
+            [](const FitResult& result) {
+                return result.choice ? PythonValue(ComponentChoiceToJson(*result.choice)["choice"])
+                                     : py::none();
+            },
+            "With components='auto': how the number was chosen, {'components', 'reason', "
+            "'candidates': [{'components', 'aicc', 'bic', 'f_test_p', 'error'}]}; else None.")
         .def("curve", &Curve, py::arg("t"), "The fitted curve at the times t (µs), as numpy.")
         .def("__repr__", &Repr);
 
@@ -315,7 +375,7 @@ time fitted.)")
             [](const GlobalFitResult& result) {
                 py::list fits;
                 for (const ExpFit& fit : result.fit.curves) {
-                    fits.append(FitResult{fit});
+                    fits.append(FitResult{fit, std::nullopt});
                 }
                 return fits;
             },
@@ -359,7 +419,9 @@ time fitted.)")
 documents: a wqd.Document (its running average), or a list of them, fitted
 together with the τ (and β) named in share shared (default: every one) and
 each document's own amplitudes and offset.
-components: 1 to 3 exponentials; model: "exponentials" or "stretched" (one
+components: 1 to 3 exponentials, or "auto": 1, 2 and 3 fitted and the one
+with the lowest AICc among those not refused taken (.choice tells why; one
+document's running average only); model: "exponentials" or "stretched" (one
 component, c + A·exp(-(t/τ)^β)).
 fix: {"c": 0, "tau1": 150, ...} holds parameters at values (τ in µs);
 bounds: {"tau2": (100, 10000)} keeps a τ or β between two values.

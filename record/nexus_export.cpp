@@ -153,11 +153,10 @@ void AddParameters(hdf5::Group& entry, const CWQDDoc& doc) {
 void AddInstrument(hdf5::Group& entry, const CWQDDoc& doc) {
     hdf5::Group instrument = entry.AddGroup("instrument", "NXinstrument");
     const MeasurementDetails& details = doc.m_details;
-    if (details.IsEmpty()) {
-        return;
+    // Without details that carry it, the mode of the data is not known.
+    if (details.CarryRecordFields()) {
+        instrument.AddText("mode", ModeKey(doc.m_nMode));
     }
-    // Details carry the mode of the data; without them it is not known.
-    instrument.AddText("mode", ModeKey(doc.m_nMode));
     if (details.run) {
         instrument.AddText("device", details.run->device);
         instrument.AddText("serial_number", details.run->serialNumber);

@@ -104,8 +104,9 @@ def _to_xarray(self):
     coordinate, µs) and "averages" over (average, time_us), the averages
     numbered from 1. .attrs holds "file", "settings", "units" and "details".
     Raises ImportError without xarray."""
+    import numpy
+
     xarray = _needed("xarray", "python3-xarray")
-    numbers = list(range(1, len(self.averages) + 1))
     dataset = xarray.Dataset(
         {
             "mean": ("time_us", self.mean, {"long_name": "running average of the averages"}),
@@ -113,7 +114,7 @@ def _to_xarray(self):
         },
         coords={
             "time_us": ("time_us", self.time_us, {"units": "us", "long_name": "time"}),
-            "average": ("average", numbers),
+            "average": ("average", numpy.arange(1, len(self.averages) + 1)),
         },
     )
     dataset.attrs.update(_attributes(self))

@@ -19,6 +19,7 @@ REQUESTS = [
     (["--model", "stretched"], dict(components=1, model="stretched")),
     (["--components", "2", "--from", "50", "--to", "100000", "--weights", "sem"],
      dict(t_from=50, t_to=100000, weights="sem")),
+    (["--components", "auto"], dict(components="auto")),
 ]
 
 
@@ -68,6 +69,7 @@ def test_fit_equals_wqdtool_fit_json(kind, options, arguments, documents, wqdtoo
     printed = wqdtool.json("fit", path, *options, "--json", "--curve", tmp_path / "curve.csv")
     result = wqd.fit(wqd.open(path), **arguments)
     assert_same_fit(result, printed)
+    assert result.choice == printed.get("choice")
     curve = curve_csv(tmp_path / "curve.csv")
     np.testing.assert_array_equal(result.curve(curve[:, 0]), curve[:, 2])
 
@@ -80,6 +82,8 @@ def test_each_average_equals_wqdtool_fit_each(documents, wqdtool):
     for result, entry in zip(results, printed["averages"]):
         del entry["average"]
         assert_same_fit(result, entry)
+    with pytest.raises(ValueError, match="components='auto' chooses for the running average"):
+        wqd.fit(wqd.open(path), components="auto", each=True)
 
 
 @pytest.mark.parametrize("options,share,params", [

@@ -68,7 +68,7 @@ def check_entry(entry, doc):
         assert instrument["revision"][()] == run["revision"]
     else:
         assert "device" not in instrument and "serial_number" not in instrument
-    if details:
+    if "record" in details:
         modes = ["normal", "background", "scope-preamp", "scope-integrator"]
         assert text(instrument["mode"]) == modes[details["record"]["m_nMode"]]
     else:
