@@ -43,7 +43,10 @@ compgen -G "$root/*lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null ||
 
 # The installed programs run from the unpacked tree, with a profile of their own.
 export XDG_CONFIG_HOME=$root/config
-"$root/usr/bin/wqdtool" --help | grep -q '^Usage: wqdtool' || fail "wqdtool --help"
+# (The whole help first: grep -q stops reading at its match, which would end
+# wqdtool with SIGPIPE and fail the pipe.)
+help=$("$root/usr/bin/wqdtool" --help)
+grep -q '^Usage: wqdtool' <<<"$help" || fail "wqdtool --help"
 "$root/usr/bin/wqdtool" new "$root/new.wqd"
 [[ $(head -c 4 "$root/new.wqd" | od -An -tx1 | tr -d ' \n') == 7178ad41 ]] ||
   fail "wqdtool new wrote no document"
