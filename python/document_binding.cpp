@@ -5,8 +5,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 #include "python/json_value.h"
 
+#include <filesystem>
 #include <variant>
 
 #include "analysis/kept_fit.h"
@@ -42,7 +44,8 @@ std::vector<std::string> ProblemsOf(const CWQDDoc& doc) {
     return problems;
 }
 
-DocumentObject Open(const std::string& path) {
+DocumentObject Open(const std::filesystem::path& file) {
+    const std::string path = file.string();
     DocumentObject opened;
     std::string error;
     {
@@ -96,20 +99,20 @@ py::object Details(const CWQDDoc& doc) {
     return PythonValue(DetailsExportJson(doc));
 }
 
-void Save(DocumentObject& self, const std::string& path) {
+void Save(DocumentObject& self, const std::filesystem::path& path) {
     // The program's save, its message caught instead of shown.
     HeadlessHost host;
-    if (!self.doc->OnSaveDocument(path)) {
+    if (!self.doc->OnSaveDocument(path.string())) {
         throw FileError(host.Messages().empty() ? "Failed to save document."
                                                 : host.Messages().back().text);
     }
 }
 
-void ToNexus(const DocumentObject& self, const std::string& path) {
+void ToNexus(const DocumentObject& self, const std::filesystem::path& path) {
     std::string error;
     {
         py::gil_scoped_release released;
-        error = WriteDocumentNexus(*self.doc, path);
+        error = WriteDocumentNexus(*self.doc, path.string());
     }
     if (!error.empty()) {
         throw FileError(error);
@@ -182,7 +185,8 @@ and the completed averages only.)")
         .def("__repr__", &Repr);
 
     module.def("open", &Open, py::arg("path"),
-               R"(Reads the WQD document at path as the program opens it.
+               R"(Reads the WQD document at path (a str or an os.PathLike, as every
+path the module takes) as the program opens it.
 
 Raises wqd.FileError with the program's message for a file it refuses
 ("Failed to open document.", "Unexpected file format.", "Cannot open file

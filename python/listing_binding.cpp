@@ -1,6 +1,7 @@
 // wqd.list: the documents of a folder as the rows of `wqdtool list --json`.
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl/filesystem.h>
 #include "python/json_value.h"
 
 #include <filesystem>
@@ -31,7 +32,8 @@ nlohmann::ordered_json ListingRows(const std::string& folder, bool recursive) {
     return rows;
 }
 
-py::object List(const std::string& folder, bool recursive) {
+py::object List(const std::filesystem::path& path, bool recursive) {
+    const std::string folder = path.string();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         throw FileError(FileNameInMessage(folder) + " is not a folder");

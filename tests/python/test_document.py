@@ -74,6 +74,14 @@ def test_open_reads_what_the_program_reads(kind, documents, wqdtool):
     assert doc.path == str(path)
 
 
+def test_paths_may_be_path_objects(documents, tmp_path):
+    doc = wqd.open(documents["plain"])
+    assert doc.path == str(documents["plain"])
+    doc.save(tmp_path / "copy.wqd")
+    doc.to_nexus(tmp_path / "copy.nxs")
+    assert [row["file"] for row in wqd.list(tmp_path)] == ["copy.wqd"]
+
+
 def test_details_of_a_run_and_of_the_user(documents):
     step = wqd.open(str(documents["step"])).details
     assert step["run"]["device"] == "sim" and step["run"]["outcome"] == "completed"
