@@ -183,7 +183,7 @@ std::vector<FitTableRow> FitTableRows(const ExpFit& fit) {
     rows.push_back({"residual RMS", Number(fit.residualRms), ""});
     rows.push_back({"R squared", Number(fit.rSquared), ""});
     rows.push_back({"AIC", Number(fit.aic), ""});
-    rows.push_back({"amplitudes at [us]", Number(fit.amplitudeTime), ""});
+    rows.push_back({"time of the amplitudes [us]", Number(fit.amplitudeTime), ""});
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
@@ -327,7 +327,8 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
         const std::string suffix = " [" + names[d] + "]";
         rows.push_back({"residual RMS" + suffix, Number(fit.curves[d].residualRms), ""});
         rows.push_back({"R squared" + suffix, Number(fit.curves[d].rSquared), ""});
-        rows.push_back({"amplitudes at [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
+        rows.push_back(
+            {"time of the amplitudes [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
     }
     return rows;
 }

@@ -193,6 +193,8 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_completed->setWordWrap(false);
     m_completed->verticalHeader()->hide();
     m_completed->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // No column titles ("1 2 3 4") before a step is measured.
+    m_completed->horizontalHeader()->hide();
     auto* results = new QSplitter(Qt::Horizontal, this);
     results->addWidget(m_chart);
     results->addWidget(m_completed);
@@ -599,6 +601,7 @@ void SeriesWindow::FillCompletedTable() {
     m_completed->setColumnCount(static_cast<int>(headers.size()));
     m_completed->setHorizontalHeaderLabels(headers);
     const std::vector<SummaryRow>& rows = m_run.Rows();
+    m_completed->horizontalHeader()->setVisible(!rows.empty());
     m_completed->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SummaryRow& row = rows[i];

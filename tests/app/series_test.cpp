@@ -197,7 +197,7 @@ private slots:
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.messages.size(), std::size_t(1));
         QCOMPARE(fixture.messages[0].text,
-                 std::string("A series was interrupted at step 3 of 3 (light). Resume it?"));
+                 "A series was interrupted at step 3 of 3 (light in " + folder + "). Resume it?");
         SeriesWindow* window = fixture.Main().Series();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(!window->IsActive(), kSeriesDoneMs);
