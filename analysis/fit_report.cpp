@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/csv_text.h"
 #include "record/number_text.h"
 
 namespace {
@@ -153,19 +154,6 @@ std::string CsvLines(const std::string& key, std::span<const double> t, std::spa
                 CsvNumber(y[i] - model) + '\n';
     }
     return text;
-}
-
-// A field as CSV writes it: in quotes, with its quotes doubled, when it
-// holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + '"';
 }
 
 constexpr const char* kCurveHeader = "time_us,data,fit,residual\n";
