@@ -189,6 +189,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_chart->setObjectName(QStringLiteral("seriesChart"));
     m_chartShows = new QComboBox(this);
     m_chartShows->setObjectName(QStringLiteral("seriesChartShows"));
+    m_chartShows->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* chartShowsLabel = new QLabel(QStringLiteral("C&hart:"), this);
     chartShowsLabel->setBuddy(m_chartShows);
     m_exportChart = Button("Export p&icture...", "seriesExportChart", this);
@@ -664,7 +665,7 @@ void SeriesWindow::UpdateChartChoices() {
                                                               : QStringLiteral("Readouts")};
     for (const std::string& parameter : ChartedFitParameters(series, m_run.Rows())) {
         choices << Q(parameter);
-        texts << Q(FitParameterLabel(parameter)) + QStringLiteral(" with its standard error");
+        texts << Q(FitParameterLabel(parameter));
     }
     QStringList shown;
     for (int i = 0; i < m_chartShows->count(); ++i) {
