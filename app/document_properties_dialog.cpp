@@ -36,10 +36,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool key =
-            event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
         const auto* pressed = static_cast<QKeyEvent*>(event);
-        if (!key || pressed->key() != Qt::Key_Tab || pressed->modifiers() != Qt::ControlModifier) {
+        if (pressed->key() != Qt::Key_Tab || pressed->modifiers() != Qt::ControlModifier) {
             return false;
         }
         // Before any shortcut of Ctrl+Tab, the key is the field's.

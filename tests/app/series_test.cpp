@@ -102,6 +102,8 @@ private slots:
         const std::string folder = fixture.TempPath("light");
         SeriesWindow& window = StartSeries(fixture, WritePlan(fixture, 2, 1), folder);
         QVERIFY(window.IsActive());
+        // No column titles before a step is measured.
+        QVERIFY(Find<QTableWidget>(window, "seriesCompleted")->horizontalHeader()->isHidden());
         QCOMPARE(Find<QLabel>(window, "seriesStatement")->text(),
                  QString("3 steps, 6 averages, about 6 s"));
         QVERIFY(!Find<QPushButton>(window, "seriesFitTogether")->isEnabled());
@@ -168,7 +170,7 @@ private slots:
                                   "count": 3}}]})";
         SeriesWindow& window = StartSeries(fixture, plan, fixture.TempPath("fitted"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.IsActive(), kSeriesDoneMs);
-        // Before a step is measured the table has no column titles; now it has.
+        // The measured steps' table has its column titles.
         QVERIFY(Find<QTableWidget>(window, "seriesCompleted")->horizontalHeader()->isVisible());
 
         auto* shows = Find<QComboBox>(window, "seriesChartShows");
