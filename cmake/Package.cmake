@@ -10,10 +10,11 @@ set(CPACK_PACKAGE_NAME wqd)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "pulsed-light measurement instrument: measuring, plotting and wqdtool")
+# The control file's description: lines of at most 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "WQD drives a pulsed-light measurement instrument over its USB-serial bridge, \
-averages and calibrates what it measures and draws the curves over log time. \
-wqdtool measures, exports and plots from the command line.")
+    "WQD drives a pulsed-light measurement instrument over its USB-serial\n\
+bridge, averages and calibrates what it measures and draws the curves\n\
+over log time. wqdtool measures, exports and plots from the command line.")
 set(CPACK_PACKAGE_CONTACT ${WQD_PACKAGE_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree, unpacks it into a throwaway root
 # and checks what a user would get: the installed wqdtool runs, the desktop
-# entry and the AppStream metainfo pass their validators, the manual page and
-# the udev rule are in place, and Depends was filled in.
+# entry and the AppStream metainfo pass their validators, the manual pages,
+# the copyright file, the changelog and the udev rule are in place, Depends
+# was filled in, and lintian finds no error (its warnings are printed).
 #   scripts/check-package.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* && $depends == *libftdi1* ]] || fail "Depends lacks the libraries: $depends"
 dpkg-deb -I "$deb" postinst | grep -q 'udevadm control --reload' || fail "postinst does not reload udev"
 
-for file in usr/bin/wqd usr/bin/wqdtool usr/share/man/man1/wqdtool.1 \
+for file in usr/bin/wqd usr/bin/wqdtool usr/share/man/man1/wqdtool.1.gz \
+            usr/share/man/man1/wqd.1.gz usr/share/doc/wqd/copyright usr/share/doc/wqd/changelog.gz \
             usr/share/mime/packages/org.wqd.WQD.xml \
             usr/share/icons/hicolor/scalable/apps/org.wqd.WQD.svg \
             usr/share/icons/hicolor/48x48/apps/org.wqd.WQD.png \
@@ -47,4 +49,11 @@ export XDG_CONFIG_HOME=$root/config
 
 desktop-file-validate "$root/usr/share/applications/org.wqd.WQD.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.wqd.WQD.metainfo.xml"
+# Errors fail the check; warnings and the rest are shown. lintian warns
+# that it runs as root when it does (CI); that line says nothing of the package.
+lintian_output=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+[[ -z $lintian_output ]] || printf 'lintian:\n%s\n' "$lintian_output"
+if grep -q '^E: ' <<<"$lintian_output"; then
+  fail "lintian reports errors"
+fi
 echo "package: ok"

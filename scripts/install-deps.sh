@@ -14,7 +14,7 @@ packages=(
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
   libspdlog-dev
   python3-numpy python3-pandas
-  dpkg-dev help2man desktop-file-utils appstream
+  dpkg-dev help2man desktop-file-utils appstream lintian
 )
 
 missing=()

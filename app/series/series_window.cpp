@@ -560,7 +560,13 @@ void SeriesWindow::Begin(const PreparedSeries& prepared, const std::string& fold
         AfxMessageBox(error);
         return;
     }
-    m_statement->setText(Q(PlanStatement(prepared.series, prepared.survey.firstIncomplete)));
+    // What the survey found at the series' names that the series did not
+    // write there goes under the statement.
+    std::string statement = PlanStatement(prepared.series, prepared.survey.firstIncomplete);
+    for (const std::string& note : prepared.survey.notes) {
+        statement += "\n" + note;
+    }
+    m_statement->setText(Q(statement));
     UpdateChartChoices();
     FillCompletedTable();
     UpdateButtons();

@@ -292,7 +292,12 @@ private slots:
 
         // As a program killed in step 3 leaves it: the step missing, the
         // note of the running series left behind by a process that is gone.
-        std::filesystem::remove(PathInFolder(folder, "light-003.wqd"));
+        // Someone put a link to a file of the user's at the step's name.
+        const std::string step3 = PathInFolder(folder, "light-003.wqd");
+        const std::string victim = fixture.TempPath("victim");
+        std::ofstream(victim) << "precious";
+        std::filesystem::remove(step3);
+        std::filesystem::create_symlink(victim, step3);
         const std::string step1 = PathInFolder(folder, "light-001.wqd");
         const auto step1Time = std::filesystem::last_write_time(step1);
         std::filesystem::create_directories(DefaultSeriesMarkerFolder());
@@ -307,7 +312,12 @@ private slots:
         SeriesWindow* window = fixture.Main().Series();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(!window->IsActive(), kSeriesDoneMs);
-        QVERIFY(ReadStepDocument(PathInFolder(folder, "light-003.wqd")));
+        QVERIFY(Find<QLabel>(*window, "seriesStatement")
+                    ->text()
+                    .contains("light-003.wqd is a symbolic link: step 3 is measured again"));
+        QVERIFY(std::filesystem::is_regular_file(std::filesystem::symlink_status(step3)));
+        QVERIFY(ReadStepDocument(step3));
+        QCOMPARE(ReadWholeFile(victim).value_or(""), std::string("precious"));
         QCOMPARE(std::filesystem::last_write_time(step1), step1Time);
         QCOMPARE(window->ChartData().PointCount(), std::size_t(3));
         QCOMPARE(MarkerFiles(), QStringList());
