@@ -36,6 +36,11 @@ std::string LastLinkFailure() {
     return Read(g_linkFailure);
 }
 
+std::string LinkFailureText() {
+    const std::string failure = LastLinkFailure();
+    return failure.empty() ? "The bridge stopped working." : failure;
+}
+
 void ClearLinkFailure() {
     const std::lock_guard lock(g_textMutex);
     g_linkFailure.clear();

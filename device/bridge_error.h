@@ -22,6 +22,9 @@ void ClearBridgeErrorDetail();
 // Empty when no open link has failed since the last open.
 std::string LastLinkFailure();
 void ClearLinkFailure();
+// For a link that failed: LastLinkFailure(), or "The bridge stopped working."
+// when no backend said how.
+std::string LinkFailureText();
 
 // Notes that the open bridge went away: "The bridge A800c6Jg was unplugged.",
 // or without a serial number "The bridge NAME is gone." (name says where it

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/bridge_error.h"
 #include "framework/clock.h"
 
 namespace {
@@ -216,10 +217,8 @@ std::string SequenceFailureText(int result) {
             return "The instrument did not finish the measurement sequence.";
         case kSequenceOutOfStep:
             return "The instrument's answers were out of step.";
-        case kSequenceBridgeFailed: {
-            const std::string failure = LastLinkFailure();
-            return failure.empty() ? "The bridge to the instrument is gone." : failure;
-        }
+        case kSequenceBridgeFailed:
+            return LinkFailureText();
         default:
             return "The instrument stopped answering. Check that it is switched on and connected.";
     }
