@@ -140,7 +140,7 @@ public:
                     std::uint32_t* written) override {
         const int n = m_ftdi->Write(data, static_cast<int>(count));
         *written = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-        return n < 0 ? LinkFailed(n, "write") : FT_OK;
+        return n < 0 ? TransferFailed(n, "write") : FT_OK;
     }
 
     // Transfers until count bytes are in or the read time-out has passed on
@@ -154,7 +154,7 @@ public:
             got += m_received.Take(buffer + got, count - got);
             if (status < 0) {
                 *received = got;
-                return LinkFailed(status, "read");
+                return TransferFailed(status, "read");
             }
             if (got < count && AfxClock().NowMs() >= deadline) {
                 break;
@@ -169,7 +169,7 @@ public:
     FT_STATUS QueueStatus(std::uint32_t* queued) override {
         if (m_received.Empty()) {
             if (const int status = Transfer(1, m_latencyMs + 1u); status < 0) {
-                return LinkFailed(status, "read");
+                return TransferFailed(status, "read");
             }
         }
         *queued = static_cast<std::uint32_t>(m_received.Size());
@@ -181,7 +181,7 @@ public:
         std::string serialNumber;
         const int status = m_ftdi->ReadSerialDescriptor(serialNumber);
         if (status == LIBUSB_ERROR_NO_DEVICE) {
-            return LinkFailed(status, "reading the serial number");
+            return TransferFailed(status, "reading the serial number");
         }
         if (status < 0 || serialNumber.empty()) {
             // No serial string, or none that can be read: the EEPROM holds it.
@@ -236,7 +236,7 @@ private:
     }
 
     // A transfer failed: the bridge was unplugged, or an I/O error, named.
-    FT_STATUS LinkFailed(int status, const char* what) {
+    FT_STATUS TransferFailed(int status, const char* what) {
         const std::string error = std::string(what) + ": " + libusb_strerror(status);
         LogError("libusb: " + error);
         const std::string& serialNumber = m_bridge.strings.serialNumber;

@@ -184,9 +184,22 @@ check_selftest() {  # check_selftest NAME DEVICE
   ok "$1" "4096 bytes back unchanged, $(echo "$out" | sed -n 's/^round trip per byte: //p')" "$start"
 }
 
-# When the kernel saw the last USB disconnect, in seconds since boot.
-disconnected_at() {
-  dmesg | sed -n 's/^\[ *\([0-9.]*\)\] usb [0-9-]*: USB disconnect.*/\1/p' | tail -n 1
+# Asks the host to unplug DEVICE while the process PID runs, and waits for
+# the process: false, once said why, unless it exited with 1 and the bridge
+# SERIAL went. $ended is when it exited.
+unplug_while() {  # unplug_while NAME DEVICE SERIAL PID
+  echo "@@unplug $2"
+  wait "$4"
+  status=$?
+  ended=$(now)
+  wait_for gone "$3" || { fail "$1" "the bridge is still there"; return 1; }
+  [ $status = 1 ] || { fail "$1" "exit status $status, not 1"; return 1; }
+}
+
+# Seconds from the kernel's last USB disconnect to $ended.
+unplug_to_exit() {
+  disconnected=$(dmesg | sed -n 's/^\[ *\([0-9.]*\)\] usb [0-9-]*: USB disconnect.*/\1/p' | tail -n 1)
+  awk -v a="$disconnected" -v b="$ended" 'BEGIN { printf "%.2f", b - a }'
 }
 
 # A run of four averages through DEVICE; the bridge is unplugged once the
@@ -200,12 +213,7 @@ check_unplugged_run() {  # check_unplugged_run NAME DEVICE
   run=$!
   wait_for sh -c "[ \$(grep -c ' link: serial number \"' $1.log) -ge 2 ] && echo begun" ||
     { fail "$1" "the second sequence did not begin"; kill $run; return; }
-  echo "@@unplug instrument"
-  wait $run
-  status=$?
-  ended=$(now)
-  wait_for gone $instrument || { fail "$1" "the bridge is still there"; return; }
-  [ $status = 1 ] || { fail "$1" "exit status $status, not 1"; return; }
+  unplug_while "$1" instrument $instrument $run || return
   wqdtool info "$1.wqd" >"$1.info" || { fail "$1" "no document kept"; return; }
   done=$(detail "$1.info" run.averages_done)
   said=$(messages "$1.log" | tail -n 1)
@@ -215,7 +223,7 @@ check_unplugged_run() {  # check_unplugged_run NAME DEVICE
   [ "$done" -ge 1 ] && [ "$done" -lt 4 ] || { fail "$1" "$done averages kept"; return; }
   differ=$(differences "$1.wqd" 0 /data/reference-long.csv)
   [ -z "$differ" ] || { fail "$1" "kept averages not what the simulator sent: $differ"; return; }
-  ok "$1" "\"$said\", exit 1, $done kept as sent; unplug to exit $(awk -v a="$(disconnected_at)" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s" "$start"
+  ok "$1" "\"$said\", exit 1, $done kept as sent; unplug to exit $(unplug_to_exit) s" "$start"
 }
 
 # The self-test through DEVICE, its bridge unplugged a second after it began.
@@ -224,16 +232,11 @@ check_unplugged_selftest() {  # check_unplugged_selftest NAME DEVICE
   timeout $limit wqdtool selftest --device "$2" --loopback --bytes 1000000 >"$1.out" 2>"$1.err" &
   test=$!
   sleep 1
-  echo "@@unplug loopback"
-  wait $test
-  status=$?
-  ended=$(now)
-  wait_for gone $loopback || { fail "$1" "the bridge is still there"; return; }
-  [ $status = 1 ] || { fail "$1" "exit status $status, not 1"; return; }
+  unplug_while "$1" loopback $loopback $test || return
   said=$(messages "$1.err" | tail -n 1)
   echo "$said" | grep -q "^The bridge $loopback was unplugged. The check stopped at byte [0-9]*\.$" ||
     { fail "$1" "said \"$said\""; return; }
-  ok "$1" "\"$said\"; unplug to exit $(awk -v a="$(disconnected_at)" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s" "$start"
+  ok "$1" "\"$said\", exit 1; unplug to exit $(unplug_to_exit) s" "$start"
 }
 
 # Asks the host to plug DEVICE in and waits for its bridge and its tty.

@@ -286,8 +286,11 @@ start_kvm_probe
 settings_file three 'Number%20of%20averages=3'
 settings_file long 'Number%20of%20averages=4' 'Pulse%20separation%20maximum=200000'
 settings_file ten 'Number%20of%20averages=10'
-reference reference ten
-reference reference-long long
+reference reference ten &
+short=$!
+reference reference-long long &
+long=$!
+wait $short && wait $long || { say "the simulator's reference runs failed"; exit 1; }
 with_wqdtool=yes make_initramfs "$work/guest.cpio" 'sh /checks.sh'
 choose_accel
 say "prepared in $((SECONDS - step)) s: $(basename "$kernel"), $accel, initramfs $(($(stat -c %s "$work/guest.cpio") / 1048576)) MiB"
