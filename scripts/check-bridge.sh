@@ -9,19 +9,23 @@
 # loses the bridge in the middle of a run and of a self-test on each path
 # (QEMU's device_del); scripts/check-bridge-guest.sh has the checks.
 #
-# Prints one line per check with its timings, exits 1 on any failure, and
-# ends within five minutes. Software emulation (TCG) unless KVM boots the
-# guest; WQD_GUEST_ACCEL=tcg or kvm chooses. The Debian kernel is taken
-# with `apt-get download` and unpacked (not installed) into
+# Prints one line per check with its timings and exits 1 on any failure; the
+# guest is given four minutes (it takes well under one), its preparation
+# some seconds once the Release tree is built. Software emulation (TCG)
+# unless KVM boots the guest; WQD_GUEST_ACCEL=tcg or kvm chooses. The Debian
+# kernel is taken with `apt-get download` and unpacked (not installed) into
 # ~/.cache/wqd/guest (WQD_GUEST_CACHE), once. The Release tree is the one
 # scripts/check-install.sh builds (build-release/).
+#
+# The guest asks for what only the host can do on lines of its console
+# ("@@unplug DEVICE", "@@plug DEVICE"); follow_guest does it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 readonly instrument=A800c6Jg loopback=LOOP0001
-readonly limit_s=270  # the guest's checks end by then
+readonly limit_s=240  # the guest's checks end within this, from its start
 started=$SECONDS
-cache=${WQD_GUEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wqd/guest}
+cache=${WQD_GUEST_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/wqd/guest}
 work=$(mktemp -d)
 pids=()
 
@@ -241,11 +245,10 @@ wire_loopback() {
 # Follows the guest's console: shows its check lines and does what it asks,
 # until it ends or the time is up. The number of failed checks.
 follow_guest() {
-  local line failed=0 checks=0 ended=
+  local line failed=0 checks=0 ended= until=$((SECONDS + limit_s))
   exec {console}< <(tail -n +1 -F "$work/guest.console" 2>/dev/null)
   pids+=($!)
-  while [ $((SECONDS - started)) -lt $limit_s ] &&
-    IFS= read -r -t $((limit_s - (SECONDS - started))) line <&"$console"; do
+  while [ $SECONDS -lt $until ] && IFS= read -r -t $((until - SECONDS)) line <&"$console"; do
     line=${line%$'\r'}
     case $line in
       "ok "* | "FAIL "*)
