@@ -71,7 +71,8 @@ std::string OpenFailureDetail(const FtdiBusDevice& bridge, int status, const std
 // as soon as it has as much, or when its latency timer runs out. A bridge
 // that has nothing to send answers either with its status bytes alone, at
 // the latency time, or not at all until data comes (an emulated chip): a
-// transfer that times out means nothing came yet, and keeps what it moved.
+// transfer that times out means that nothing more came, and keeps what it
+// moved.
 // Bytes beyond what the caller asked for wait in the receive buffer.
 class CFtdiDevice : public IBridgeDevice {
 public:

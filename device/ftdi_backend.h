@@ -5,9 +5,9 @@
 // back. A read asks the bridge for no more than it waits for (whole USB
 // packets, their status bytes taken off); what a packet brought beyond that
 // waits in a receive buffer, which also gives the receive queue count (or,
-// when empty, one packet asked for). A transfer that times out brought
-// nothing yet: every byte it moved is kept, whether the chip answers an idle
-// read with its status bytes or not at all.
+// when empty, one packet asked for). A transfer that times out means that
+// nothing more came: the bytes it moved are kept, whether the chip answers
+// an idle read with its status bytes or not at all.
 //
 // A bridge that was unplugged, or a transfer that failed, fails the call and
 // says so in LastLinkFailure().
