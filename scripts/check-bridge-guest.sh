@@ -196,10 +196,11 @@ unplug_while() {  # unplug_while NAME DEVICE SERIAL PID
   [ $status = 1 ] || { fail "$1" "exit status $status, not 1"; return 1; }
 }
 
-# Seconds from the kernel's last USB disconnect to $ended.
+# Seconds from the kernel's last USB disconnect to $ended (the kernel's
+# clock and the uptime may differ by a hundredth).
 unplug_to_exit() {
   disconnected=$(dmesg | sed -n 's/^\[ *\([0-9.]*\)\] usb [0-9-]*: USB disconnect.*/\1/p' | tail -n 1)
-  awk -v a="$disconnected" -v b="$ended" 'BEGIN { printf "%.2f", b - a }'
+  awk -v a="$disconnected" -v b="$ended" 'BEGIN { d = b - a; printf "%.2f", d < 0 ? 0 : d }'
 }
 
 # A run of four averages through DEVICE; the bridge is unplugged once the

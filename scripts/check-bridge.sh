@@ -203,7 +203,7 @@ monitor() {  # monitor COMMAND: one command to QEMU's monitor
 start_simulator() {
   simulators=$((${simulators:-0} + 1))
   local out=$work/simulator-$simulators
-  "$wqdtool" simulate --serial "$instrument" >"$out.tty" 2>"$out.err" &
+  "$wqdtool" simulate --strict --serial "$instrument" >"$out.tty" 2>"$out.err" &
   simulator=$!
   pids+=("$simulator")
   wait_for_line "$out.tty" '^/dev/' 5 || { say "the simulator did not start"; exit 1; }
@@ -268,6 +268,14 @@ follow_guest() {
   if [ -z "$ended" ]; then
     say "FAIL the guest did not finish within ${limit_s} s"
     failed=$((failed + 1))
+  fi
+  # The simulators are strict: a byte the protocol does not allow is reported.
+  checks=$((checks + 1))
+  if grep -q 'protocol error' "$work"/simulator-*.err; then
+    say "FAIL simulators: $(grep -h 'protocol error' "$work"/simulator-*.err | head -n 1)"
+    failed=$((failed + 1))
+  else
+    say "ok simulators: each of the $simulators took every byte as the protocol has it"
   fi
   say "$checks checks, $failed failed"
   return $((failed > 0))
