@@ -15,6 +15,7 @@ packages=(
   libspdlog-dev
   python3-numpy python3-pandas
   dpkg-dev help2man desktop-file-utils appstream lintian
+  qemu-system-x86 busybox-static
 )
 
 missing=()
