@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/csv_text.h"
 #include "record/number_text.h"
 
 namespace {
@@ -158,19 +159,6 @@ std::string CsvLines(const std::string& key, std::span<const double> t, std::spa
     return text;
 }
 
-// A field as CSV writes it: in quotes, with its quotes doubled, when it
-// holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + '"';
-}
-
 constexpr const char* kCurveHeader = "time_us,data,fit,residual\n";
 
 }  // namespace
@@ -186,7 +174,7 @@ std::vector<FitTableRow> FitTableRows(const ExpFit& fit) {
     rows.push_back({"residual RMS", Number(fit.residualRms), ""});
     rows.push_back({"R squared", Number(fit.rSquared), ""});
     rows.push_back({"AIC", Number(fit.aic), ""});
-    rows.push_back({"amplitudes at [us]", Number(fit.amplitudeTime), ""});
+    rows.push_back({"time of the amplitudes [us]", Number(fit.amplitudeTime), ""});
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
@@ -349,7 +337,8 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
         const std::string suffix = " [" + names[d] + "]";
         rows.push_back({"residual RMS" + suffix, Number(fit.curves[d].residualRms), ""});
         rows.push_back({"R squared" + suffix, Number(fit.curves[d].rSquared), ""});
-        rows.push_back({"amplitudes at [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
+        rows.push_back(
+            {"time of the amplitudes [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,6 +43,33 @@ std::optional<UnreadDetails> UnreadDetailsFor(const CWQDDoc& doc, const UserDeta
     return UnreadDetails::Replace;
 }
 
+// In the notes, Tab goes on to the next field as in every other one, and
+// Ctrl+Tab types a tab.
+class CtrlTabTypesATab : public QObject {
+public:
+    explicit CtrlTabTypesATab(QPlainTextEdit& edit) : QObject(&edit) {
+        edit.setTabChangesFocus(true);
+        edit.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
+        const auto* pressed = static_cast<QKeyEvent*>(event);
+        if (pressed->key() != Qt::Key_Tab || pressed->modifiers() != Qt::ControlModifier) {
+            return false;
+        }
+        // Before any shortcut of Ctrl+Tab, the key is the field's.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\t"));
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* parent)
@@ -78,6 +106,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* 
     m_operator->setObjectName(QStringLiteral("propertiesOperator"));
     m_notes = new QPlainTextEdit(QString::fromStdString(doc.m_details.notes), this);
     m_notes->setObjectName(QStringLiteral("propertiesNotes"));
+    new CtrlTabTypesATab(*m_notes);
     entries->addRow(QStringLiteral("&Sample:"), m_sample);
     entries->addRow(QStringLiteral("&Operator:"), m_operator);
     entries->addRow(QStringLiteral("&Notes:"), m_notes);

@@ -16,6 +16,7 @@ packages=(
   python3-numpy python3-pandas
   libhdf5-dev python3-dev pybind11-dev python3-pybind11 python3-pytest python3-h5py python3-xarray
   dpkg-dev help2man desktop-file-utils appstream lintian
+  qemu-system-x86 busybox-static
 )
 
 missing=()

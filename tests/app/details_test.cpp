@@ -137,6 +137,8 @@ private slots:
 
         bool shownAsText = false;
         bool outcomeShown = false;
+        QString tabInNotes;
+        bool tabLeftNotes = false;
         WhenModalShows([&](QDialog& dialog) {
             QLabel* series = LabelWithText(dialog, QStringLiteral("<b>bold?</b>, step 2"));
             shownAsText = series && series->textFormat() == Qt::PlainText;
@@ -144,8 +146,15 @@ private slots:
             dialog.findChild<QLineEdit*>(QStringLiteral("propertiesSample"))
                 ->setText(QStringLiteral("leaf 3 \u2014 dark"));
             dialog.findChild<QLineEdit*>(QStringLiteral("propertiesOperator"))->setText("R. A.");
-            dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
-                ->setPlainText(QStringLiteral("line 1\nline 2"));
+            auto* notes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"));
+            notes->setPlainText(QStringLiteral("line 1\nline 2"));
+            // Tab goes on to the buttons; Ctrl+Tab types a tab.
+            notes->setFocus();
+            notes->moveCursor(QTextCursor::End);
+            QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+            tabInNotes = notes->toPlainText();
+            QTest::keyClick(notes, Qt::Key_Tab);
+            tabLeftNotes = !notes->hasFocus() && notes->toPlainText() == tabInNotes;
             dialog.accept();
         });
         fixture.Command(ID_FILE_PROPERTIES);
@@ -153,7 +162,9 @@ private slots:
         QVERIFY(outcomeShown);
         QCOMPARE(doc->m_details.sample, std::string("leaf 3 \xE2\x80\x94 dark"));
         QCOMPARE(doc->m_details.operatorName, std::string("R. A."));
-        QCOMPARE(doc->m_details.notes, std::string("line 1\nline 2"));
+        QCOMPARE(tabInNotes, QStringLiteral("line 1\nline 2\t"));
+        QVERIFY(tabLeftNotes);
+        QCOMPARE(doc->m_details.notes, std::string("line 1\nline 2\t"));
         QVERIFY(doc->IsModified());
     }
 
