@@ -14,6 +14,7 @@ packages=(
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
   libspdlog-dev
   python3-numpy python3-pandas
+  python3-markdown-it python3-pytest
   dpkg-dev help2man desktop-file-utils appstream lintian
 )
 
