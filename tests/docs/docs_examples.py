@@ -42,11 +42,11 @@ instrument's noise comes from a fixed seed, so what it measures is the same
 on every run and is compared as it is.
 """
 
+import contextlib
 import json
 import os
 import re
 import select
-import shlex
 import shutil
 import signal
 import subprocess
@@ -104,6 +104,7 @@ class Command:
 @dataclass
 class Block:
     line: int  # where it starts on its page, from 1
+    first_line: int  # where its text starts (after the fence of a fenced block)
     kind: str  # "shell", "commands" ("$ " lines with their output), "python", "data", "text"
     text: str
     not_run: str = None
@@ -176,7 +177,7 @@ def read_blocks(page_text, page, path):
             kind = "shell"
         else:
             kind = "text"
-        block = Block(line, kind, text)
+        block = Block(line, line + (token.type == "fence"), kind, text)
         previous = tokens[index - 1] if index else None
         if previous is not None and previous.type == "html_block" and previous.map[1] >= token.map[0] - 1:
             for name, value in read_markers(previous.content, f"{page}:{line}"):
@@ -257,29 +258,46 @@ class PythonSession:
                 pass
 
 
-def run_shell(script, cwd, environment, output, cwd_file):
-    """Runs a script under bash; its status (None when it timed out) and the
-    folder it ended in. What it left running is ended with it."""
-    wrapped = f"trap 'pwd > {shlex.quote(cwd_file)}' EXIT\nset -eo pipefail\n{script}"
+SHELL_PRELUDE = [
+    "__docs_state=$DOCS_EXAMPLES_STATE; unset DOCS_EXAMPLES_STATE",
+    "trap 'pwd > \"$__docs_state/cwd\"' EXIT",
+    "trap 'echo \"$LINENO\" > \"$__docs_state/failed\"' ERR",
+    "set -eo pipefail",
+]
+
+
+@dataclass
+class ShellOutcome:
+    status: int  # None when it did not end in time
+    cwd: str  # the folder it ended in
+    failed_line: int = None  # the line of the script where a command failed, from 1
+
+
+def run_shell(script, cwd, environment, output, state):
+    """Runs a script under bash in the folder cwd, its output into the file
+    output. What it left running is ended with it."""
+    for name in ("cwd", "failed"):
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(os.path.join(state, name))
+    wrapped = "\n".join(SHELL_PRELUDE + [script])
     with open(output, "wb") as out:
-        process = subprocess.Popen(["bash", "-c", wrapped], cwd=cwd, env=environment,
+        process = subprocess.Popen(["bash", "-c", wrapped], cwd=cwd,
+                                   env=dict(environment, DOCS_EXAMPLES_STATE=state),
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                    start_new_session=True)
         try:
             status = process.wait(timeout=BLOCK_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             status = None
-        try:
+        with contextlib.suppress(ProcessLookupError):
             os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
         process.wait()
-    try:
-        with open(cwd_file, encoding="utf-8") as file:
-            cwd = file.read().strip() or cwd
-    except FileNotFoundError:
-        pass
-    return status, cwd
+    outcome = ShellOutcome(status, cwd)
+    with contextlib.suppress(FileNotFoundError):
+        outcome.cwd = read_text(os.path.join(state, "cwd")).strip() or cwd
+    with contextlib.suppress(FileNotFoundError):
+        outcome.failed_line = int(read_text(os.path.join(state, "failed"))) - len(SHELL_PRELUDE)
+    return outcome
 
 
 class Scratch:
@@ -310,7 +328,8 @@ class Scratch:
             PYTHONDONTWRITEBYTECODE="1")
         self.environment = environment
         self.output = os.path.join(root, "output.txt")
-        self.cwd_file = os.path.join(root, "cwd.txt")
+        self.state = os.path.join(root, "shell")
+        os.makedirs(self.state)
 
 
 def counted(number, noun):
@@ -322,8 +341,12 @@ def read_text(path):
         return file.read()
 
 
-def quoted(text):
-    return "".join(f"    | {line}\n" for line in text.splitlines()) or "    | (nothing)\n"
+def quoted(text, most=40):
+    """Text set off as a quote, its last most lines."""
+    lines = text.splitlines()
+    before = [f"    | ({len(lines) - most} lines before)"] if len(lines) > most else []
+    return "".join(line + "\n" for line in before + [f"    | {line}" for line in lines[-most:]]) \
+        or "    | (nothing)\n"
 
 
 class PageRun:
@@ -336,27 +359,36 @@ class PageRun:
         self.python = None
 
     def shell(self, script):
-        status, self.cwd = run_shell(script, self.cwd, self.scratch.environment,
-                                     self.scratch.output, self.scratch.cwd_file)
-        return status, read_text(self.scratch.output)
+        outcome = run_shell(script, self.cwd, self.scratch.environment, self.scratch.output,
+                            self.scratch.state)
+        self.cwd = outcome.cwd
+        return outcome, read_text(self.scratch.output)
 
     def run_python(self, code, name):
         self.python = self.python or PythonSession(self.scratch.environment)
         status, self.cwd = self.python.run(code, name, self.cwd, self.scratch.output)
-        return status, read_text(self.scratch.output)
+        return ShellOutcome(status, self.cwd), read_text(self.scratch.output)
 
     def close(self):
         if self.python:
             self.python.close()
 
 
-def run_block(block, where, run, failures):
+def run_block(block, page, run, failures):
     """Runs one block and adds what went wrong to failures."""
+    where = f"{page}:{block.line}"
     if block.kind == "python":
         check(where, block.title(), run.run_python(block.text, where), block.exit_status, None,
               failures)
     elif block.kind == "shell":
-        check(where, block.title(), run.shell(block.text), block.exit_status, None, failures)
+        outcome, printed = run.shell(block.text)
+        lines = block.text.splitlines()
+        if outcome.status != block.exit_status and 1 <= (outcome.failed_line or 0) <= len(lines):
+            where = f"{page}:{block.first_line + outcome.failed_line - 1}"
+            check(where, lines[outcome.failed_line - 1].strip(), (outcome, printed),
+                  block.exit_status, None, failures)
+        else:
+            check(where, block.title(), (outcome, printed), block.exit_status, None, failures)
     else:
         for number, command in enumerate(block.commands):
             expected = block.exit_status if number == len(block.commands) - 1 else 0
@@ -365,14 +397,14 @@ def run_block(block, where, run, failures):
                 break
 
 
-def check(where, text, outcome, expected_status, shown, failures):
+def check(where, text, ran, expected_status, shown, failures):
     """Adds the failure of one command to failures; whether it passed."""
-    status, printed = outcome
-    if status is None:
+    outcome, printed = ran
+    if outcome.status is None:
         failures.append(f"{where}: `{text}` did not end within {BLOCK_TIMEOUT_S} s; it printed:\n"
                         + quoted(printed))
-    elif status != expected_status:
-        failures.append(f"{where}: `{text}` exited with {status}, not {expected_status}; "
+    elif outcome.status != expected_status:
+        failures.append(f"{where}: `{text}` exited with {outcome.status}, not {expected_status}; "
                         "it printed:\n" + quoted(printed))
     elif shown is not None and not output_matches(shown, printed):
         failures.append(f"{where}: `{text}` printed:\n" + quoted(printed)
@@ -402,7 +434,7 @@ def check_page(page, wqdtool, project, report):
                 elif block.kind in ("data", "text"):
                     skipped.append(f"{where} `{block.title()}`: {block.kind}, not a command")
                 else:
-                    run_block(block, where, run, failures)
+                    run_block(block, page, run, failures)
                     ran += 1
         finally:
             run.close()

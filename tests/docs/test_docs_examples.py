@@ -18,8 +18,8 @@ CASES = [
     ("output as shown", "    $ printf 'a\\tb  \\n\\n'\n    a\tb\n", None),
     ("other output", "    $ echo 1\n    2\n", "`echo 1` printed:"),
     ("output the page does not show", "    $ echo 1\n", "`echo 1` printed:"),
-    ("a failing script", "    true\n    false\n    true\n", "`true` exited with 1, not 0"),
-    ("a failing pipeline", "    false | cat\n", "`false | cat` exited with 1, not 0"),
+    ("a failing script", "    true\n    false\n    true\n", ":2: `false` exited with 1, not 0"),
+    ("a failing pipeline", "    true\n    false | cat\n", ":2: `false | cat` exited with 1, not 0"),
     ("an expected status", "<!-- exit status: 3 -->\n\n    $ sh -c 'echo no; exit 3'\n    no\n",
      None),
     ("an unexpected status", "    $ sh -c 'echo no; exit 3'\n    no\n", "`sh -c 'echo no; exit 3'` exited with 3"),
@@ -41,7 +41,9 @@ CASES = [
      f"{FENCE}python\nassert here.endswith('/sub'), here\nopen('made.txt', 'w').close()\n{FENCE}\n\n"
      "    test -f made.txt\n", None),
     ("a failing Python block", f"{FENCE}python\nraise ValueError('planted')\n{FENCE}\n",
-     "`raise ValueError('planted')` exited with 1"),
+     ":1: `raise ValueError('planted')` exited with 1"),
+    ("a failing fenced script", f"Then:\n\n{FENCE}sh\ntrue\nfalse\n{FENCE}\n",
+     ":5: `false` exited with 1"),
     ("a file marker", f"<!-- file: plan.json -->\n\n{FENCE}json\n{{\"a\": 1}}\n{FENCE}\n\n"
      "    $ cat plan.json\n    {\"a\": 1}\n", None),
     ("not run", "<!-- not run: needs a bridge -->\n\n    false\n", None),
