@@ -61,7 +61,7 @@ BLOCK_TIMEOUT_S = 300
 SHELL_LANGUAGES = {"sh", "bash", "shell", "console"}
 PYTHON_LANGUAGES = {"python", "py", "python3"}
 SHELL_WORDS = {"cd", "for", "while", "if", "coproc", "echo", "printf", "export", "read",
-               "set", "source", "exec", "kill", "wait", "test", "[", "{", "(", "!"}
+               "set", "source", "exec", "kill", "wait", "test", "[", "{", "(", "!", "="}
 ELISION = {"…", "..."}
 MARKER = re.compile(r"<!--\s*(not run|file|exit status)\s*:\s*(.*?)\s*-->", re.S)
 COMMENT = re.compile(r"<!--.*?-->", re.S)
@@ -115,7 +115,8 @@ class Block:
     def title(self):
         """Its first command, or its first line."""
         lines = [line.strip() for line in self.text.splitlines() if line.strip()]
-        return next((line for line in lines if not line.startswith("#")), lines[0] if lines else "")[:70]
+        commands = [line for line in lines if not line.startswith("#")]
+        return (commands or lines or [""])[0][:70]
 
 
 def split_commands(text):
@@ -133,14 +134,16 @@ def split_commands(text):
 
 
 def first_word(text):
+    """What the first command of a script runs: "(" for a subshell, "=" for
+    assignments alone, "" for no command."""
     for line in text.splitlines():
         line = line.strip()
         if not line or line.startswith("#"):
             continue
-        words = line.split()
-        while words and ASSIGNMENT.match(words[0]):
-            words.pop(0)
-        return words[0].lstrip("(") or "(" if words else ""
+        for word in line.split():
+            if not ASSIGNMENT.match(word):
+                return "(" if word.startswith("(") else word
+        return "="
     return ""
 
 
@@ -166,8 +169,8 @@ def read_blocks(page_text, page, path):
         line = token.map[0] + 1
         text = token.content
         language = token.info.strip().split()[0].lower() if token.info.strip() else ""
-        has_prompts = any(l.startswith("$ ") for l in text.splitlines())
-        if token.type == "fence" and language not in SHELL_LANGUAGES | PYTHON_LANGUAGES:
+        has_prompts = any(text_line.startswith("$ ") for text_line in text.splitlines())
+        if language and language not in SHELL_LANGUAGES | PYTHON_LANGUAGES:
             kind = "data"
         elif language in PYTHON_LANGUAGES:
             kind = "python"
@@ -178,9 +181,8 @@ def read_blocks(page_text, page, path):
         else:
             kind = "text"
         block = Block(line, line + (token.type == "fence"), kind, text)
-        previous = tokens[index - 1] if index else None
-        if previous is not None and previous.type == "html_block" and previous.map[1] >= token.map[0] - 1:
-            for name, value in read_markers(previous.content, f"{page}:{line}"):
+        if index and tokens[index - 1].type == "html_block":
+            for name, value in read_markers(tokens[index - 1].content, f"{page}:{line}"):
                 if name == "not run":
                     block.not_run = value
                 elif name == "file":
@@ -226,8 +228,8 @@ class PythonSession:
         self.replies, self.replies_write = os.pipe()
         self.process = subprocess.Popen(
             [sys.executable, "-c", PYTHON_DRIVER, str(self.requests_read), str(self.replies_write)],
-            env=environment, stdin=subprocess.DEVNULL, pass_fds=(self.requests_read, self.replies_write),
-            start_new_session=True)
+            env=environment, stdin=subprocess.DEVNULL,
+            pass_fds=(self.requests_read, self.replies_write), start_new_session=True)
         os.close(self.requests_read)
         os.close(self.replies_write)
         self.pending = b""
@@ -252,10 +254,8 @@ class PythonSession:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         for fd in (self.requests, self.replies):
-            try:
+            with contextlib.suppress(OSError):
                 os.close(fd)
-            except OSError:
-                pass
 
 
 SHELL_PRELUDE = [

@@ -19,10 +19,12 @@ CASES = [
     ("other output", "    $ echo 1\n    2\n", "`echo 1` printed:"),
     ("output the page does not show", "    $ echo 1\n", "`echo 1` printed:"),
     ("a failing script", "    true\n    false\n    true\n", ":2: `false` exited with 1, not 0"),
-    ("a failing pipeline", "    true\n    false | cat\n", ":2: `false | cat` exited with 1, not 0"),
+    ("a failing pipeline", "    true\n    false | cat\n",
+     ":2: `false | cat` exited with 1, not 0"),
     ("an expected status", "<!-- exit status: 3 -->\n\n    $ sh -c 'echo no; exit 3'\n    no\n",
      None),
-    ("an unexpected status", "    $ sh -c 'echo no; exit 3'\n    no\n", "`sh -c 'echo no; exit 3'` exited with 3"),
+    ("an unexpected status", "    $ sh -c 'echo no; exit 3'\n    no\n",
+     "`sh -c 'echo no; exit 3'` exited with 3"),
     ("an expected status not given", "<!-- exit status: 1 -->\n\n    $ echo yes\n    yes\n",
      "`echo yes` exited with 0, not 1"),
     ("elisions", "    $ seq 6\n    1\n    …\n    4\n    ...\n    6\n", None),
@@ -31,19 +33,23 @@ CASES = [
     ("varying output", "    $ echo 2027-01-05T05:50:42Z 2027-01-05 06:50 05:50:42.000123 "
      "/dev/pts/7 process 4711\n"
      "    2026-12-16T10:41:07Z 2026-12-16 10:41 10:15:02.113402 /dev/pts/N process 17\n", None),
-    ("standard error with standard output", "    $ sh -c 'echo out; echo err >&2'\n    out\n    err\n",
-     None),
+    ("standard error with standard output",
+     "    $ sh -c 'echo out; echo err >&2'\n    out\n    err\n", None),
     ("commands after a failed one are not run",
      "    $ echo 1\n    2\n    $ touch ran\n\nThen:\n\n    test ! -e ran\n", "`echo 1` printed:"),
-    ("a cd carries over", "    mkdir sub && cd sub\n\nThen:\n\n    $ basename \"$PWD\"\n    sub\n", None),
+    ("a cd carries over",
+     "    mkdir sub && cd sub\n\nThen:\n\n    $ basename \"$PWD\"\n    sub\n", None),
     ("the Python blocks share a namespace and the folder",
      f"    mkdir sub && cd sub\n\n{FENCE}python\nimport os\nhere = os.getcwd()\n{FENCE}\n\n"
-     f"{FENCE}python\nassert here.endswith('/sub'), here\nopen('made.txt', 'w').close()\n{FENCE}\n\n"
+     f"{FENCE}python\nassert here.endswith('/sub'), here\n"
+     f"open('made.txt', 'w').close()\n{FENCE}\n\n"
      "    test -f made.txt\n", None),
     ("a failing Python block", f"{FENCE}python\nraise ValueError('planted')\n{FENCE}\n",
      ":1: `raise ValueError('planted')` exited with 1"),
     ("a failing fenced script", f"Then:\n\n{FENCE}sh\ntrue\nfalse\n{FENCE}\n",
      ":5: `false` exited with 1"),
+    ("a fence without a language is read as an indented block", f"{FENCE}\nfalse\n{FENCE}\n",
+     ":2: `false` exited with 1"),
     ("a file marker", f"<!-- file: plan.json -->\n\n{FENCE}json\n{{\"a\": 1}}\n{FENCE}\n\n"
      "    $ cat plan.json\n    {\"a\": 1}\n", None),
     ("not run", "<!-- not run: needs a bridge -->\n\n    false\n", None),
