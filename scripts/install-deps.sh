@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libftdi1-dev libusb-1.0-0-dev
-  libeigen3-dev nlohmann-json3-dev
+  libeigen3-dev nlohmann-json3-dev libboost-math-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   libqcustomplot-dev
@@ -16,6 +16,7 @@ packages=(
   python3-numpy python3-pandas
   python3-markdown-it python3-pytest
   dpkg-dev help2man desktop-file-utils appstream lintian
+  qemu-system-x86 busybox-static
 )
 
 missing=()

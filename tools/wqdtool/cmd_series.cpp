@@ -71,7 +71,7 @@ void PrintSteps(const PreparedSeries& prepared) {
 }
 
 void Say(const std::string& message) {
-    std::fprintf(stderr, "wqdtool series: %s\n", message.c_str());
+    wqdtool::PrintError("wqdtool series: " + message);
 }
 
 int Fail(const std::string& message) {
