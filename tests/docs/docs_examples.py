@@ -417,11 +417,12 @@ def check(where, text, ran, expected_status, shown, failures):
 def check_page(page, wqdtool, project, report):
     """Runs the blocks of one page in their order; returns (ran, skipped,
     failures)."""
-    path_for_commands = os.pathsep.join([os.path.dirname(wqdtool), os.environ.get("PATH", "")])
-    blocks = read_blocks(read_text(os.path.join(project, page)), page, path_for_commands)
     ran, written, skipped, failures = 0, 0, [], []
     with tempfile.TemporaryDirectory(prefix="docs-examples-") as root:
         run = PageRun(Scratch(root, wqdtool, project))
+        # A block's first word is looked up as the block will run it.
+        blocks = read_blocks(read_text(os.path.join(project, page)), page,
+                             run.scratch.environment["PATH"])
         try:
             for block in blocks:
                 where = f"{page}:{block.line}"
