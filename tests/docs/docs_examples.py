@@ -18,7 +18,9 @@ What is a block, and how it runs:
 - Shell runs under bash with -e and pipefail, one block (or one "$ "
   command) at a time; a "cd" carries over to the blocks after it. The
   Python blocks of a page run in one interpreter, one namespace, as in a
-  notebook.
+  notebook. What a block leaves running is ended with it.
+- A failure names the page's line of the command that failed and shows the
+  end of what it printed; the blocks after it still run.
 
 A page may mark a block with an HTML comment just before it:
 - <!-- not run: REASON -->  the block needs what is not here (a bridge, the
@@ -97,6 +99,7 @@ def output_matches(shown, printed):
 
 @dataclass
 class Command:
+    line: int  # its line in the block, from 1
     text: str
     shown: str  # what the page shows it prints
 
@@ -121,9 +124,9 @@ class Block:
 
 def split_commands(text):
     commands = []
-    for line in text.splitlines():
+    for number, line in enumerate(text.splitlines(), 1):
         if line.startswith("$ "):
-            commands.append(Command(line[2:], ""))
+            commands.append(Command(number, line[2:], ""))
         elif commands and commands[-1].text.endswith("\\") and not commands[-1].shown:
             commands[-1].text += "\n" + line
         elif commands:
@@ -390,8 +393,9 @@ def run_block(block, page, run, failures):
         else:
             check(where, block.title(), (outcome, printed), block.exit_status, None, failures)
     else:
-        for number, command in enumerate(block.commands):
-            expected = block.exit_status if number == len(block.commands) - 1 else 0
+        for command in block.commands:
+            expected = block.exit_status if command is block.commands[-1] else 0
+            where = f"{page}:{block.first_line + command.line - 1}"
             if not check(where, command.text, run.shell(command.text), expected, command.shown,
                          failures):
                 break
