@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "framework/atomic_file.h"
 #include "framework/file.h"
 #include "framework/log.h"
 
@@ -22,29 +21,20 @@ BackgroundFileWriter::~BackgroundFileWriter() {
 
 void BackgroundFileWriter::Write(std::shared_ptr<const PrivateFolder> folder,
                                  const std::string& name, std::string content, bool isNew) {
-    Queue({std::move(folder), name, std::move(content), isNew, {}});
+    Queue({std::move(folder), name, std::move(content), isNew, {}, {}});
 }
 
-void BackgroundFileWriter::Replace(const std::string& path, std::string content,
+void BackgroundFileWriter::Replace(const std::string& name, std::string content, ReplaceWrite write,
                                    std::function<void(const std::string& error)> done) {
-    Queue({nullptr, path, std::move(content), false, std::move(done)});
+    Queue({nullptr, name, std::move(content), false, std::move(write), std::move(done)});
 }
 
 void BackgroundFileWriter::Queue(Task task) {
     std::lock_guard lock(m_mutex);
     Task* waiting = m_tasks.empty() ? nullptr : &m_tasks.back();
-    if (waiting && waiting->folder == task.folder && waiting->name == task.name &&
+    if (task.folder && waiting && waiting->folder == task.folder && waiting->name == task.name &&
         waiting->content) {
         waiting->content = std::move(task.content);
-        if (task.done) {
-            waiting->done = [first = std::move(waiting->done),
-                             then = std::move(task.done)](const std::string& error) {
-                if (first) {
-                    first(error);
-                }
-                then(error);
-            };
-        }
     } else {
         m_tasks.push_back(std::move(task));
     }
@@ -54,7 +44,7 @@ void BackgroundFileWriter::Queue(Task task) {
 void BackgroundFileWriter::Remove(std::shared_ptr<const PrivateFolder> folder,
                                   const std::string& name) {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back({std::move(folder), name, std::nullopt, false, {}});
+    m_tasks.push_back({std::move(folder), name, std::nullopt, false, {}, {}});
     m_changed.notify_all();
 }
 
@@ -88,7 +78,7 @@ void BackgroundFileWriter::Run(std::stop_token stop) {
 
 std::string BackgroundFileWriter::Carry(const Task& task) const {
     if (!task.folder) {
-        return ReplaceFileAtomically(task.name, *task.content);
+        return task.write(*task.content);
     }
     const PrivateFolder& folder = *task.folder;
     if (!task.content) {

@@ -1,8 +1,8 @@
 #pragma once
 // Writes and removes files on a thread of its own, in the order they were
 // asked for, so that the thread that asks (the user-interface thread) never
-// waits for the disk: files of a private folder (PrivateFolder), and the
-// user's files by their path (ReplaceFileAtomically). Each write puts the
+// waits for the disk: files of a private folder (PrivateFolder), and others
+// by a write of the caller's (a series' output folder). Each write puts the
 // whole content in place at once. A failure goes to the log and to the
 // failure handler.
 
@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "framework/private_folder.h"
@@ -35,26 +36,29 @@ public:
                std::string content, bool isNew);
     // Removes the file once what was asked for before is done.
     void Remove(std::shared_ptr<const PrivateFolder> folder, const std::string& name);
-    // Replaces the user's file at path with content as ReplaceFileAtomically
-    // does (a symbolic link is followed, the file keeps its permissions), and
-    // then calls done, on the writer's thread, with "" or the message of the
-    // failure. A replacement of the same file still waiting takes this
-    // content instead, and both done are told how it went.
-    void Replace(const std::string& path, std::string content,
+    // Puts content in place of the file that name stands for with write,
+    // which returns "" or the message of its failure ("Cannot save file
+    // out/a-002.wqd: No space left on device."), and then calls done with
+    // that, both on the writer's thread. Every replacement asked for is
+    // carried out, in turn.
+    using ReplaceWrite = std::function<std::string(std::string_view content)>;
+    void Replace(const std::string& name, std::string content, ReplaceWrite write,
                  std::function<void(const std::string& error)> done);
     // Waits until everything asked for so far is done.
     void Flush();
 
 private:
     struct Task {
-        std::shared_ptr<const PrivateFolder> folder;  // none: name is the user's path
+        std::shared_ptr<const PrivateFolder> folder;  // none: write puts the content in place
         std::string name;
         std::optional<std::string> content;  // none: remove the file
         bool isNew = false;
+        ReplaceWrite write;
         std::function<void(const std::string& error)> done;
     };
 
-    // Queues a write of content, or gives it to the same write still waiting.
+    // Queues a task; a private folder's write of content gives it to the same
+    // write still waiting.
     void Queue(Task task);
     void Run(std::stop_token stop);
     // The message of the failure; "" when the task was carried out.

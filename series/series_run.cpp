@@ -1,10 +1,11 @@
 #include "series/series_run.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "device/sequence_exchange.h"
-#include "framework/atomic_file.h"
 #include "framework/clock.h"
 #include "framework/host.h"
-#include "record/document_io.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
 #include "series/step_run_plan.h"
@@ -26,6 +27,31 @@ void Tell(const Observer& observer, const Args&... args) {
     }
 }
 
+// The worker waits until the user-interface thread has done what it was
+// handed: an average stored in its document and the document written, a
+// step ended. A write that failed has stopped the series by then, so that
+// nothing is measured after it, however fast the clock runs. A stop ends the
+// wait at once.
+class Handover {
+public:
+    void Done() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+    }
+    void Wait(const std::stop_token& stop) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, stop, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_done = false;
+};
+
 }  // namespace
 
 std::string SeriesMeasuringText(std::size_t step, std::size_t steps, int index, int averages) {
@@ -39,6 +65,11 @@ std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesD
            std::to_string(averages) + " · next in " + std::to_string(secondsLeft) + " s";
 }
 
+std::string AllStepsCompleteText(const ResolvedSeries& series) {
+    return "All " + std::to_string(series.steps.size()) + " steps of the series " + series.name +
+           " are complete.";
+}
+
 std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft) {
     return StepOf(step, steps) + " · starts in " + std::to_string(secondsLeft) + " s";
 }
@@ -47,10 +78,10 @@ CSeriesRun::CSeriesRun(ISeriesSite& site) : m_site(site) {}
 
 CSeriesRun::~CSeriesRun() {
     // A summary that waited for its fit is written as the rows stand, so that
-    // the folder knows every step measured; the writer finishes before it goes.
-    if (m_summaryOwed) {
-        m_writer->Replace(PathInFolder(m_folder, kSummaryFileName), SummaryText(m_series, m_rows),
-                          {});
+    // the folder knows every step measured; the writer finishes before the
+    // folder goes.
+    if (m_summaryOwed && m_out) {
+        WriteFile(kSummaryFileName, SummaryText(m_series, m_rows));
     }
 }
 
@@ -60,14 +91,36 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
         return "A measurement is in progress.";
     }
     if (survey.firstIncomplete >= series.steps.size()) {
-        return "All " + std::to_string(series.steps.size()) + " steps of the series " +
-               series.name + " are complete.";
+        return AllStepsCompleteText(series);
     }
-    for (const std::string& error : {MakeOutputFolder(folder), CheckFolderWritable(folder)}) {
-        if (!error.empty()) {
+    if (const std::string error = MakeOutputFolder(folder); !error.empty()) {
+        return error;
+    }
+    std::string error;
+    std::unique_ptr<SeriesOutputFolder> out =
+        SeriesOutputFolder::Open(folder, SeriesOutputFolder::Lock::Take, error);
+    if (!out) {
+        return error;
+    }
+    // Under the lock the folder is looked at again: another program may have
+    // written in it since it was surveyed.
+    const FolderSurvey now = SurveyOpenFolder(*out, series, survey.recordText, survey.holdsSeries);
+    if (!now.error.empty()) {
+        return now.error;
+    }
+    if (now.firstIncomplete >= series.steps.size()) {
+        return AllStepsCompleteText(series);
+    }
+    if (error = CheckFolderWritable(folder); !error.empty()) {
+        return error;
+    }
+    if (!now.holdsSeries) {
+        if (error = out->Write(kSeriesRecordName, SeriesRecordText(planAsRun, series));
+            !error.empty()) {
             return error;
         }
     }
+    m_out = std::move(out);
     m_series = series;
     m_seriesForFits = std::make_shared<const ResolvedSeries>(series);
     m_folder = folder;
@@ -76,18 +129,11 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     m_doc = nullptr;
     m_writeFailed = false;
     m_runResult.reset();
-    if (!survey.holdsSeries) {
-        const std::string error = ReplaceFileAtomically(PathInFolder(folder, kSeriesRecordName),
-                                                        SeriesRecordText(planAsRun, series));
-        if (!error.empty()) {
-            return error;
-        }
-    }
     // The steps measured before keep their documents; the summary reads them
     // again and keeps what only it knew (when each started).
     const std::map<int, SummaryFacts> facts =
-        ReadSummaryFacts(ReadWholeFile(PathInFolder(folder, kSummaryFileName)).value_or(""));
-    for (std::size_t i = 0; i < survey.firstIncomplete; ++i) {
+        ReadSummaryFacts(m_out->Read(kSummaryFileName).bytes.value_or(""));
+    for (std::size_t i = 0; i < now.firstIncomplete; ++i) {
         const SeriesStep& step = series.steps[i];
         SummaryRow row;
         row.index = i;
@@ -95,13 +141,12 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
             row.startUtc = known->second.startUtc;
             row.note = known->second.note;
         }
-        std::shared_ptr<const CWQDDoc> doc =
-            ReadStepDocument(PathInFolder(folder, step.FileName(series.name)));
-        if (doc) {
-            row.readings = ReadStepResults(*doc, series);
+        StepFile file = ReadStepFile(*m_out, series, step);
+        if (file.doc) {
+            row.readings = ReadStepResults(*file.doc, series);
         }
         m_rows.push_back(std::move(row));
-        m_rowDocs.push_back(std::move(doc));
+        m_rowDocs.push_back(m_series.fit && m_series.fit->together ? std::move(file.doc) : nullptr);
     }
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundFileWriter>();
@@ -122,12 +167,13 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     FitRowsAgain(false);
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
-    m_current = survey.firstIncomplete;
+    m_current = now.firstIncomplete;
     m_device = SelectedDevice();
     m_run.Start(
         m_device,
-        [this, first = survey.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
-                                                                          std::stop_token stop) {
+        [this, first = now.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
+                                                                       std::stop_token stop) {
+            m_workerStop = stop;
             return MeasureSeriesSteps(link, m_series, first, m_device, stop, reports);
         },
         [this](std::optional<int> result) { Finish(result); });
@@ -143,7 +189,10 @@ SeriesReports CSeriesRun::WorkerReports() {
     };
     reports.run.averageDone = [this](const MeasuredAverage& average) {
         Tell(m_observer.run.averageDone, average);
-        m_run.Post([this, average] { OnAverage(average); });
+        const auto handover = std::make_shared<Handover>();
+        m_run.Post(
+            [this, average, handover] { OnAverage(average, [handover] { handover->Done(); }); });
+        handover->Wait(m_workerStop);
     };
     reports.run.measuring = [this](int index) {
         Tell(m_observer.run.measuring, index);
@@ -172,7 +221,11 @@ SeriesReports CSeriesRun::WorkerReports() {
     };
     reports.stepEnded = [this](std::size_t index, int result) {
         Tell(m_observer.stepEnded, index, result);
-        m_run.Post([this, index, result] { OnStepEnded(index, result); });
+        const auto handover = std::make_shared<Handover>();
+        m_run.Post([this, index, result, handover] {
+            OnStepEnded(index, result, [handover] { handover->Done(); });
+        });
+        handover->Wait(m_workerStop);
     };
     return reports;
 }
@@ -200,71 +253,86 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
     m_step->BeginOn(m_run, *m_doc, plan);
 }
 
-void CSeriesRun::OnAverage(const MeasuredAverage& average) {
+void CSeriesRun::OnAverage(const MeasuredAverage& average, std::function<void()> handled) {
+    m_averageWritten = std::move(handled);
     if (m_step && m_step->IsActive() && !m_writeFailed) {
         m_step->StoreAverage(average);
+    }
+    if (m_averageWritten) {
+        std::exchange(m_averageWritten, {})();  // nothing to write
     }
 }
 
 void CSeriesRun::OnAverageStored(CWQDDoc& doc) {
     doc.m_details.SetSeries(m_series.name, static_cast<int>(m_current) + 1);
-    std::string bytes;
-    if (WriteStepDocument(bytes)) {
+    if (WriteStepDocument(std::exchange(m_averageWritten, {}))) {
         m_site.StepDocumentChanged(doc);
     }
 }
 
-bool CSeriesRun::WriteStepDocument(std::string& bytes) {
+bool CSeriesRun::WriteStepDocument(std::function<void()> thenWritten) {
+    std::string bytes;
     if (!m_doc->StoreToMemory(bytes)) {
+        if (thenWritten) {
+            thenWritten();
+        }
         return false;
     }
     // The document is as its file will be; should the write fail, it is
     // modified again while the series still writes it.
-    WriteFile(m_series.steps[m_current].FileName(m_series.name), bytes,
-              [this, doc = m_doc](bool written) {
+    WriteFile(m_series.steps[m_current].FileName(m_series.name), std::move(bytes),
+              [this, doc = m_doc, thenWritten = std::move(thenWritten)](bool written) {
                   if (!written && m_doc == doc) {
                       doc->SetModifiedFlag(true);
+                  }
+                  if (thenWritten) {
+                      thenWritten();
                   }
               });
     m_doc->SetModifiedFlag(false);
     return true;
 }
 
-void CSeriesRun::OnStepEnded(std::size_t index, int result) {
-    const SeriesStep& step = m_series.steps[index];
+void CSeriesRun::OnStepEnded(std::size_t index, int result, std::function<void()> handled) {
     if (m_step && m_step->IsActive()) {
         // The step's details get its end and outcome: stopped by the user, or
         // ended early by a failure the series reports itself.
         m_step->End(result);
     }
-    const bool together = m_series.fit && m_series.fit->together;
-    std::shared_ptr<CWQDDoc> measured;
-    std::string bytes;
-    if (m_doc && m_step && m_step->AveragesStored() > 0 && WriteStepDocument(bytes)) {
-        m_currentRow.readings = ReadStepResults(*m_doc, m_series);
-        if (together) {
-            // A copy of the document as measured, for the fits that follow.
-            measured = std::make_shared<CWQDDoc>();
-            LoadDocumentBytes(bytes, m_doc->GetPathName(), *measured);
-        }
-    } else if (auto before =
-                   ReadStepDocument(PathInFolder(m_folder, step.FileName(m_series.name)))) {
-        // Stopped before its first average: the document of an earlier
-        // attempt stays, and so does its line.
-        m_currentRow.readings = ReadStepResults(*before, m_series);
-        measured = std::move(before);
-    } else {
-        m_currentRow.readings.averagesDone = -1;
+    // The step's line waits for its document's last write.
+    SummaryRow row = m_currentRow;
+    row.index = index;
+    const auto addRow = [this, row, handled = std::move(handled)] {
+        AddStepRow(row);
+        handled();
+    };
+    const bool writing = m_doc && m_step && m_step->AveragesStored() > 0;
+    if (writing) {
+        WriteStepDocument(addRow);
     }
     if (m_doc) {
         m_site.StepDocumentDone(*m_doc);
         m_doc = nullptr;
     }
-    if (m_currentRow.readings.averagesDone < 0) {
+    if (!writing) {
+        addRow();
+    }
+}
+
+void CSeriesRun::AddStepRow(SummaryRow row) {
+    // The summary says what the folder holds: a step whose last averages
+    // could not be written counts with those that were, and a step without a
+    // document has no line. Stopped before its first average, the document of
+    // an earlier attempt stays, and so does its line.
+    StepFile saved = ReadStepFile(*m_out, m_series, m_series.steps[row.index]);
+    if (!saved.doc) {
         return;
     }
-    m_rows.push_back(m_currentRow);
-    m_rowDocs.push_back(std::move(measured));
+    row.readings = ReadStepResults(*saved.doc, m_series);
+    const bool together = m_series.fit && m_series.fit->together;
+    m_rows.push_back(std::move(row));
+    // Kept for the fits of the steps together that follow.
+    m_rowDocs.push_back(together ? std::move(saved.doc) : nullptr);
     if (together) {
         FitRowsAgain(true);
     } else {
@@ -314,6 +382,8 @@ void CSeriesRun::EndWhenDone() {
         return;
     }
     m_active = false;
+    // The folder is free for the next series.
+    m_out.reset();
     m_site.SeriesProgress("", static_cast<int>(m_rows.size()),
                           static_cast<int>(m_series.steps.size()));
     m_site.SeriesEnded(Outcome(*m_runResult));
@@ -366,21 +436,24 @@ void CSeriesRun::Progress(const std::string& text) {
 void CSeriesRun::WriteFile(const std::string& name, std::string content,
                            std::function<void(bool)> written) {
     ++m_writesInFlight;
-    m_writer->Replace(PathInFolder(m_folder, name), std::move(content),
-                      [this, written = std::move(written)](const std::string& error) {
-                          PostBack([this, error, written] {
-                              --m_writesInFlight;
-                              if (!error.empty() && !m_writeFailed) {
-                                  m_writeFailed = true;
-                                  AfxMessageBox(error);
-                                  m_run.RequestStop();
-                              }
-                              if (written) {
-                                  written(error.empty());
-                              }
-                              EndWhenDone();
-                          });
-                      });
+    // The folder stays open until every write asked for is done.
+    m_writer->Replace(
+        name, std::move(content),
+        [out = m_out.get(), name](std::string_view bytes) { return out->Write(name, bytes); },
+        [this, written = std::move(written)](const std::string& error) {
+            PostBack([this, error, written] {
+                --m_writesInFlight;
+                if (!error.empty() && !m_writeFailed) {
+                    m_writeFailed = true;
+                    AfxMessageBox(error);
+                    m_run.RequestStop();
+                }
+                if (written) {
+                    written(error.empty());
+                }
+                EndWhenDone();
+            });
+        });
 }
 
 void CSeriesRun::PostBack(std::function<void()> task) {

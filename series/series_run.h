@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "acquisition/measurement_run.h"
 #include "device/bridge_selection.h"
 #include "framework/background_writer.h"
+#include "series/output_folder.h"
 #include "series/series_acquisition.h"
 #include "series/series_folder.h"
 #include "series/series_plan.h"
@@ -75,6 +77,8 @@ std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesD
                               unsigned secondsLeft);
 // "Step 3 of 12 · starts in 40 s" in the darkness before a step or a repeat's interval.
 std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft);
+// "All 7 steps of the series light are complete."
+std::string AllStepsCompleteText(const ResolvedSeries& series);
 
 class CSeriesRun {
 public:
@@ -83,11 +87,13 @@ public:
     CSeriesRun(const CSeriesRun&) = delete;
     CSeriesRun& operator=(const CSeriesRun&) = delete;
 
-    // Makes the folder when missing, checks that it can be written, writes
-    // plan.json (unless the folder holds this series), summarises the steps
-    // measured before and starts measuring at the survey's first incomplete
-    // step. "" when it started; otherwise the message, and nothing was
-    // measured.
+    // Makes the folder when missing, takes its lock (refused when another
+    // series holds it), surveys it again under the lock as survey did,
+    // checks that it can be written, writes plan.json (unless the folder
+    // holds this series), summarises the steps measured before and starts
+    // measuring at the first incomplete step. "" when it started; otherwise
+    // the message, and nothing was measured. The lock is held until the
+    // series ends.
     std::string Start(const SeriesPlan& planAsRun, const ResolvedSeries& series,
                       const std::string& folder, const FolderSurvey& survey);
     // Asks a running series to stop; harmless otherwise.
@@ -116,13 +122,19 @@ public:
 private:
     SeriesReports WorkerReports();
     void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS, const RunPlan& plan);
-    void OnAverage(const MeasuredAverage& average);
+    // handled once the average is in its document's file (or was not taken).
+    void OnAverage(const MeasuredAverage& average, std::function<void()> handled);
     // The step's run stored an average in doc, its document.
     void OnAverageStored(CWQDDoc& doc);
     // Hands the current step's document to the writer, with the content it
-    // has now; false when it could not be stored.
-    bool WriteStepDocument(std::string& bytes);
-    void OnStepEnded(std::size_t index, int result);
+    // has now, and calls thenWritten once that write is done, whether it
+    // failed or not; false (after thenWritten) when the document could not
+    // be stored.
+    bool WriteStepDocument(std::function<void()> thenWritten = {});
+    // handled once the step's document is written and its line taken.
+    void OnStepEnded(std::size_t index, int result, std::function<void()> handled);
+    // The step's line, from its document as the folder holds it.
+    void AddStepRow(SummaryRow row);
     // With a fit of the steps together: fits the rows so far again, off this
     // thread; the summary is written (when writeSummary) once it is done.
     void FitRowsAgain(bool writeSummary);
@@ -146,8 +158,13 @@ private:
     std::shared_ptr<const ResolvedSeries> m_seriesForFits;
     std::string m_folder;
     std::vector<SummaryRow> m_rows;
-    // With a fit of the steps together: each row's document as measured, in memory.
+    // With a fit of the steps together: each row's document as the folder
+    // holds it, in memory.
     TogetherFit::Documents m_rowDocs;
+    // What tells the worker that the average being stored is written.
+    std::function<void()> m_averageWritten;
+    // The worker's stop, which ends its waits for this thread (on the worker only).
+    std::stop_token m_workerStop;
     // The step being measured.
     std::size_t m_current = 0;
     CWQDDoc* m_doc = nullptr;
@@ -166,6 +183,9 @@ private:
     std::uint64_t m_fitAsked = 0;
     std::uint64_t m_fitDone = 0;
     bool m_summaryOwed = false;  // the summary waits for the fit asked for last
+    // The output folder while the series runs, with its lock; its writer's
+    // tasks write there.
+    std::unique_ptr<SeriesOutputFolder> m_out;
     // The tasks of the writer and the fit hold it weakly.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
     // Made by the first Start, so that their threads begin as the series'

@@ -1,6 +1,5 @@
-// The background writer's replacements of the user's files: in the order
-// asked for, a waiting replacement of the same file taking the newer content
-// with both told, and a failure with its message.
+// The background writer's replacements of files by a write of the caller's:
+// every one in the order asked for, and a failure with its message.
 
 #include <gmock/gmock.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/atomic_file.h"
 #include "framework/background_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +27,16 @@ std::string ContentOf(const std::string& path) {
 
 class BackgroundReplaceTest : public ::testing::Test {
 protected:
+    // Replaces name in the scratch folder as the user's files are replaced.
+    void Replace(BackgroundFileWriter& writer, const std::string& name, std::string content,
+                 std::function<void(const std::string&)> whenDone) {
+        const std::string path = dir / name;
+        writer.Replace(
+            name, std::move(content),
+            [path](std::string_view bytes) { return ReplaceFileAtomically(path, bytes); },
+            std::move(whenDone));
+    }
+
     // Notes "name:error" when a replacement is done.
     std::function<void(const std::string&)> Note(const std::string& name) {
         return [this, name](const std::string& error) {
@@ -44,25 +54,32 @@ protected:
     std::vector<std::string> done;
 };
 
-TEST_F(BackgroundReplaceTest, ReplacesInOrderAndTheNewestWaitingContentWins) {
+TEST_F(BackgroundReplaceTest, CarriesOutEveryReplacementInOrder) {
     std::vector<std::string> failures;
     {
         BackgroundFileWriter writer(
             [&failures](const std::string& error) { failures.push_back(error); });
-        // The first replacement holds the writer until the others are asked for.
+        // The first replacement holds the writer until the others are asked
+        // for: the two of b, waiting one after the other, are both written.
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        writer.Replace(dir / "a", "first", [this, released](const std::string& error) {
+        Replace(writer, "a", "first", [this, released](const std::string& error) {
             released.wait();
             Note("a")(error);
         });
-        writer.Replace(dir / "b", "older", Note("b1"));
-        writer.Replace(dir / "b", "newer", Note("b2"));
-        writer.Replace(dir / "c", "third", Note("c"));
+        // Each done notes what the file holds then.
+        const auto holds = [this](const std::string& name) {
+            return [this, name](const std::string& error) {
+                Note(name + " " + ContentOf(dir / name))(error);
+            };
+        };
+        Replace(writer, "b", "older", holds("b"));
+        Replace(writer, "b", "newer", holds("b"));
+        Replace(writer, "c", "third", holds("c"));
         release.set_value();
         writer.Flush();
     }
-    EXPECT_THAT(Done(), ElementsAre("a:", "b1:", "b2:", "c:"));
+    EXPECT_THAT(Done(), ElementsAre("a:", "b older:", "b newer:", "c third:"));
     EXPECT_EQ(ContentOf(dir / "a"), "first");
     EXPECT_EQ(ContentOf(dir / "b"), "newer");
     EXPECT_EQ(ContentOf(dir / "c"), "third");
@@ -75,7 +92,7 @@ TEST_F(BackgroundReplaceTest, AFailureIsToldWithItsMessage) {
     {
         BackgroundFileWriter writer(
             [&failures](const std::string& error) { failures.push_back(error); });
-        writer.Replace(path, "bytes", Note("a"));
+        Replace(writer, "missing/a.wqd", "bytes", Note("a"));
     }
     const std::string message = "Cannot save file " + path + ": No such file or directory.";
     EXPECT_THAT(Done(), ElementsAre("a:" + message));

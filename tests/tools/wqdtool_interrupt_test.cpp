@@ -1,9 +1,10 @@
 // wqdtool measure interrupted in the middle of a run against the simulator
 // process: a kill leaves the averages completed so far in OUT, which is
-// rewritten after each one; SIGINT stops like Stop, saying so, with exit
-// status 130 and the same file.
+// rewritten after each one; SIGINT, SIGTERM, SIGHUP and SIGQUIT stop like
+// Stop, saying so, with exit status 128 + the signal and the same file.
 
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -93,9 +94,11 @@ TEST_P(InterruptTest, LeavesTheCompletedAveragesInTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         ::testing::Values(Interruption{"Kill", SIGKILL, false},
-                                           Interruption{"Interrupt", SIGINT, true},
-                                           Interruption{"Terminate", SIGTERM, true}),
+                         ::testing::Values(Interruption{"KILL", SIGKILL, false},
+                                           Interruption{"INT", SIGINT, true},
+                                           Interruption{"TERM", SIGTERM, true},
+                                           Interruption{"HUP", SIGHUP, true},
+                                           Interruption{"QUIT", SIGQUIT, true}),
                          CaseName());
 
 }  // namespace
