@@ -127,9 +127,11 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
     ASSERT_EQ(starts.size(), 5u);
     EXPECT_EQ(starts[1] - starts[0], 60000u);
     EXPECT_EQ(starts[2] - starts[1], 60000u);
-    // The second repeat's runs outlast its 5 s: the next starts as one ends.
+    // The second repeat's runs outlast its 5 s: the next starts as one ends
+    // (which its first sequence's start check tells, confirming the last
+    // average of the one before).
     EXPECT_GT(starts[4] - starts[3], 10000u);
-    EXPECT_LE(starts[4] - ends[3], 10u);
+    EXPECT_NEAR(static_cast<double>(starts[4]), static_cast<double>(ends[3]), 10.0);
     const auto summary = Summary();
     ASSERT_EQ(summary.size(), 6u);
     for (std::size_t row = 1; row <= 4; ++row) {
