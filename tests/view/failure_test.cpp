@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "record/settings_block.h"
 #include "tests/support/case_name.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
@@ -251,7 +252,7 @@ TEST_F(ViewTest, LateLastByteOfTheReadOutIsWaitedFor) {
 }
 
 // What a run leaves for the user: every repaint it made, the copy, the
-// export and the saved document.
+// export and the saved record.
 struct RunResult {
     std::string drawn;
     std::optional<std::string> copied;
@@ -284,7 +285,9 @@ protected:
         doc.OnExportData();
         result.exported = recordtest::ReadBytes(dir / "run.txt");
         EXPECT_TRUE(doc.OnSaveDocument(dir / "run.wqd"));
+        // The record; the measurement details after it hold the clock's times.
         result.saved = recordtest::ReadBytes(dir / "run.wqd");
+        result.saved.resize(std::min(result.saved.size(), kDocumentFileLength));
         return result;
     }
 
