@@ -304,20 +304,32 @@ TEST_F(ShiftedReadOutTest, IsMeasuredAgainAndNeverKept) {
     // 10 pulses: 571 answers a sequence, its read-out from answer 67 on; 2
     // pulses a second apart: 547 answers, from answer 43 on, and a train of
     // 3 s, longer than the period, so that the next average follows at once.
+    // With background compensation an average is two sequences: the
+    // measured one's start check confirms the background's read-out.
     struct Place {
         const char* name;
+        UINT mode;
         long strayAfter;
         int pulses;
         int separationMin;
         int separationMax;
+        int readouts;
     };
     const Place places[] = {
-        {"in the second average's words", kAnswersPerSequence + 400, 10, 10, 1000},
-        {"in the last average's words", 2 * kAnswersPerSequence + 400, 10, 10, 1000},
-        {"in the first average's words, the next one at once", 400, 2, 1000000, 1000000},
+        {"in the second average's words", ID_MODE_NORMAL, kAnswersPerSequence + 400, 10, 10, 1000,
+         4},
+        {"in the last average's words", ID_MODE_NORMAL, 2 * kAnswersPerSequence + 400, 10, 10, 1000,
+         4},
+        {"in the first average's words, the next one at once", ID_MODE_NORMAL, 400, 2, 1000000,
+         1000000, 4},
+        {"in the second average's background", ID_MODE_BACKGROUND, 2 * kAnswersPerSequence + 400,
+         10, 10, 1000, 7},
+        {"in the last average's measured sequence", ID_MODE_BACKGROUND,
+         5 * kAnswersPerSequence + 400, 10, 10, 1000, 8},
     };
     Type(IDC_AVERAGES, 3);
     for (const Place& place : places) {
+        view.OnCmdMsg(place.mode, nullptr);
         const RunResult sound = RunOn({}, place.pulses, place.separationMin, place.separationMax);
         ASSERT_EQ(doc.m_nAveragesDone, 3);
         ASSERT_FALSE(sound.drawn.empty());
@@ -329,7 +341,7 @@ TEST_F(ShiftedReadOutTest, IsMeasuredAgainAndNeverKept) {
                 RunOn({.strayAfter = {place.strayAfter}, .lateTailMs = tailMs}, place.pulses,
                       place.separationMin, place.separationMax);
             EXPECT_EQ(host.Messages().size(), shown);
-            EXPECT_EQ(Instrument().ReadoutCount(), 4);
+            EXPECT_EQ(Instrument().ReadoutCount(), place.readouts);
             EXPECT_EQ(Instrument().ProtocolError(), "");
             EXPECT_EQ(doc.m_nAveragesDone, 3);
             EXPECT_EQ(shifted.drawn, sound.drawn);
