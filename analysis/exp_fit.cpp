@@ -4,9 +4,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "analysis/fit_covariance.h"
 #include "analysis/fit_grid.h"
-#include "analysis/fit_problem.h"
+#include "analysis/fit_optimum.h"
 #include "analysis/fit_refine.h"
 #include "record/number_text.h"
 
@@ -14,7 +13,6 @@ namespace {
 
 using namespace fitengine;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr int kDigits = 6;
 // Starts of the optimiser when more than one τ or β is free.
@@ -23,9 +21,17 @@ constexpr int kMultiStarts = 4;
 // logarithmic width) has run to the end.
 constexpr double kBoundShare = 1e-4;
 
-const char* const kNotConverged =
-    "The fit did not converge: the optimiser stopped before the parameters settled; try fewer "
-    "components or another window.";
+// What to try when the data do not determine a fit: fewer components only
+// when there are more than one.
+std::string TryOther(const Problem& problem) {
+    return problem.components > 1 ? "try fewer components or another window."
+                                  : "try another window.";
+}
+
+std::string NotConverged(const Problem& problem) {
+    return "The fit did not converge: the optimiser stopped before the parameters settled; " +
+           TryOther(problem);
+}
 const char* const kNotFinite =
     "The fit's results are not finite numbers: the values are too large to fit.";
 
@@ -65,131 +71,11 @@ void SortComponents(Problem& problem, const VectorXd& x) {
     }
 }
 
-// One free parameter of the whole fit: of a curve (linear) or a slot.
-struct Parameter {
-    int curve = -1;      // -1 for a slot
-    int component = -1;  // -1 for the offset of a curve
-    int slot = -1;
-    double unit = 1.0;  // the physical size of one scaled unit
-    std::string name;   // as the curve's fit names it
-};
-
-// What follows from the optimum: the curves' solutions, the parameters and
-// their covariance in scaled units.
-struct Optimum {
-    std::vector<CurveSolution> solutions;
-    std::vector<Parameter> parameters;
-    MatrixXd covariance;
-    double rss = 0.0;                // weighted
-    std::vector<double> slotValues;  // τ' or β of each slot
-};
-
-// The Jacobian of the weighted model by every free parameter, in scaled
-// units (τ' itself, not its logarithm).
-MatrixXd FullJacobian(const Problem& problem, const Optimum& optimum) {
-    MatrixXd jacobian =
-        MatrixXd::Zero(problem.TotalPoints(), static_cast<Eigen::Index>(optimum.parameters.size()));
-    std::vector<Eigen::Index> firstRow;
-    Eigen::Index row = 0;
-    for (const ScaledCurve& curve : problem.curves) {
-        firstRow.push_back(row);
-        row += curve.u.size();
-    }
-    for (std::size_t p = 0; p < optimum.parameters.size(); ++p) {
-        const Parameter& parameter = optimum.parameters[p];
-        const auto column = static_cast<Eigen::Index>(p);
-        for (std::size_t d = 0; d < problem.curves.size(); ++d) {
-            const ScaledCurve& curve = problem.curves[d];
-            const CurveSolution& solution = optimum.solutions[d];
-            const Eigen::Index n = curve.u.size();
-            auto block = jacobian.block(firstRow[d], column, n, 1);
-            if (parameter.curve >= 0) {
-                if (parameter.curve != static_cast<int>(d)) {
-                    continue;
-                }
-                block =
-                    parameter.component < 0
-                        ? VectorXd(curve.w)
-                        : VectorXd(curve.w.cwiseProduct(solution.decays.col(parameter.component)));
-                continue;
-            }
-            // By the value itself: d/dv = d/d(ln v) / v.
-            block = ModelByLogSlot(curve, solution, parameter.slot) /
-                    optimum.slotValues[static_cast<std::size_t>(parameter.slot)];
-        }
-    }
-    return jacobian;
-}
-
-bool UsesSlot(const ScaledCurve& curve, int slot) {
-    return curve.beta.index == slot ||
-           std::any_of(curve.taus.begin(), curve.taus.end(),
-                       [&](const Source& s) { return s.index == slot; });
-}
-
-// The curve that alone uses each slot; -1 for a slot several curves share.
-std::vector<int> SlotOwners(const Problem& problem) {
-    std::vector<int> owners;
-    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
-        int owner = -1;
-        int users = 0;
-        for (std::size_t d = 0; d < problem.curves.size(); ++d) {
-            if (UsesSlot(problem.curves[d], static_cast<int>(j))) {
-                owner = static_cast<int>(d);
-                ++users;
-            }
-        }
-        owners.push_back(users == 1 ? owner : -1);
-    }
-    return owners;
-}
-
 // "NAME: " before a reason about curve d of several; nothing for one curve.
 std::string CurvePrefix(const Problem& problem, int d) {
     return problem.curves.size() > 1 && d >= 0
                ? problem.curves[static_cast<std::size_t>(d)].name + ": "
                : std::string();
-}
-
-Optimum Solve(const Problem& problem, const VectorXd& x) {
-    Optimum optimum;
-    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
-        optimum.slotValues.push_back(
-            std::exp(problem.slots[j].LogValue(x[static_cast<Eigen::Index>(j)])));
-    }
-    for (const ScaledCurve& curve : problem.curves) {
-        optimum.solutions.push_back(SolveCurve(problem, curve, x));
-        optimum.rss += optimum.solutions.back().residual.squaredNorm();
-    }
-    const double amplitudeUnit = problem.AmplitudeUnit();
-    for (std::size_t d = 0; d < problem.curves.size(); ++d) {
-        const ScaledCurve& curve = problem.curves[d];
-        const int di = static_cast<int>(d);
-        if (!curve.offset.IsFixed()) {
-            optimum.parameters.push_back({di, -1, -1, amplitudeUnit, std::string(kOffsetName)});
-        }
-        for (int i = 0; i < problem.components; ++i) {
-            if (!curve.amplitudes[static_cast<std::size_t>(i)].IsFixed()) {
-                optimum.parameters.push_back({di, i, -1, amplitudeUnit, AmplitudeName(i)});
-            }
-        }
-    }
-    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
-        const Slot& slot = problem.slots[j];
-        optimum.parameters.push_back(
-            {-1, -1, static_cast<int>(j), slot.isBeta ? 1.0 : problem.timeScale, slot.name});
-    }
-    const int dof = problem.TotalPoints() - problem.FreeParameters();
-    // s² = χ² / (n − p), weighted or not: with weights, the standard errors
-    // are scaled by how well model and weights agree.
-    const double variance = optimum.rss / dof;
-    optimum.covariance = PseudoInverseCovariance(FullJacobian(problem, optimum), variance);
-    return optimum;
-}
-
-double StandardError(const Optimum& optimum, std::size_t p) {
-    const double v = optimum.covariance(static_cast<Eigen::Index>(p), static_cast<Eigen::Index>(p));
-    return std::isfinite(v) && v >= 0 ? std::sqrt(v) * optimum.parameters[p].unit : kInfinity;
 }
 
 // The covariance of the chosen parameters in their units, named as given.
@@ -199,14 +85,28 @@ FitCovariance CovarianceOf(const Optimum& optimum, const std::vector<std::size_t
     covariance.names = names;
     for (std::size_t r : chosen) {
         for (std::size_t c : chosen) {
-            const double v =
-                optimum.covariance(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c));
-            covariance.values.push_back(v * optimum.parameters[r].unit *
-                                        optimum.parameters[c].unit);
+            covariance.values.push_back(optimum.Covariance(r, c));
         }
     }
     return covariance;
 }
+
+// All free parameters of the fit in their units, entry by entry.
+class OptimumCovariance : public FitCovarianceEntries {
+public:
+    explicit OptimumCovariance(const Optimum& optimum)
+        : m_covariance(optimum.covariance), m_parameters(optimum.parameters) {}
+
+    double At(std::size_t row, std::size_t column) const override {
+        const Parameter& r = m_parameters[row];
+        const Parameter& c = m_parameters[column];
+        return m_covariance->At(r.position, c.position) * r.unit * c.unit;
+    }
+
+private:
+    std::shared_ptr<const BlockCovariance> m_covariance;
+    std::vector<Parameter> m_parameters;
+};
 
 // The fit of curve d in the user's units.
 ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
@@ -214,34 +114,32 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     const ScaledCurve& curve = problem.curves[d];
     const CurveSolution& solution = optimum.solutions[d];
     const double unit = problem.AmplitudeUnit();
-    const auto valueOf = [&](const Source& source, double scaled, double scale, int parameterCurve,
-                             int component, int slot) {
+    const std::vector<std::size_t>& linear = optimum.linearParameters[d];
+    // A value and, when it is free, the standard error of its parameter.
+    const auto valueOf = [&](const Source& source, double scaled, double scale,
+                             const std::vector<std::size_t>& parameters) {
         FitValue value{source.IsFixed() ? source.given : scaled * scale, 0.0, source.IsFixed()};
-        for (std::size_t p = 0; p < optimum.parameters.size() && !value.fixed; ++p) {
-            const Parameter& parameter = optimum.parameters[p];
-            if (parameter.curve == parameterCurve && parameter.component == component &&
-                parameter.slot == slot) {
-                value.standardError = StandardError(optimum, p);
-            }
+        if (!value.fixed) {
+            value.standardError =
+                optimum.StandardError(parameters[static_cast<std::size_t>(source.index)]);
         }
         return value;
     };
-    const int di = static_cast<int>(d);
     ExpFit fit;
     fit.model = problem.model;
-    fit.offset = valueOf(curve.offset, solution.offset, unit, di, -1, -1);
+    fit.offset = valueOf(curve.offset, solution.offset, unit, linear);
     if (!fit.offset.fixed) {
         fit.offset.value += problem.valueScale * curve.centre;
     }
     for (int i = 0; i < problem.components; ++i) {
         const auto ui = static_cast<std::size_t>(i);
-        const Source& tau = curve.taus[ui];
         fit.components.push_back(
-            {valueOf(curve.amplitudes[ui], solution.amplitudes[i], unit, di, i, -1),
-             valueOf(tau, solution.rates.tau[i], problem.timeScale, -1, -1, tau.index)});
+            {valueOf(curve.amplitudes[ui], solution.amplitudes[i], unit, linear),
+             valueOf(curve.taus[ui], solution.rates.tau[i], problem.timeScale,
+                     optimum.slotParameters)});
     }
     if (problem.model == FitModel::Stretched) {
-        fit.beta = valueOf(curve.beta, solution.rates.beta, 1.0, -1, -1, curve.beta.index);
+        fit.beta = valueOf(curve.beta, solution.rates.beta, 1.0, optimum.slotParameters);
     }
     const auto [first, last] = std::minmax_element(data.t.begin(), data.t.end());
     fit.points = static_cast<int>(data.t.size());
@@ -256,17 +154,35 @@ ExpFit CurveFit(const Problem& problem, const Optimum& optimum, std::size_t d,
     fit.weighted = problem.weighted;
 
     // The curve's own parameters and the slots it uses, named as one fit's.
-    std::vector<std::size_t> chosen;
-    std::vector<std::string> names;
-    for (std::size_t p = 0; p < optimum.parameters.size(); ++p) {
-        const Parameter& parameter = optimum.parameters[p];
-        if (parameter.curve == di || (parameter.slot >= 0 && UsesSlot(curve, parameter.slot))) {
-            chosen.push_back(p);
-            names.push_back(parameter.name);
+    std::vector<std::size_t> chosen = linear;
+    for (std::size_t j = 0; j < problem.slots.size(); ++j) {
+        const int slot = static_cast<int>(j);
+        if (curve.beta.index == slot ||
+            std::any_of(curve.taus.begin(), curve.taus.end(),
+                        [&](const Source& s) { return s.index == slot; })) {
+            chosen.push_back(optimum.slotParameters[j]);
         }
+    }
+    std::vector<std::string> names;
+    for (std::size_t p : chosen) {
+        names.push_back(optimum.parameters[p].name);
     }
     fit.covariance = CovarianceOf(optimum, chosen, names);
     return fit;
+}
+
+// Whether two τ are equal within their standard errors: closer than the sum
+// of their standard errors. A standard error larger than its τ reaches past
+// zero and says only that the τ is not determined: with one such, the two
+// are equal only when each lies within the other's standard error of it (two
+// components merged into one), and otherwise the undetermined τ is refused
+// by its own name.
+bool Overlap(const FitValue& a, const FitValue& b) {
+    const double distance = std::abs(a.value - b.value);
+    if (a.standardError < a.value && b.standardError < b.value) {
+        return distance <= a.standardError + b.standardError;
+    }
+    return distance <= std::min(a.standardError, b.standardError);
 }
 
 // The reason to refuse the optimum: a τ or β at an end of its range, two τ
@@ -292,7 +208,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
         }
         return what + " ran to the " + (atLower ? "lower" : "upper") +
                " end of the range the data can tell (" + valueText +
-               "): the data do not determine it; try fewer components or another window.";
+               "): the data do not determine it; " + TryOther(problem);
     }
     for (std::size_t d = 0; d < fits.size(); ++d) {
         const ScaledCurve& curve = problem.curves[d];
@@ -303,7 +219,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
                 }
                 const FitValue& a = fits[d].components[i].tau;
                 const FitValue& b = fits[d].components[k].tau;
-                if (std::abs(a.value - b.value) > a.standardError + b.standardError) {
+                if (!Overlap(a, b)) {
                     continue;
                 }
                 const bool shared = owners[static_cast<std::size_t>(curve.taus[i].index)] < 0 &&
@@ -330,8 +246,7 @@ std::string Refusal(const Problem& problem, const VectorXd& x, const std::vector
             return CurvePrefix(problem, shared ? -1 : static_cast<int>(d)) +
                    TauName(static_cast<int>(i)) + " is not determined by the data (" +
                    FormatSignificant(tau.value, kDigits) + " us, standard error " +
-                   FormatSignificant(tau.standardError, kDigits) + " us); try " +
-                   (curve.taus.size() > 1 ? "fewer components or " : "") + "another window.";
+                   FormatSignificant(tau.standardError, kDigits) + " us); " + TryOther(problem);
         }
     }
     return {};
@@ -380,13 +295,13 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
     }
     const Attempt* best = ChooseAttempt(attempts);
     if (!best) {
-        outcome.error = kNotConverged;
+        outcome.error = NotConverged(problem);
         return outcome;
     }
     if (problem.sortComponents) {
         SortComponents(problem, best->x);
     }
-    const Optimum optimum = Solve(problem, best->x);
+    const Optimum optimum = SolveOptimum(problem, best->x);
     GlobalFit& global = outcome.fit;
     for (std::size_t d = 0; d < problem.curves.size(); ++d) {
         global.curves.push_back(CurveFit(problem, optimum, d, curves[d]));
@@ -422,16 +337,14 @@ GlobalFitOutcome FitCurvesTogether(std::span<const FitCurveData> curves, const F
             global.shared.push_back(problem.slots[j].name);
         }
     }
-    std::vector<std::size_t> all(optimum.parameters.size());
-    std::iota(all.begin(), all.end(), 0);
-    std::vector<std::string> names;
     for (const Parameter& parameter : optimum.parameters) {
         const int curve = parameter.curve >= 0 ? parameter.curve
                                                : owners[static_cast<std::size_t>(parameter.slot)];
         const bool own = problem.curves.size() > 1 && curve >= 0;
-        names.push_back(parameter.name + (own ? "[" + std::to_string(curve + 1) + "]" : ""));
+        global.covariance.names.push_back(parameter.name +
+                                          (own ? "[" + std::to_string(curve + 1) + "]" : ""));
     }
-    global.covariance = CovarianceOf(optimum, all, names);
+    global.covariance.entries = std::make_shared<OptimumCovariance>(optimum);
     if (global.curves.size() == 1) {
         global.curves.front().aic = global.aic;
         global.curves.front().chiSquaredPerDof = global.chiSquaredPerDof;

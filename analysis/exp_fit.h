@@ -20,7 +20,9 @@
 // component).
 //
 // Each parameter comes with its standard error from the covariance
-// s²·(JᵀJ)⁺ at the optimum (a pseudo-inverse; analysis/fit_covariance.h):
+// s²·(JᵀJ)⁺ at the optimum (a pseudo-inverse, taken a curve at a time and
+// for the shared τ and β by what the curves leave of them;
+// analysis/fit_covariance.h):
 // a parameter the data cannot determine has none (infinite here, null in
 // JSON) while the others keep theirs. With weights (the standard error
 // of each point) the residuals are divided by them; s² = χ² / (n − p), the
@@ -38,6 +40,7 @@
 // names a component (then each keeps its number).
 
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -81,6 +84,9 @@ struct ExpFit {
     double aic = 0.0;
     bool weighted = false;
     double chiSquaredPerDof = std::numeric_limits<double>::quiet_NaN();  // weighted only
+    // Why automatic weighting left the fit unweighted ("the averages do not
+    // differ at 30 points"); empty when it weighed or was not asked for.
+    std::string unweightedReason;
     FitCovariance covariance;
 
     int ParameterCount() const;  // the free parameters, p
@@ -115,18 +121,35 @@ struct FitSpec {
     std::vector<std::string> shared = {"tau", "beta"};
 };
 
+// The covariance of all free parameters of a fit of several curves, entry
+// by entry: kept in the pieces the fit takes it from, as the whole matrix
+// grows with the square of the number of curves.
+class FitCovarianceEntries {
+public:
+    virtual ~FitCovarianceEntries() = default;
+    virtual double At(std::size_t row, std::size_t column) const = 0;
+};
+
+struct GlobalFitCovariance {
+    std::vector<std::string> names;
+    std::shared_ptr<const FitCovarianceEntries> entries;  // set when names are
+
+    double At(std::size_t row, std::size_t column) const { return entries->At(row, column); }
+};
+
 // A fit of several curves at once: each curve's own fit, with the shared
 // parameters equal in all of them and their standard errors from all the
 // data; the statistics of the whole.
 struct GlobalFit {
     std::vector<ExpFit> curves;
     std::vector<std::string> shared;  // the free τ and β that the curves share
-    FitCovariance covariance;         // all free parameters: "c[1]", "A1[2]", "tau1", ...
+    GlobalFitCovariance covariance;   // all free parameters: "c[1]", "A1[2]", "tau1", ...
     int points = 0;
     int parameters = 0;
     double aic = 0.0;
     bool weighted = false;
     double chiSquaredPerDof = std::numeric_limits<double>::quiet_NaN();
+    std::string unweightedReason;  // as ExpFit's, naming the document
 };
 
 struct GlobalFitOutcome {

@@ -42,10 +42,32 @@ std::string CheckWindow(const FitWindow& window) {
     return {};
 }
 
-// Whether every point in the window has a weight.
-bool AllWeighted(const FitPoints& points) {
-    return std::all_of(points.sigma.begin(), points.sigma.end(),
-                       [](double s) { return std::isfinite(s) && s > 0; });
+std::string PointCount(std::size_t n) {
+    return std::to_string(n) + " point" + (n == 1 ? "" : "s");
+}
+
+// Why automatic weighting cannot weigh the document's running average in the
+// window although it holds averages enough: the points whose standard error
+// is zero (the averages agree there) or not a number. Empty when it can
+// weigh, or when the document holds too few averages for it to try.
+std::string AutomaticWeightsProblem(const CWQDDoc& doc, const FitWindow& window) {
+    if (WeightAverages(doc) < kAutomaticWeightAverages) {
+        return {};
+    }
+    const FitPoints points = SelectPoints(doc, window, doc.m_dAverage, AverageStandardErrors(doc));
+    const auto count = [&](auto predicate) {
+        return static_cast<std::size_t>(
+            std::count_if(points.sigma.begin(), points.sigma.end(), predicate));
+    };
+    const std::size_t agreeing = count([](double s) { return s == 0; });
+    const std::size_t unknown = count([](double s) { return !std::isfinite(s); });
+    if (agreeing > 0) {
+        return "the averages do not differ at " + PointCount(agreeing);
+    }
+    if (unknown > 0) {
+        return "the averages hold values that are not finite numbers at " + PointCount(unknown);
+    }
+    return {};
 }
 
 // The points of the running average as the request weighs them, or the
@@ -66,7 +88,34 @@ FitPoints WeightedPoints(const CWQDDoc& doc, const FitRequest& request, bool wei
 // Whether Automatic weighs the document's running average in the window.
 bool WeighsAutomatically(const CWQDDoc& doc, const FitWindow& window) {
     return WeightAverages(doc) >= kAutomaticWeightAverages &&
-           AllWeighted(SelectPoints(doc, window, doc.m_dAverage, AverageStandardErrors(doc)));
+           AutomaticWeightsProblem(doc, window).empty();
+}
+
+// Why Automatic weighs none of the documents although some could be
+// weighed: the first that cannot, by name. Empty when it weighs all, or
+// none of them could be.
+std::string AutomaticWeightsProblem(std::span<const CWQDDoc* const> docs,
+                                    std::span<const std::string> names, const FitWindow& window) {
+    std::string reason;
+    bool anyWeighs = false;
+    for (std::size_t d = 0; d < docs.size(); ++d) {
+        if (WeighsAutomatically(*docs[d], window)) {
+            anyWeighs = true;
+            continue;
+        }
+        if (!reason.empty()) {
+            continue;
+        }
+        if (std::string problem = AutomaticWeightsProblem(*docs[d], window); !problem.empty()) {
+            reason = names[d] + ": " + problem;
+            anyWeighs = true;
+        } else {
+            const int averages = WeightAverages(*docs[d]);
+            reason = names[d] + " holds " + std::to_string(averages) + " average" +
+                     (averages == 1 ? "" : "s");
+        }
+    }
+    return anyWeighs ? reason : std::string();
 }
 
 FitSpec SpecOf(const FitRequest& request) {
@@ -96,6 +145,9 @@ ExpFitOutcome FitDocument(const CWQDDoc& doc, const FitRequest& request) {
         const FitPoints points = WeightedPoints(doc, request, weigh, outcome.error);
         if (outcome.error.empty()) {
             outcome = FitCurve({points.t, points.y, points.sigma, {}}, SpecOf(request));
+        }
+        if (outcome.Ok() && request.weighting == FitWeighting::Automatic) {
+            outcome.fit.unweightedReason = AutomaticWeightsProblem(doc, request.window);
         }
     }
     return outcome;
@@ -145,5 +197,9 @@ GlobalFitOutcome FitDocuments(std::span<const CWQDDoc* const> docs,
     }
     FitSpec spec = SpecOf(request);
     spec.shared = shared;
-    return FitCurvesTogether(curves, spec);
+    outcome = FitCurvesTogether(curves, spec);
+    if (outcome.Ok() && request.weighting == FitWeighting::Automatic && !weigh) {
+        outcome.fit.unweightedReason = AutomaticWeightsProblem(docs, names, request.window);
+    }
+    return outcome;
 }

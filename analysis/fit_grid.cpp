@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace fitengine {
 
@@ -21,6 +22,50 @@ constexpr double kBetaGridUpper = 1.2;
 using Small = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kMaxFitComponents + 1,
                             kMaxFitComponents + 1>;
 using SmallVector = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxFitComponents + 1, 1>;
+
+// The solution x of normal·x = rhs for a normal matrix (symmetric,
+// positive semi-definite) of the grid's few coefficients, by a Cholesky
+// decomposition that takes the largest remaining diagonal first and stops
+// where what remains is rounding (a column that the others take up, as the
+// decays of two neighbouring τ nearly are): those coefficients are zero,
+// and the others the least squares solution of the columns that count.
+SmallVector SolveNormal(Small normal, SmallVector rhs) {
+    const Eigen::Index size = normal.rows();
+    std::array<Eigen::Index, kMaxFitComponents + 1> order{};
+    for (Eigen::Index i = 0; i < size; ++i) {
+        order[static_cast<std::size_t>(i)] = i;
+    }
+    const double threshold = normal.diagonal().maxCoeff() * static_cast<double>(size) *
+                             std::numeric_limits<double>::epsilon();
+    Eigen::Index rank = 0;
+    for (; rank < size; ++rank) {
+        Eigen::Index pivot = rank;
+        normal.diagonal().tail(size - rank).maxCoeff(&pivot);
+        pivot += rank;
+        if (!(normal(pivot, pivot) > threshold)) {
+            break;
+        }
+        normal.row(rank).swap(normal.row(pivot));
+        normal.col(rank).swap(normal.col(pivot));
+        std::swap(rhs[rank], rhs[pivot]);
+        std::swap(order[static_cast<std::size_t>(rank)], order[static_cast<std::size_t>(pivot)]);
+        const double root = std::sqrt(normal(rank, rank));
+        normal(rank, rank) = root;
+        const Eigen::Index rest = size - rank - 1;
+        normal.col(rank).tail(rest) /= root;
+        // Both triangles, as the next pivot swaps rows and columns.
+        normal.bottomRightCorner(rest, rest).noalias() -=
+            normal.col(rank).tail(rest) * normal.col(rank).tail(rest).transpose();
+    }
+    const auto lower = normal.topLeftCorner(rank, rank).template triangularView<Eigen::Lower>();
+    SmallVector solved = lower.solve(rhs.head(rank));
+    lower.transpose().solveInPlace(solved);
+    SmallVector x = SmallVector::Zero(size);
+    for (Eigen::Index i = 0; i < rank; ++i) {
+        x[order[static_cast<std::size_t>(i)]] = solved[i];
+    }
+    return x;
+}
 
 // count points spread evenly from lower to upper, both ends included.
 std::vector<double> EndToEnd(double lower, double upper, int count) {
@@ -257,7 +302,7 @@ private:
                     freeNormal(r, c) = normal(row, freeRows[static_cast<std::size_t>(c)]);
                 }
             }
-            const SmallVector solved = freeNormal.colPivHouseholderQr().solve(freeRhs);
+            const SmallVector solved = SolveNormal(freeNormal, freeRhs);
             for (int r = 0; r < freeCount; ++r) {
                 a[freeRows[static_cast<std::size_t>(r)]] = solved[r];
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "record/csv_text.h"
 #include "record/number_text.h"
 
 namespace {
@@ -40,18 +41,6 @@ void AddParameterRows(std::vector<FitTableRow>& rows, const ExpFit& fit, const s
     }
 }
 
-std::string TableText(const std::vector<FitTableRow>& rows) {
-    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
-        return a + '\t' + b + '\t' + c + '\n';
-    };
-    const std::vector<std::string> header = FitTableHeader();
-    std::string text = line(header[0], header[1], header[2]);
-    for (const FitTableRow& row : rows) {
-        text += line(row.name, row.value, row.standardError);
-    }
-    return text;
-}
-
 // A number, or null when it is not a finite one.
 nlohmann::json Num(double value) {
     return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
@@ -68,7 +57,22 @@ const char* WeightsWord(bool weighted) {
     return weighted ? "standard_error_of_mean" : "none";
 }
 
-nlohmann::json CovarianceJson(const FitCovariance& covariance) {
+// The row that says why automatic weighting weighed nothing, if it did not.
+void AddUnweightedRow(std::vector<FitTableRow>& rows, const std::string& reason) {
+    if (!reason.empty()) {
+        rows.push_back({"weights", FitUnweightedText(reason), ""});
+    }
+}
+
+void AddUnweightedKey(nlohmann::json& json, const std::string& reason) {
+    if (!reason.empty()) {
+        json["weights_reason"] = reason;
+    }
+}
+
+// The matrix of a FitCovariance or a GlobalFitCovariance.
+template <typename Covariance>
+nlohmann::json CovarianceJson(const Covariance& covariance) {
     nlohmann::json matrix = nlohmann::json::array();
     const std::size_t n = covariance.names.size();
     for (std::size_t r = 0; r < n; ++r) {
@@ -155,19 +159,6 @@ std::string CsvLines(const std::string& key, std::span<const double> t, std::spa
     return text;
 }
 
-// A field as CSV writes it: in quotes, with its quotes doubled, when it
-// holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + '"';
-}
-
 constexpr const char* kCurveHeader = "time_us,data,fit,residual\n";
 
 }  // namespace
@@ -183,15 +174,32 @@ std::vector<FitTableRow> FitTableRows(const ExpFit& fit) {
     rows.push_back({"residual RMS", Number(fit.residualRms), ""});
     rows.push_back({"R squared", Number(fit.rSquared), ""});
     rows.push_back({"AIC", Number(fit.aic), ""});
-    rows.push_back({"amplitudes at [us]", Number(fit.amplitudeTime), ""});
+    rows.push_back({"time of the amplitudes [us]", Number(fit.amplitudeTime), ""});
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     return rows;
 }
 
+std::string FitUnweightedText(const std::string& reason) {
+    return "none — " + reason;
+}
+
+std::string FitRowsText(const std::vector<FitTableRow>& rows) {
+    const auto line = [](const std::string& a, const std::string& b, const std::string& c) {
+        return a + '\t' + b + '\t' + c + '\n';
+    };
+    const std::vector<std::string> header = FitTableHeader();
+    std::string text = line(header[0], header[1], header[2]);
+    for (const FitTableRow& row : rows) {
+        text += line(row.name, row.value, row.standardError);
+    }
+    return text;
+}
+
 std::string FitTableText(const ExpFit& fit) {
-    return TableText(FitTableRows(fit));
+    return FitRowsText(FitTableRows(fit));
 }
 
 nlohmann::json FitToJson(const ExpFit& fit) {
@@ -216,6 +224,7 @@ nlohmann::json FitToJson(const ExpFit& fit) {
     if (fit.model == FitModel::Stretched) {
         json["beta"] = ValueJson(fit.beta);
     }
+    AddUnweightedKey(json, fit.unweightedReason);
     return json;
 }
 
@@ -323,17 +332,19 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
     if (fit.weighted) {
         rows.push_back({"chi2 per dof", Number(fit.chiSquaredPerDof), ""});
     }
+    AddUnweightedRow(rows, fit.unweightedReason);
     for (std::size_t d = 0; d < fit.curves.size(); ++d) {
         const std::string suffix = " [" + names[d] + "]";
         rows.push_back({"residual RMS" + suffix, Number(fit.curves[d].residualRms), ""});
         rows.push_back({"R squared" + suffix, Number(fit.curves[d].rSquared), ""});
-        rows.push_back({"amplitudes at [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
+        rows.push_back(
+            {"time of the amplitudes [us]" + suffix, Number(fit.curves[d].amplitudeTime), ""});
     }
     return rows;
 }
 
 std::string GlobalFitTableText(const GlobalFit& fit, const std::vector<std::string>& names) {
-    return TableText(GlobalFitTableRows(fit, names));
+    return FitRowsText(GlobalFitTableRows(fit, names));
 }
 
 nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::string>& names) {
@@ -343,14 +354,16 @@ nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::stri
         document["file"] = names[d];
         documents.push_back(document);
     }
-    return {{"documents", documents},
-            {"shared", fit.shared},
-            {"points", fit.points},
-            {"parameters", fit.parameters},
-            {"aic", Num(fit.aic)},
-            {"weights", WeightsWord(fit.weighted)},
-            {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
-            {"covariance", CovarianceJson(fit.covariance)}};
+    nlohmann::json json = {{"documents", documents},
+                           {"shared", fit.shared},
+                           {"points", fit.points},
+                           {"parameters", fit.parameters},
+                           {"aic", Num(fit.aic)},
+                           {"weights", WeightsWord(fit.weighted)},
+                           {"chi_squared_per_dof", Num(fit.chiSquaredPerDof)},
+                           {"covariance", CovarianceJson(fit.covariance)}};
+    AddUnweightedKey(json, fit.unweightedReason);
+    return json;
 }
 
 std::string FitCurveCsv(std::span<const double> t, std::span<const double> y, const ExpFit& fit) {

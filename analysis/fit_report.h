@@ -22,12 +22,17 @@ struct FitTableRow {
 // The column titles of the table.
 std::vector<std::string> FitTableHeader();
 // The parameters (c, A1, tau1 [us], ..., beta), then points, residual RMS,
-// R squared, AIC, the time the amplitudes refer to and, weighted, χ² per
-// degree of freedom.
+// R squared, AIC, the time the amplitudes refer to, weighted χ² per degree
+// of freedom and, when automatic weighting weighed nothing, "weights" with
+// FitUnweightedText of the reason.
 std::vector<FitTableRow> FitTableRows(const ExpFit& fit);
+// "none — REASON": the weights of a fit that automatic weighting left
+// unweighted, and why.
+std::string FitUnweightedText(const std::string& reason);
 
 // The header line and the rows, tab-separated, each line ended by a line feed.
 std::string FitTableText(const ExpFit& fit);
+std::string FitRowsText(const std::vector<FitTableRow>& rows);
 
 // {"components", "points", "window_us": {"from", "to"},
 //  "offset": {"value", "standard_error"},
@@ -36,7 +41,8 @@ std::string FitTableText(const ExpFit& fit);
 //  "model": "exponentials" or "stretched", "beta": {...} (stretched only),
 //  "amplitude_time_us": the time the amplitudes refer to,
 //  "weights": "none" or "standard_error_of_mean", "chi_squared_per_dof"
-//  (null unweighted),
+//  (null unweighted), "weights_reason": why automatic weighting weighed
+//  nothing (only then),
 //  "covariance": {"parameters": ["c", "A1", "tau1", ...], "matrix": [[...]]}}.
 // A held parameter's value has "fixed": true and a null standard error; the
 // covariance holds the free parameters only, τ in µs.
@@ -61,7 +67,8 @@ std::vector<FitTableRow> GlobalFitTableRows(const GlobalFit& fit,
 std::string GlobalFitTableText(const GlobalFit& fit, const std::vector<std::string>& names);
 // {"documents": [FitToJson of each document's fit with "file": name],
 //  "shared": the shared τ and β, "points", "parameters", "aic", "weights",
-//  "chi_squared_per_dof", "covariance": {...} (c[1], A1[1], ..., tau1)}.
+//  "chi_squared_per_dof", "covariance": {...} (c[1], A1[1], ..., tau1),
+//  "weights_reason" (only when automatic weighting weighed nothing)}.
 nlohmann::json GlobalFitToJson(const GlobalFit& fit, const std::vector<std::string>& names);
 
 // The fitted points as CSV: "time_us,data,fit,residual" and one line per

@@ -28,13 +28,17 @@ std::vector<double> AverageStandardErrors(const CWQDDoc& doc) {
     const double unit = largest > 0 ? largest : 1.0;
     std::vector<double> variance(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
+        // Averages that agree have no spread at all, not the rounding of
+        // their mean.
+        bool agree = true;
         double mean = 0.0;
         for (int r = 0; r < averages; ++r) {
+            agree = agree && doc.m_dCurve[r][i] == doc.m_dCurve[0][i];
             mean += doc.m_dCurve[r][i] / unit;
         }
         mean /= averages;
         double sum = 0.0;
-        for (int r = 0; r < averages; ++r) {
+        for (int r = 0; r < averages && !agree; ++r) {
             const double d = doc.m_dCurve[r][i] / unit - mean;
             sum += d * d;
         }

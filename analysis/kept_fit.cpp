@@ -82,6 +82,10 @@ FitRequest RequestFrom(const json& object) {
     const json& window = Field(object, "window_us");
     request.window.fromUs = FiniteOrNull(Field(window, "from"), "the window");
     request.window.toUs = FiniteOrNull(Field(window, "to"), "the window");
+    if (request.window.fromUs && request.window.toUs &&
+        *request.window.fromUs > *request.window.toUs) {
+        throw Damaged{"the window ends before it starts"};
+    }
     const json& fixed = Field(object, "fixed");
     const json& bounds = Field(object, "bounds");
     if (!fixed.is_object() || !bounds.is_object() || fixed.size() > kMostConstraints ||
@@ -134,6 +138,11 @@ FitCovariance CovarianceFrom(const json& object) {
                                             .value_or(std::numeric_limits<double>::quiet_NaN()));
         }
     }
+    for (std::size_t j = 0; j < covariance.names.size(); ++j) {
+        if (covariance.At(j, j) < 0) {
+            throw Damaged{"a variance is below zero"};
+        }
+    }
     return covariance;
 }
 
@@ -167,13 +176,25 @@ ExpFit FitFrom(const json& result, const FitRequest& request) {
     const json& window = Field(result, "window_us");
     fit.fromTime = Finite(Field(window, "from"), "the fitted window");
     fit.toTime = Finite(Field(window, "to"), "the fitted window");
+    if (fit.fromTime > fit.toTime) {
+        throw Damaged{"the fitted window ends before it starts"};
+    }
     fit.amplitudeTime = Finite(Field(result, "amplitude_time_us"), "the amplitude time");
     fit.residualRms = Finite(Field(result, "residual_rms"), "the residual RMS");
+    if (fit.residualRms < 0) {
+        throw Damaged{"the residual RMS is below zero"};
+    }
     fit.rSquared = Finite(Field(result, "r_squared"), "R squared");
+    if (fit.rSquared > 1) {
+        throw Damaged{"R squared is above 1"};
+    }
     fit.aic = FiniteOrNull(Field(result, "aic"), "the AIC").value_or(kInfinity);
     fit.weighted = request.weighting == FitWeighting::StandardError;
     fit.chiSquaredPerDof = FiniteOrNull(Field(result, "chi_squared_per_dof"), "chi squared")
                                .value_or(std::numeric_limits<double>::quiet_NaN());
+    if (fit.chiSquaredPerDof < 0) {
+        throw Damaged{"chi squared is below zero"};
+    }
     fit.covariance = CovarianceFrom(Field(result, "covariance"));
     return fit;
 }

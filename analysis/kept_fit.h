@@ -12,7 +12,9 @@
 //    "result": FitToJson of the fit (analysis/fit_report.h),
 //    "data": fingerprint}.
 // Read back, it is outside input: every field is checked, sizes are bounded,
-// and anything amiss gives the reason instead of a fit.
+// and anything amiss gives the reason instead of a fit, as do values that no
+// fit can have (R² above 1, a residual RMS, χ² or variance below zero, a
+// window that ends before it starts).
 
 #include <nlohmann/json.hpp>
 #include <optional>

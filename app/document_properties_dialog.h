@@ -26,5 +26,7 @@ private:
 
 // Shows the dialog for doc. OK takes the entries into the document, which a
 // change marks modified; entries it cannot take are reported and the dialog
-// stays open. False when cancelled.
+// stays open. Entries that would replace details that could not be read are
+// taken only when the user says yes to that; no goes back to the dialog, the
+// document unchanged. False when cancelled.
 bool EditDocumentProperties(CWQDDoc& doc, QWidget* parent);

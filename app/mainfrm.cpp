@@ -81,7 +81,8 @@ void CMainFrame::LoadFrame() {
     }
     for (QMenu* menu : m_menus[IDR_WQDTYPE_MENU]) {
         if (menu->actions().contains(Action(ID_WINDOW_NEW))) {
-            m_windowList = new WindowListMenu(*menu);
+            m_windowList = new WindowListMenu(*menu, true);
+            m_featureList = new WindowListMenu(*menu, false);
         }
     }
     CreateToolBar();
@@ -355,6 +356,37 @@ void CMainFrame::UpdateWindowList() {
              }});
     }
     m_windowList->Update(entries);
+
+    std::vector<WindowListMenu::Entry> features;
+    for (QWidget* window : FeatureWindows()) {
+        features.push_back({window->windowTitle(), false, [window = QPointer<QWidget>(window)] {
+                                if (window) {
+                                    window->setWindowState(window->windowState() &
+                                                           ~Qt::WindowMinimized);
+                                    window->show();
+                                    window->raise();
+                                    window->activateWindow();
+                                }
+                            }});
+    }
+    m_featureList->Update(features, entries.size() + 1);
+}
+
+void CMainFrame::KeepInFront(QWidget& window) {
+    window.setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    std::erase_if(m_featureWindows, [](const QPointer<QWidget>& kept) { return !kept; });
+    m_featureWindows.emplace_back(&window);
+}
+
+std::vector<QWidget*> CMainFrame::FeatureWindows() const {
+    std::vector<QWidget*> windows;
+    for (const QPointer<QWidget>& window : m_featureWindows) {
+        if (window && window->isVisible()) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
 }
 
 QSize CMainFrame::SizeForFirstFrame() {
@@ -482,6 +514,7 @@ CompareWindow& CMainFrame::ShowCompareWindow() {
                 return documents;
             },
             this);
+        KeepInFront(*m_compare);
     }
     m_compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
     m_compare->show();
@@ -516,6 +549,7 @@ void CMainFrame::OnFileBrowseFolder() {
         }
     };
     auto* browser = new MeasurementBrowser(*folder, std::move(actions), this);
+    KeepInFront(*browser);
     browser->show();
 }
 
@@ -592,6 +626,7 @@ SeriesWindow& CMainFrame::ShowSeriesWindow() {
         };
         m_series = new SeriesWindow(std::move(program), this);
         m_series->setAttribute(Qt::WA_DeleteOnClose);
+        KeepInFront(*m_series);
     }
     m_series->show();
     m_series->raise();

@@ -92,6 +92,10 @@ public:
     QAction* Action(UINT id) const;
     QToolBar* ToolBar() const { return m_toolBar; }
     const WindowListMenu& WindowList() const { return *m_windowList; }
+    // The feature windows' list, after the measurement windows'.
+    const WindowListMenu& FeatureWindowList() const { return *m_featureList; }
+    // The series, browser and compare windows open now, as they were opened.
+    std::vector<QWidget*> FeatureWindows() const;
 
     // Measurement › Series…: the series window, made on first use and shown.
     SeriesWindow& ShowSeriesWindow();
@@ -110,9 +114,12 @@ private:
     void ShowMenu(int menuId);
     void UpdateRecentFileItems();
     void UpdateTitles();
-    // The Window menu's list: the running window first, then the others as
-    // they were opened.
+    // The Window menu's lists: the measurement windows, the running one
+    // first and then the others as they were opened; then the feature windows.
     void UpdateWindowList();
+    // A series, browser or compare window: a tool window of this one, which
+    // the window system keeps in front of it, listed in the Window menu.
+    void KeepInFront(QWidget& window);
     // The size of this window that shows its first measurement window whole.
     QSize SizeForFirstFrame();
 
@@ -138,6 +145,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_idleMessage = nullptr;
     WindowListMenu* m_windowList = nullptr;
+    WindowListMenu* m_featureList = nullptr;
+    std::vector<QPointer<QWidget>> m_featureWindows;
     LockIndicators* m_lockIndicators = nullptr;
     QTimer* m_idleTimer = nullptr;
     QPointer<CompareWindow> m_compare;

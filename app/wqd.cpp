@@ -144,8 +144,9 @@ void CWQDApp::OfferInterruptedSeries() {
                     (prepared.Ok() ? "it is complete." : prepared.error));
             continue;
         }
-        const std::string offer = InterruptedSeriesOfferText(
-            prepared.series.name, prepared.survey.firstIncomplete + 1, steps);
+        const std::string offer =
+            InterruptedSeriesOfferText(prepared.series.name, leftover.seriesFolder,
+                                       prepared.survey.firstIncomplete + 1, steps);
         if (AfxMessageBox(offer, MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !m_mainFrame->ShowSeriesWindow().IsActive()) {
             m_mainFrame->Series()->ResumeFolder(leftover.seriesFolder);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/bridge_error.h"
 #include "framework/clock.h"
 
 namespace {
@@ -23,6 +24,9 @@ public:
     bool Failed() const { return m_failed; }
     // A read gave up because a stop was requested, not because of the instrument.
     bool Interrupted() const { return m_interrupted; }
+    // The bridge failed (unplugged, an I/O error) rather than the instrument
+    // staying silent.
+    bool BridgeFailed() const { return m_bridgeFailed; }
 
     // A byte read from the instrument; 255 once the exchange has failed.
     int Read() {
@@ -33,6 +37,7 @@ public:
         if (m_port.ReadFailed()) {
             m_failed = true;
             m_interrupted = m_port.StopRequested();
+            m_bridgeFailed = m_port.LinkFailed();
         }
         return value;
     }
@@ -72,6 +77,7 @@ private:
     CUsbPort& m_port;
     bool m_failed = false;
     bool m_interrupted = false;
+    bool m_bridgeFailed = false;
 };
 
 enum class TrainEnd { Reported, TooLate, Stopped };
@@ -114,7 +120,10 @@ bool LateByteArrives(CUsbPort& port) {
 }
 
 int FailureOf(const LockStep& link) {
-    return link.Interrupted() ? kSequenceStopped : kSequenceNoAnswer;
+    if (link.Interrupted()) {
+        return kSequenceStopped;
+    }
+    return link.BridgeFailed() ? kSequenceBridgeFailed : kSequenceNoAnswer;
 }
 
 // Step 1: the programming commands and, last, the start command, which goes
@@ -226,6 +235,8 @@ std::string SequenceFailureText(int result) {
             return "The instrument did not finish the measurement sequence.";
         case kSequenceOutOfStep:
             return "The instrument's answers were out of step.";
+        case kSequenceBridgeFailed:
+            return LinkFailureText();
         default:
             return "The instrument stopped answering. Check that it is switched on and connected.";
     }

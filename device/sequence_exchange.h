@@ -37,13 +37,16 @@ enum SequenceResult {
     // The instrument did not report the end of the pulse train in time.
     kSequenceNotFinished = 1,
     // A byte the instrument should have sent did not arrive within the link's
-    // read time-out, or the bridge went away.
+    // read time-out.
     kSequenceNoAnswer = 2,
     // Bytes were waiting that no command asked for: every answer after them
     // would be shifted.
     kSequenceOutOfStep = 3,
     // A stop was requested on the link's stop token.
     kSequenceStopped = 4,
+    // The bridge went away (unplugged) or failed a transfer: LastLinkFailure()
+    // says which.
+    kSequenceBridgeFailed = 5,
 };
 
 // What went wrong in a sequence that did not succeed, in words for the user.

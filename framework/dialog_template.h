@@ -15,6 +15,9 @@ enum class ControlKind {
     CheckBox,
     DropDownList,
     Icon,
+    // A framed area of cx by cy that shows its children and scrolls to those
+    // beyond it; the window may make it smaller to fit the screen.
+    ScrollFrame,
 };
 
 constexpr int IDC_STATIC = -1;
@@ -25,6 +28,9 @@ struct ControlTemplate {
     std::string text;  // caption, label text; for an icon, the icon's resource name
     int x, y, cx, cy;  // dialog units
     std::vector<std::string> items = {};  // drop-down list items, in order
+    // A scroll frame's controls, in tab order, placed from the frame's top
+    // left; their ids are the window's as any control's.
+    std::vector<ControlTemplate> children = {};
 };
 
 struct DialogTemplate {

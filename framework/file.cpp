@@ -21,22 +21,24 @@ bool CFile::Open(const std::string& path, UINT) {
     Close();
     m_path = path;
     m_nLastError = 0;
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
-    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (m_fd < 0) {
+    // The file is looked at before it is opened: a descriptor of O_PATH names
+    // it, through any links, without opening it, so that a device (a tty, a
+    // tape) is never asked to open and a FIFO never waited on.
+    const int located = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (located < 0) {
         return Fail(errno);
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
-        int error = errno;
-        Close();
-        return Fail(error);
+    int error = ::fstat(located, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+    if (error == 0) {
+        // Then that very file is opened, through its descriptor, so that a
+        // name changed meanwhile changes nothing.
+        const std::string self = "/proc/self/fd/" + std::to_string(located);
+        m_fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        error = m_fd < 0 ? errno : 0;
     }
-    if (!S_ISREG(st.st_mode)) {
-        Close();
-        return Fail(kNotRegularFile);
-    }
-    return true;
+    ::close(located);
+    return error == 0 || Fail(error);
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count) {

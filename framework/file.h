@@ -24,9 +24,10 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // Opens a regular file for reading. Anything else (a folder, a device, a
-    // FIFO, a socket) is refused with kNotRegularFile, without waiting on it:
-    // the open does not block and the kind is checked before any read.
+    // Opens a regular file for reading, through links. Anything else (a
+    // folder, a device, a FIFO, a socket) is refused with kNotRegularFile
+    // without being opened: its kind is checked first, and the file opened is
+    // the one checked, whatever happens to its name meanwhile.
     bool Open(const std::string& path, UINT flags);
     const std::string& GetFilePath() const { return m_path; }
 

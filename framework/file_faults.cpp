@@ -20,6 +20,7 @@ struct FaultState {
     bool kill = false;
     FileStep step = FileStep::Write;
     int nth = 0;
+    int times = 1;
     int error = 0;
     std::size_t writeChunk = kDefaultWriteChunk;
 };
@@ -29,7 +30,7 @@ FaultState& Faults() {
     return state;
 }
 
-void Arm(FileStep step, int nth, int error, bool kill) {
+void Arm(FileStep step, int nth, int times, int error, bool kill) {
     FaultState& state = Faults();
     std::lock_guard lock(state.mutex);
     state.counts = {};
@@ -37,6 +38,7 @@ void Arm(FileStep step, int nth, int error, bool kill) {
     state.kill = kill;
     state.step = step;
     state.nth = nth;
+    state.times = times;
     state.error = error;
 }
 
@@ -46,7 +48,8 @@ bool FileFaultInjected(FileStep step) {
     FaultState& state = Faults();
     std::lock_guard lock(state.mutex);
     int count = ++state.counts[static_cast<std::size_t>(step)];
-    if (!state.armed || state.step != step || state.nth != count) {
+    if (!state.armed || state.step != step || count < state.nth ||
+        count >= state.nth + state.times) {
         return false;
     }
     if (state.kill) {
@@ -62,12 +65,12 @@ std::size_t FileWriteChunk() {
     return state.writeChunk;
 }
 
-void InjectFileFaultForTesting(FileStep step, int nth, int error) {
-    Arm(step, nth, error, false);
+void InjectFileFaultForTesting(FileStep step, int nth, int error, int times) {
+    Arm(step, nth, times, error, false);
 }
 
 void InjectFileKillForTesting(FileStep step, int nth) {
-    Arm(step, nth, 0, true);
+    Arm(step, nth, 1, 0, true);
 }
 
 void ClearFileFaultsForTesting() {

@@ -15,8 +15,9 @@ enum class FileStep {
 };
 
 // From now on, the nth (from 1) operation of step fails with error instead of
-// running. Resets the counts of FileStepCountForTesting.
-void InjectFileFaultForTesting(FileStep step, int nth, int error);
+// running, and so do the times - 1 after it. Resets the counts of
+// FileStepCountForTesting.
+void InjectFileFaultForTesting(FileStep step, int nth, int error, int times = 1);
 // From now on, the process ends (_exit with kKilledAtFileStep) instead of
 // running the nth operation of step, leaving the files as a kill at that
 // moment would. For a child process of a test. Resets the counts.

@@ -17,21 +17,31 @@ bool IsC1Control(std::string_view bytes, std::size_t i) {
            static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
 }
 
-}  // namespace
-
-std::string FileNameInMessage(std::string_view name) {
+// The text with its control characters written out, but for the layout
+// characters it keeps ("" for none).
+std::string EscapeControls(std::string_view input, std::string_view kept) {
     std::string text;
-    text.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte < 0x20 || byte == 0x7F) {
+    text.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(input[i]);
+        if ((byte < 0x20 || byte == 0x7F) && kept.find(input[i]) == std::string_view::npos) {
             AppendEscaped(text, byte);
-        } else if (IsC1Control(name, i)) {
+        } else if (IsC1Control(input, i)) {
             AppendEscaped(text, byte);
-            AppendEscaped(text, static_cast<unsigned char>(name[++i]));
+            AppendEscaped(text, static_cast<unsigned char>(input[++i]));
         } else {
-            text += name[i];
+            text += input[i];
         }
     }
     return text;
+}
+
+}  // namespace
+
+std::string FileNameInMessage(std::string_view name) {
+    return EscapeControls(name, "");
+}
+
+std::string TerminalText(std::string_view text) {
+    return EscapeControls(text, "\n\t");
 }

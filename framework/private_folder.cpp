@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/file_faults.h"
@@ -26,6 +28,55 @@ std::string Refusal(const std::string& path, const struct stat& st) {
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return "The folder " + FileNameInMessage(path) +
                " may be written by other users than its owner.";
+    }
+    return {};
+}
+
+// The name of user uid, or its number.
+std::string UserName(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) {
+        return found->pw_name;
+    }
+    return "uid " + std::to_string(uid);
+}
+
+// path as a shell takes it as one word, and a command as no option.
+std::string ShellWord(std::string path) {
+    if (path.starts_with('-')) {
+        path = "./" + path;
+    }
+    const bool plain = !path.empty() && path.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_./-+,:@%") == std::string::npos;
+    if (plain) {
+        return path;
+    }
+    std::string word = "'";
+    for (char c : path) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
+}
+
+// Why the folder of the user's documents st may not hold them, with the
+// command that mends it, or "".
+std::string OwnRefusal(const std::string& path, const struct stat& st) {
+    const std::string folder = FileNameInMessage(path);
+    const std::string word = FileNameInMessage(ShellWord(path));
+    if (st.st_uid != ::geteuid()) {
+        return "The folder " + folder + " is owned by another user (" + UserName(st.st_uid) +
+               "). Choose a folder of your own, or make this one yours: " +
+               (::geteuid() == 0 ? "" : "sudo ") + "chown " + UserName(::geteuid()) + " " + word;
+    }
+    if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return "Every user may write in the folder " + folder + " (mode " + mode +
+               ") and so replace its files. Close it to them: chmod o-w " + word;
     }
     return {};
 }
@@ -63,6 +114,21 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& path, std:
     } else {
         error = Refusal(path, st);
     }
+    if (!error.empty()) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, fd));
+}
+
+std::unique_ptr<PrivateFolder> PrivateFolder::OpenOwn(const std::string& path, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = OpenErrorText(path, errno);
+        return nullptr;
+    }
+    struct stat st {};
+    error = ::fstat(fd, &st) != 0 ? OpenErrorText(path, errno) : OwnRefusal(path, st);
     if (!error.empty()) {
         ::close(fd);
         return nullptr;

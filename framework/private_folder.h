@@ -1,11 +1,13 @@
 #pragma once
-// A folder that only its user may change (the recovery folder), opened once
-// and then used through that opening, so that nothing done in it can be sent
-// elsewhere by a symbolic link or by a folder put in its place.
+// A folder that only its user may change (the recovery folder, a series'
+// output folder), opened once and then used through that opening, so that
+// nothing done in it can be sent elsewhere by a symbolic link or by a folder
+// put in its place.
 //
 // Opening refuses, as ssh does for ~/.ssh, a folder that another user owns or
 // that its group or others may write: another user could plant files or
-// links in it. The files in it are named by a name without '/'; none is
+// links in it. A folder of the user's documents may be shared with its group
+// (OpenOwn). The files in it are named by a name without '/'; none is
 // created through a symbolic link or over an existing file, and every write
 // goes to a new file that is renamed into place.
 
@@ -25,6 +27,16 @@ public:
     // "The folder /x may be written by other users than its owner." or
     // "The folder /x is a symbolic link."
     static std::unique_ptr<PrivateFolder> Open(const std::string& path, std::string& error);
+    // Opens path, an existing folder of the user's documents (a link at path
+    // is followed: the folder it names is checked). Refused, with the cause
+    // and the command that mends it, when another user owns it or when users
+    // outside its group may write in it without the sticky bit, which alone
+    // keeps them from replacing its files:
+    // "The folder /x is owned by another user (nobody). Choose a folder of
+    // your own, or make this one yours: sudo chown alice /x" or
+    // "Every user may write in the folder /x (mode 0777) and so replace its
+    // files. Close it to them: chmod o-w /x"
+    static std::unique_ptr<PrivateFolder> OpenOwn(const std::string& path, std::string& error);
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;

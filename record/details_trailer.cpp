@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "framework/crc32.h"
+#include "framework/message_text.h"
 
 namespace {
 
@@ -52,6 +55,53 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     return false;
 }
 
+// A key path of the details in a message: its control characters written
+// out, and cut after a few words.
+std::string KeyInMessage(const std::string& path) {
+    constexpr std::size_t kShown = 64;
+    if (path.size() <= kShown) {
+        return FileNameInMessage(path);
+    }
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a character
+    }
+    return FileNameInMessage(path.substr(0, cut)) + "\u2026";
+}
+
+// Parses the JSON text of the details; the path of the first key that an
+// object holds twice goes to duplicate ("run.outcome"), for the parser
+// itself keeps one of them only.
+Json ParseFindingDuplicateKeys(std::string_view text, std::string& duplicate) {
+    std::vector<std::set<std::string>> keysOfObjects;  // of each object open
+    std::vector<std::string> path;                     // the key taken in each
+    const Json::parser_callback_t look = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                keysOfObjects.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+                keysOfObjects.pop_back();
+                break;
+            case Json::parse_event_t::key: {
+                const std::string& key = parsed.get_ref<const std::string&>();
+                path.resize(keysOfObjects.size() - 1);
+                path.push_back(key);
+                if (!keysOfObjects.back().insert(key).second && duplicate.empty()) {
+                    for (const std::string& part : path) {
+                        duplicate += (duplicate.empty() ? "" : ".") + part;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
+    };
+    return Json::parse(text, look, false);
+}
+
 TrailerReading Damaged(std::string problem) {
     TrailerReading reading;
     reading.status = TrailerReading::Status::Damaged;
@@ -93,7 +143,13 @@ TrailerReading DecodeDetailsTrailer(std::string_view head, std::string_view tail
         return Damaged("the bytes after the record are too few for measurement details");
     }
     if (tail.substr(0, kDetailsMagic.size()) != kDetailsMagic) {
-        return Damaged("the bytes after the record are not measurement details");
+        // "WQDDETL2" and on: details that a newer program wrote.
+        const std::size_t version = kDetailsMagic.size() - 1;
+        const bool newer = tail.substr(0, version) == kDetailsMagic.substr(0, version) &&
+                           tail[version] > kDetailsMagic[version];
+        return Damaged(newer ? "the measurement details are of a newer layout than this "
+                               "program reads"
+                             : "the bytes after the record are not measurement details");
     }
     const std::size_t length = U32At(tail, kDetailsMagic.size());
     if (length > kMaxDetailsBytes) {
@@ -114,9 +170,14 @@ TrailerReading DecodeDetailsTrailer(std::string_view head, std::string_view tail
         return Damaged("the measurement details are nested deeper than " +
                        std::to_string(kMaxDetailsDepth) + " levels");
     }
-    const Json json = Json::parse(text, nullptr, false);
+    std::string duplicate;
+    const Json json = ParseFindingDuplicateKeys(text, duplicate);
     if (json.is_discarded()) {
         return Damaged("the measurement details are not valid JSON");
+    }
+    if (!duplicate.empty()) {
+        return Damaged("the measurement details hold the key " + KeyInMessage(duplicate) +
+                       " twice");
     }
     std::string error;
     std::optional<ParsedDetails> parsed = ParseDetails(json, error);

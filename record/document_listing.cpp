@@ -47,6 +47,7 @@ ListingRow ListingRowOf(const DocumentSummary& summary, const std::string& folde
         row.error = summary.error;
         return row;
     }
+    row.problem = summary.fileProblem;
     const MeasurementDetails& details = summary.details;
     if (details.run) {
         row.measuredAt = ParseTimestamp(details.run->started);
@@ -65,14 +66,18 @@ std::string ListingHeaderLine() {
     return "file\tmeasured\tsample\tmode\taverages\tpoints\tnotes\n";
 }
 
+const std::string& MessageColumnText(const ListingRow& row) {
+    return !row.error.empty() ? row.error : !row.problem.empty() ? row.problem : row.measured;
+}
+
 std::string ListingTextLine(const ListingRow& row) {
     if (!row.error.empty()) {
         return ColumnText(row.file) + '\t' + ColumnText(row.error) + "\t\t\t\t\t\n";
     }
-    return ColumnText(row.file) + '\t' + ColumnText(row.measured) + '\t' + ColumnText(row.sample) +
-           '\t' + ColumnText(row.mode) + '\t' + std::to_string(row.averagesDone) + '/' +
-           std::to_string(row.averagesPlanned) + '\t' + std::to_string(row.points) + '\t' +
-           ColumnText(row.notes) + '\n';
+    return ColumnText(row.file) + '\t' + ColumnText(MessageColumnText(row)) + '\t' +
+           ColumnText(row.sample) + '\t' + ColumnText(row.mode) + '\t' +
+           std::to_string(row.averagesDone) + '/' + std::to_string(row.averagesPlanned) + '\t' +
+           std::to_string(row.points) + '\t' + ColumnText(row.notes) + '\n';
 }
 
 nlohmann::ordered_json ListingJson(const ListingRow& row, const DocumentSummary& summary) {
@@ -80,12 +85,16 @@ nlohmann::ordered_json ListingJson(const ListingRow& row, const DocumentSummary&
         return {{"file", row.file}, {"error", row.error}};
     }
     const MeasurementDetails& details = summary.details;
-    return {{"file", row.file},
-            {"measured", details.run ? details.run->started : std::string()},
-            {"sample", row.sample},
-            {"mode", ModeKeyOf(summary)},
-            {"averages_done", row.averagesDone},
-            {"averages_planned", row.averagesPlanned},
-            {"points", row.points},
-            {"notes", row.notes}};
+    nlohmann::ordered_json json = {{"file", row.file},
+                                   {"measured", details.run ? details.run->started : std::string()},
+                                   {"sample", row.sample},
+                                   {"mode", ModeKeyOf(summary)},
+                                   {"averages_done", row.averagesDone},
+                                   {"averages_planned", row.averagesPlanned},
+                                   {"points", row.points},
+                                   {"notes", row.notes}};
+    if (!row.problem.empty()) {
+        json["file_problem"] = row.problem;
+    }
+    return json;
 }

@@ -14,6 +14,8 @@
 struct ListingRow {
     std::string file;   // the path within the folder
     std::string error;  // why the file cannot be read; the rest is empty then
+    // What is wrong with a file that can be read: it ends inside the data.
+    std::string problem;
     // When the run started (from the details), and that moment in local time.
     std::optional<std::time_t> measuredAt;
     std::string measured;
@@ -28,14 +30,18 @@ struct ListingRow {
 // The row of a document summarised from a file of folder.
 ListingRow ListingRowOf(const DocumentSummary& summary, const std::string& folder);
 
+// The second column, which also holds a row's message: why the file cannot
+// be read, else what is wrong with it, else when it was measured.
+const std::string& MessageColumnText(const ListingRow& row);
+
 // A line of the text table: the columns separated by tabs, a tab, a line
-// break or a backslash inside a text written \t, \n, \r or \\. A row that
-// cannot be read holds its message in the second column. The header line
-// names the columns.
+// break or a backslash inside a text written \t, \n, \r or \\. The second
+// column is MessageColumnText; a row that cannot be read has nothing else.
+// The header line names the columns.
 std::string ListingHeaderLine();
 std::string ListingTextLine(const ListingRow& row);
 
 // {"file", "measured" (UTC, as the details hold it), "sample", "mode" (the
-// key: "normal" ...), "averages_done", "averages_planned", "points", "notes"},
-// or {"file", "error"}.
+// key: "normal" ...), "averages_done", "averages_planned", "points", "notes"}
+// with "file_problem" when there is one, or {"file", "error"}.
 nlohmann::ordered_json ListingJson(const ListingRow& row, const DocumentSummary& summary);

@@ -10,6 +10,7 @@
 #include "framework/file.h"
 #include "framework/memfile.h"
 #include "record/details_trailer.h"
+#include "record/short_document.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ DocumentSummary ReadDocumentSummary(const std::string& path) {
     if (!ReadDocumentHead(ar, summary.settings)) {
         summary.error = LoadFailureText(ar, path);
         return summary;
+    }
+    summary.fileProblem = ShortFileProblem(static_cast<std::uintmax_t>(file.GetLength()));
+    if (!summary.fileProblem.empty()) {
+        return summary;  // no details after a record cut short
     }
     // The header of the trailer tells how much more to read.
     std::string tail;

@@ -22,6 +22,9 @@ struct DocumentSummary {
     // The mode and the ranges, when the details carry them.
     std::optional<RecordFields> record;
     std::string detailsProblem;
+    // What is wrong with a file that opens: it ends inside the data
+    // (record/short_document.h); empty when it holds the whole record.
+    std::string fileProblem;
 };
 
 // Reads the first 77 bytes of path and the trailer after its record.

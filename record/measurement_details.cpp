@@ -217,6 +217,11 @@ HeldJson& HeldJson::operator=(HeldJson&& other) noexcept {
 }
 HeldJson::~HeldJson() = default;
 
+void NameThisProgram(MeasurementDetails& details) {
+    details.programName = "WQD";
+    details.programVersion = WQD_VERSION_TEXT;
+}
+
 bool MeasurementDetails::IsEmpty() const {
     return DetailsObject(*this).empty();
 }
@@ -249,6 +254,9 @@ Json DetailsObject(const MeasurementDetails& details) {
 
 Json DetailsJson(const MeasurementDetails& details, const CWQDDoc& doc) {
     Json object = DetailsObject(details);
+    if (!details.CarryRecordFields()) {
+        return object;
+    }
     object["record"] = {{"m_nMode", doc.m_nMode},
                         {"m_dSignalMin", NumberJson(doc.m_dSignalMin)},
                         {"m_dSignalMax", NumberJson(doc.m_dSignalMax)},
@@ -289,6 +297,7 @@ std::optional<ParsedDetails> ParseDetails(const Json& json, std::string& error) 
     if (!ok || (record && !ParseRecord(*record, parsed.record.emplace(), error))) {
         return std::nullopt;
     }
+    details.recordRead = record != nullptr;
     const Json* series = read.Object("series", ok);
     if (!ok) {
         return std::nullopt;

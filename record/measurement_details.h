@@ -86,17 +86,26 @@ struct MeasurementDetails {
     // The object as it was read, with the keys this program does not know;
     // an empty object when there were none.
     HeldJson kept;
+    // Whether the details were read with the record's mode and ranges.
+    bool recordRead = false;
 
     // No detail at all: such a document has no trailer.
     bool IsEmpty() const;
+    // Whether the details carry the record's mode and ranges: a run measured
+    // them, or they were read with them. Otherwise the document holds them
+    // at their defaults, which nobody measured, and the details leave them out.
+    bool CarryRecordFields() const { return run.has_value() || recordRead; }
     void SetSeries(const std::string& name, int step) { series = SeriesDetails{name, step}; }
 };
+
+// Names this program, "WQD" and its version, as the one that wrote the details.
+void NameThisProgram(MeasurementDetails& details);
 
 // The details as JSON, every key that was read but is not known kept; an
 // empty object for empty details.
 nlohmann::ordered_json DetailsObject(const MeasurementDetails& details);
-// The same with the document's m_nMode and four ranges under "record": what
-// the document's file holds.
+// The same with the document's m_nMode and four ranges under "record" when
+// the details carry them (CarryRecordFields): what the document's file holds.
 nlohmann::ordered_json DetailsJson(const MeasurementDetails& details, const CWQDDoc& doc);
 // DetailsJson as the file holds it: compact UTF-8. Text that is not UTF-8
 // cannot come from a file or a window; should it come from elsewhere, it is

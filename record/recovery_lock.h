@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "framework/file_lock.h"
+
 class PrivateFolder;
 
 // Takes this process's lock in folder (once per process; each call needs a
@@ -21,24 +23,3 @@ void ReleaseProcessLock(const PrivateFolder& folder);
 // Whether process pid holds its lock in folder. The lock file of a process
 // that ended is removed on the way.
 bool IsProcessRunning(const PrivateFolder& folder, long pid);
-
-// A lock on one file of a folder, held while the object lives.
-class FileLock {
-public:
-    // Takes the lock on the file name of folder without waiting; Held() says
-    // whether it was had (not when another process holds it, nor when the
-    // name no longer names the file that was locked).
-    FileLock(const PrivateFolder& folder, const std::string& name);
-    ~FileLock();
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    bool Held() const { return m_fd >= 0; }
-    // The locked file, open for reading.
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr const char* kProgramName = "WQD";
-constexpr const char* kProgramVersion = WQD_VERSION_TEXT;
-
 std::string Now() {
     return UtcTimestamp(std::chrono::system_clock::now());
 }
@@ -28,8 +25,7 @@ void RunDetailsRecorder::AverageStored(CWQDDoc& doc, int averagesDone,
     MeasurementDetails& details = doc.m_details;
     if (!m_bStored) {
         m_bStored = true;
-        details.programName = kProgramName;
-        details.programVersion = kProgramVersion;
+        NameThisProgram(details);
         // What a newer program kept about the old run does not describe this one.
         details.kept.Get().erase("run");
         details.fit.reset();

@@ -1,5 +1,7 @@
 #include "record/wqddoc.h"
 
+#include <algorithm>
+
 #include "framework/archive.h"
 #include "framework/file.h"
 #include "framework/log.h"
@@ -7,6 +9,13 @@
 #include "record/details_trailer.h"
 #include "record/record_ids.h"
 #include "record/settings_block.h"
+
+namespace {
+
+// The doubles of the record's three arrays.
+constexpr std::size_t kRecordValues = kMaxPoints * (kMaxCurves + 2);
+
+}  // namespace
 
 CWQDDoc::CWQDDoc() {
     MapCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
@@ -77,11 +86,28 @@ void CWQDDoc::Serialize(CArchive& ar) {
     }
     block.ApplyTo(*this);
     // The arrays take what the file holds; a file that ends inside them leaves
-    // the rest as it was.
-    ar.ReadDoubles(m_dTime, kMaxPoints);
+    // the rest as it was, and can hold no details.
+    std::size_t values = ar.ReadDoubles(m_dTime, kMaxPoints);
     for (auto& row : m_dCurve) {
-        ar.ReadDoubles(row, kMaxPoints);
+        values += ar.ReadDoubles(row, kMaxPoints);
     }
-    ar.ReadDoubles(m_dAverage, kMaxPoints);
+    values += ar.ReadDoubles(m_dAverage, kMaxPoints);
+    m_nShortFileBytes = 0;
+    if (values < kRecordValues) {
+        // The file's length counts the bytes of a value it cut short too.
+        const long long atLeast = static_cast<long long>(kSettingsFileLength + 8 * values);
+        m_nShortFileBytes = static_cast<std::size_t>(std::clamp(
+            ar.GetFile()->GetLength(), atLeast, static_cast<long long>(kDocumentFileLength) - 1));
+        DropDetails();
+        return;
+    }
     LoadDetails(ar, block);
+}
+
+bool CWQDDoc::OnSaveDocument(const std::string& path) {
+    if (!CDocument::OnSaveDocument(path)) {
+        return false;
+    }
+    m_nShortFileBytes = 0;
+    return true;
 }

@@ -5,6 +5,7 @@
 // of the last run. Other parts of the program read and write the fields
 // directly.
 
+#include <cstddef>
 #include <string>
 
 #include "framework/document.h"
@@ -35,13 +36,16 @@ public:
     // no data.
     bool OnNewDocument() override;
     bool OpenFromFile(CFile& file) override;
+    bool OnSaveDocument(const std::string& path) override;
     // The document file: signature, settings block, the three arrays in full,
     // then the measurement details when there are any (record/details_trailer.h).
     // Loading refuses a wrong signature (CArchive::generic), a file that ends
     // before the arrays (endOfFile) and counts outside the arrays' bounds
     // (badSchema); OpenFromFile turns these into the framework's messages.
     // Details that cannot be read leave the record as the arrays end it and
-    // say why in m_strDetailsProblem (and in the log on opening).
+    // say why in m_strDetailsProblem (and in the log on opening). A file that
+    // ends inside the arrays gives what it holds, without details, and its
+    // length in m_nShortFileBytes.
     void Serialize(CArchive& ar) override;
     // The loaders of the document file (and of the settings file) read fixed
     // lengths, and the details that may follow the record state their own
@@ -110,6 +114,10 @@ public:
     // Why the details the document's file held could not be read; empty when
     // they were read or there were none.
     std::string m_strDetailsProblem;
+    // The length of the file the document was read from when it ended inside
+    // the data (record/short_document.h); 0 when it held the whole record or
+    // the document was not read from a file, and again once it is saved.
+    std::size_t m_nShortFileBytes = 0;
 
 private:
     void ReadProfile();

@@ -7,14 +7,16 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libftdi1-dev libusb-1.0-0-dev
-  libeigen3-dev nlohmann-json3-dev
+  libeigen3-dev nlohmann-json3-dev libboost-math-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   libqcustomplot-dev
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
   libspdlog-dev
   python3-numpy python3-pandas
-  dpkg-dev help2man desktop-file-utils appstream
+  libhdf5-dev python3-dev pybind11-dev python3-pybind11 python3-pytest python3-h5py python3-xarray
+  dpkg-dev help2man desktop-file-utils appstream lintian
+  qemu-system-x86 busybox-static
 )
 
 missing=()

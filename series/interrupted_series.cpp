@@ -50,10 +50,10 @@ std::string DefaultSeriesMarkerFolder() {
     return state.empty() ? std::string() : state + "/WQD/series";
 }
 
-std::string InterruptedSeriesOfferText(const std::string& name, std::size_t step,
-                                       std::size_t steps) {
+std::string InterruptedSeriesOfferText(const std::string& name, const std::string& folder,
+                                       std::size_t step, std::size_t steps) {
     return "A series was interrupted at step " + std::to_string(step) + " of " +
-           std::to_string(steps) + " (" + name + "). Resume it?";
+           std::to_string(steps) + " (" + name + " in " + folder + "). Resume it?";
 }
 
 CSeriesMarkers::CSeriesMarkers(std::string folder) : m_folder(std::move(folder)) {}

@@ -15,9 +15,10 @@
 // STATE/WQD/series in the user's state folder; "" when there is none.
 std::string DefaultSeriesMarkerFolder();
 
-// "A series was interrupted at step 5 of 12 (light-curve). Resume it?"
-std::string InterruptedSeriesOfferText(const std::string& name, std::size_t step,
-                                       std::size_t steps);
+// "A series was interrupted at step 5 of 12 (light-curve in /data/light).
+// Resume it?"
+std::string InterruptedSeriesOfferText(const std::string& name, const std::string& folder,
+                                       std::size_t step, std::size_t steps);
 
 class CSeriesMarkers {
 public:

@@ -37,19 +37,34 @@ private:
     std::size_t* m_consumed;
 };
 
-// The place of the character at offset in text.
-TextPlace PlaceAt(const std::string& text, std::size_t offset) {
-    TextPlace place;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++place.line;
-            place.column = 1;
-        } else {
-            ++place.column;
+// The places of characters in a text, asked for in the order the reader
+// meets them: each is counted on from the one before, so that placing every
+// key of a text costs as much as reading it once.
+class PlaceCounter {
+public:
+    explicit PlaceCounter(const std::string& text) : m_text(text) {}
+
+    TextPlace At(std::size_t offset) {
+        if (offset < m_offset) {
+            m_offset = 0;
+            m_place = TextPlace{};
         }
+        for (; m_offset < offset && m_offset < m_text.size(); ++m_offset) {
+            if (m_text[m_offset] == '\n') {
+                ++m_place.line;
+                m_place.column = 1;
+            } else {
+                ++m_place.column;
+            }
+        }
+        return m_place;
     }
-    return place;
-}
+
+private:
+    const std::string& m_text;
+    std::size_t m_offset = 0;
+    TextPlace m_place;
+};
 
 // Escapes a key for a JSON pointer ('~' and '/').
 std::string PointerToken(const std::string& key) {
@@ -71,7 +86,7 @@ std::string PointerToken(const std::string& key) {
 class LocatingHandler {
 public:
     LocatingHandler(const std::string& text, const std::size_t& consumed, LocatedJson& out)
-        : m_text(text), m_consumed(consumed), m_out(out) {}
+        : m_places(text), m_consumed(consumed), m_out(out) {}
 
     bool null() { return Add(nullptr); }
     bool boolean(bool value) { return Add(value); }
@@ -94,7 +109,7 @@ public:
             return false;
         }
         level.key = key;
-        m_out.keyPlaces[level.pointer + "/" + PointerToken(key)] = PlaceAt(m_text, KeyStart(key));
+        m_out.keyPlaces[level.pointer + "/" + PointerToken(key)] = m_places.At(KeyStart(key));
         return true;
     }
 
@@ -117,8 +132,8 @@ private:
         std::string key;  // the key whose value comes next, in an object
     };
 
-    std::string Where(std::size_t offset) const {
-        const TextPlace place = PlaceAt(m_text, offset);
+    std::string Where(std::size_t offset) {
+        const TextPlace place = m_places.At(offset);
         return "Line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
     }
 
@@ -143,11 +158,33 @@ private:
         return {&level.value->back(), level.pointer + "/" + index};
     }
 
+    // Whether one more value stays within the bound; else the error.
+    bool Count() {
+        if (++m_values <= kMaxJsonValues) {
+            return true;
+        }
+        m_out.error = Where(m_consumed > 0 ? m_consumed - 1 : 0) + ": the text holds more than " +
+                      std::to_string(kMaxJsonValues) + " values.";
+        return false;
+    }
+
     bool Add(nlohmann::json value) {
+        if (!Count()) {
+            return false;
+        }
         *Slot().first = std::move(value);
         return true;
     }
     bool Open(nlohmann::json empty) {
+        if (!Count()) {
+            return false;
+        }
+        if (m_levels.size() >= kMaxJsonDepth) {
+            m_out.error = Where(m_consumed > 0 ? m_consumed - 1 : 0) +
+                          ": the text is nested deeper than " + std::to_string(kMaxJsonDepth) +
+                          " levels.";
+            return false;
+        }
         auto [slot, pointer] = Slot();
         *slot = std::move(empty);
         m_levels.push_back({slot, pointer, ""});
@@ -158,10 +195,11 @@ private:
         return true;
     }
 
-    const std::string& m_text;
+    PlaceCounter m_places;
     const std::size_t& m_consumed;
     LocatedJson& m_out;
     std::vector<Level> m_levels;
+    std::size_t m_values = 0;
 };
 
 }  // namespace

@@ -91,6 +91,11 @@ private:
 
     static std::string StepName(int first) { return "Step " + std::to_string(first); }
 
+    static std::string TooManySteps() {
+        return "The plan has more than " + std::to_string(kMaxSeriesSteps) +
+               " steps: a plan makes 1 to " + std::to_string(kMaxSeriesSteps) + ".";
+    }
+
     bool ReadPlan(const nlohmann::json& object, const std::string& pointer, SeriesPlan& plan) {
         if (!OnlyKeys(object, pointer,
                       {"name", "base", "settings", "mode", "rate", "ext_trigger", "falling_edge",
@@ -191,6 +196,11 @@ private:
         if (list.empty()) {
             return Fail(kMsgNoSteps);
         }
+        // Each entry makes a step at least: a longer list is refused before
+        // any of it is read.
+        if (list.size() > static_cast<std::size_t>(kMaxSeriesSteps)) {
+            return Fail(TooManySteps());
+        }
         int first = 1;
         for (std::size_t i = 0; i < list.size(); ++i) {
             PlanStep step;
@@ -199,8 +209,7 @@ private:
             }
             first += step.ladder ? step.ladder->count : step.repeat ? step.repeat->count : 1;
             if (first - 1 > kMaxSeriesSteps) {
-                return Fail("The plan has more than " + std::to_string(kMaxSeriesSteps) +
-                            " steps.");
+                return Fail(TooManySteps());
             }
             steps.push_back(std::move(step));
         }
@@ -288,7 +297,8 @@ private:
                                              ? WholeWithin(object["count"], 2, kMaxSeriesSteps)
                                              : std::nullopt;
         if (!count) {
-            return Fail(name + ": the ladder's \"count\" must be a whole number of at least 2.");
+            return Fail(name + ": the ladder's \"count\" must be a whole number from 2 to " +
+                        std::to_string(kMaxSeriesSteps) + ".");
         }
         ladder.count = *count;
         if (ladder.from == ladder.to) {
@@ -322,7 +332,8 @@ private:
                                              ? WholeWithin(object["count"], 1, kMaxSeriesSteps)
                                              : std::nullopt;
         if (!count) {
-            return Fail(name + ": the repeat's \"count\" must be a whole number of at least 1.");
+            return Fail(name + ": the repeat's \"count\" must be a whole number from 1 to " +
+                        std::to_string(kMaxSeriesSteps) + ".");
         }
         repeat.count = *count;
         if (!object.contains("every_s") || !object["every_s"].is_number() ||

@@ -1,15 +1,19 @@
 #include "series/series_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "framework/file_steps.h"
+#include "framework/message_text.h"
 #include "record/document_io.h"
+#include "record/settings_block.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
 
@@ -35,6 +39,38 @@ bool IsComplete(const CWQDDoc* doc, const SeriesStep& step) {
            doc->m_nAveragesDone >= step.settings.m_nAverages;
 }
 
+std::string StepNumber(const SeriesStep& step) {
+    return "step " + std::to_string(step.number);
+}
+
+// The note on something other than a regular file at a step's name.
+std::string NotADocumentNote(const std::string& name, const SeriesStep& step, mode_t mode) {
+    const std::string what = EntryKindText(mode);
+    return name + " is " + what + ": " + StepNumber(step) +
+           " is measured again, and its document " +
+           (S_ISLNK(mode) ? "replaces the link, not what it points to." : "replaces it.");
+}
+
+// Why the document read from a step's file does not count, or "".
+std::string DocumentProblem(const std::string& bytes, const CWQDDoc& doc,
+                            const ResolvedSeries& series, const SeriesStep& step) {
+    if (bytes.size() < kDocumentFileLength) {
+        return "the file ends inside the data: " + std::to_string(bytes.size()) + " of " +
+               std::to_string(kDocumentFileLength) + " bytes";
+    }
+    if (!doc.m_strDetailsProblem.empty()) {
+        return "its measurement details cannot be read: " + doc.m_strDetailsProblem;
+    }
+    if (!doc.m_details.series) {
+        return "its details name no series";
+    }
+    if (*doc.m_details.series != SeriesDetails{series.name, step.number}) {
+        return "it is step " + std::to_string(doc.m_details.series->step) + " of the series " +
+               FileNameInMessage(doc.m_details.series->name);
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {
@@ -42,16 +78,7 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return text.str();
+    return ReadRegularFile(AT_FDCWD, path, kMaxSeriesFileBytes, LinkAtName::Follow).bytes;
 }
 
 std::unique_ptr<CWQDDoc> ReadStepDocument(const std::string& path) {
@@ -67,9 +94,32 @@ std::unique_ptr<CWQDDoc> ReadStepDocument(const std::string& path) {
     return doc;
 }
 
+StepFile ReadStepFile(const SeriesOutputFolder& folder, const ResolvedSeries& series,
+                      const SeriesStep& step) {
+    StepFile file;
+    const std::string name = step.FileName(series.name);
+    const RegularFileText text = folder.Read(name);
+    if (!text.bytes) {
+        file.problem = text.error == ENOENT ? std::string() : text.problem;
+        return file;
+    }
+    auto doc = std::make_unique<CWQDDoc>();
+    doc->KeepSettingsOutOfProfile();
+    if (!LoadDocumentBytes(*text.bytes, folder.PathOf(name), *doc)) {
+        file.problem = "it is no document";
+        return file;
+    }
+    file.problem = DocumentProblem(*text.bytes, *doc, series, step);
+    if (file.problem.empty()) {
+        file.doc = std::move(doc);
+    }
+    return file;
+}
+
 FolderSurvey SurveyOutputFolder(const std::string& folder, const ResolvedSeries& series,
                                 const std::string& recordText, bool resume) {
     FolderSurvey survey;
+    survey.recordText = recordText;
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found) {
@@ -83,27 +133,56 @@ FolderSurvey SurveyOutputFolder(const std::string& folder, const ResolvedSeries&
         survey.error = "Cannot use the folder " + folder + ": it is not a folder.";
         return survey;
     }
-    std::set<std::string> ours{kSeriesRecordName, kSummaryFileName};
+    const std::unique_ptr<SeriesOutputFolder> opened =
+        SeriesOutputFolder::Open(folder, SeriesOutputFolder::Lock::Look, survey.error);
+    if (!opened) {
+        return survey;
+    }
+    return SurveyOpenFolder(*opened, series, recordText, resume);
+}
+
+FolderSurvey SurveyOpenFolder(const SeriesOutputFolder& opened, const ResolvedSeries& series,
+                              const std::string& recordText, bool resume) {
+    FolderSurvey survey;
+    survey.recordText = recordText;
+    const std::string& folder = opened.Path();
+    std::map<std::string, const SeriesStep*> stepNames;
     for (const SeriesStep& step : series.steps) {
-        ours.insert(step.FileName(series.name));
+        stepNames[step.FileName(series.name)] = &step;
     }
     bool hasRecord = false;
     bool hasAnything = false;
     std::string stranger;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (IsLeftoverTemporary(name)) {
+    std::string folderAtStep;
+    std::set<std::string> notRegular;
+    for (const PrivateFolder::Entry& entry : opened.List()) {
+        const std::string& name = entry.name;
+        if (IsLeftoverTemporary(name) || name == kSeriesLockName) {
             continue;
         }
         hasAnything = true;
-        hasRecord = hasRecord || name == kSeriesRecordName;
-        if (!ours.count(name) && stranger.empty()) {
+        const mode_t mode = entry.st.st_mode;
+        if (name == kSeriesRecordName) {
+            hasRecord = true;
+        } else if (name == kSummaryFileName) {
+            if (!S_ISREG(mode) ||
+                static_cast<std::size_t>(entry.st.st_size) > kMaxSeriesFileBytes) {
+                survey.notes.push_back(
+                    std::string(kSummaryFileName) + " is " +
+                    (S_ISREG(mode) ? "larger than " + SizeLimitText(kMaxSeriesFileBytes)
+                                   : std::string(EntryKindText(mode))) +
+                    ": it is not read, and the series writes its own in its place.");
+            }
+        } else if (const auto step = stepNames.find(name); step != stepNames.end()) {
+            if (S_ISDIR(mode)) {
+                folderAtStep = folderAtStep.empty() ? name : folderAtStep;
+            } else if (!S_ISREG(mode)) {
+                notRegular.insert(name);
+                survey.notes.push_back(NotADocumentNote(name, *step->second, mode));
+            }
+        } else if (stranger.empty()) {
             stranger = name;
         }
-    }
-    if (error) {
-        survey.error = "Cannot read the folder " + folder + ": " + Cause(error);
-        return survey;
     }
     const std::string choose = " Choose an empty folder.";
     if (!hasRecord) {
@@ -112,7 +191,13 @@ FolderSurvey SurveyOutputFolder(const std::string& folder, const ResolvedSeries&
         }
         return survey;
     }
-    if (ReadWholeFile(PathInFolder(folder, kSeriesRecordName)) != recordText) {
+    const RegularFileText record = opened.Read(kSeriesRecordName);
+    if (!record.bytes) {
+        survey.error = "The folder " + folder + " holds a " + kSeriesRecordName +
+                       " that cannot be read: " + record.problem + "." + choose;
+        return survey;
+    }
+    if (*record.bytes != recordText) {
         survey.error = "The folder " + folder + " holds another series or another plan." + choose;
         return survey;
     }
@@ -121,12 +206,23 @@ FolderSurvey SurveyOutputFolder(const std::string& folder, const ResolvedSeries&
             "The folder " + folder + " holds files of its own (" + stranger + ")." + choose;
         return survey;
     }
+    if (!folderAtStep.empty()) {
+        survey.error = "The folder " + folder + " holds a folder where a step's document goes (" +
+                       folderAtStep + "). Remove it, or choose an empty folder.";
+        return survey;
+    }
     survey.holdsSeries = true;
     while (survey.firstIncomplete < series.steps.size()) {
         const SeriesStep& step = series.steps[survey.firstIncomplete];
-        const std::string path = PathInFolder(folder, step.FileName(series.name));
-        if (!IsComplete(ReadStepDocument(path).get(), step)) {
-            survey.firstIsPartial = fs::exists(path, error);
+        const StepFile file = ReadStepFile(opened, series, step);
+        if (!IsComplete(file.doc.get(), step)) {
+            survey.firstIsPartial = file.doc && file.doc->m_nAveragesDone > 0;
+            const std::string name = step.FileName(series.name);
+            if (!file.problem.empty() && !notRegular.count(name)) {
+                survey.notes.push_back(name + " does not count as the document of " +
+                                       StepNumber(step) + " (" + file.problem +
+                                       "): " + StepNumber(step) + " is measured again.");
+            }
             break;
         }
         ++survey.firstIncomplete;
@@ -142,7 +238,11 @@ FolderSurvey SurveyOutputFolder(const std::string& folder, const ResolvedSeries&
 
 std::string MakeOutputFolder(const std::string& folder) {
     std::error_code error;
-    fs::create_directories(folder, error);
+    // A folder it makes is closed to other users' writes whatever the mask:
+    // the series would refuse it otherwise.
+    if (fs::create_directories(folder, error)) {
+        fs::permissions(folder, fs::perms::others_write, fs::perm_options::remove, error);
+    }
     if (error) {
         return "Cannot make the folder " + folder + ": " + Cause(error);
     }

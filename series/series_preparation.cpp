@@ -1,5 +1,8 @@
 #include "series/series_preparation.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "record/document_io.h"
@@ -9,13 +12,20 @@
 
 namespace {
 
+// The text of the folder's plan.json: a regular file, never read through a
+// link (the series wrote it there itself).
+RegularFileText ReadRecordFile(const std::string& folder) {
+    return ReadRegularFile(AT_FDCWD, PathInFolder(folder, kSeriesRecordName), kMaxSeriesFileBytes,
+                           LinkAtName::Refuse);
+}
+
 // The plan.json of folder, when there is one that reads as a record.
 std::optional<SeriesRecord> FolderRecord(const std::string& folder) {
-    const std::optional<std::string> text = ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
-    if (!text) {
+    const RegularFileText text = ReadRecordFile(folder);
+    if (!text.bytes) {
         return std::nullopt;
     }
-    SeriesRecord record = ReadSeriesRecord(*text);
+    SeriesRecord record = ReadSeriesRecord(*text.bytes);
     if (!record.error.empty()) {
         return std::nullopt;
     }
@@ -25,11 +35,12 @@ std::optional<SeriesRecord> FolderRecord(const std::string& folder) {
 }  // namespace
 
 PlanFileReading ReadSeriesPlanFile(const std::string& path) {
-    const std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) {
-        return {{}, "Cannot read the plan " + path + "."};
+    const RegularFileText text =
+        ReadRegularFile(AT_FDCWD, path, kMaxSeriesFileBytes, LinkAtName::Follow);
+    if (!text.bytes) {
+        return {{}, "Cannot read the plan " + path + ": " + text.problem + "."};
     }
-    PlanReading reading = ReadSeriesPlan(*text);
+    PlanReading reading = ReadSeriesPlan(*text.bytes);
     if (!reading.error.empty()) {
         return {{}, path + ": " + reading.error};
     }
@@ -69,19 +80,22 @@ PreparedSeries PrepareSeries(const SeriesPlan& plan, const std::string& planFold
 
 PreparedSeries PrepareRecordedSeries(const std::string& folder) {
     PreparedSeries prepared;
-    const std::optional<std::string> text = ReadWholeFile(PathInFolder(folder, kSeriesRecordName));
-    if (!text) {
-        prepared.error = "The folder " + folder + " holds no series to resume.";
+    const RegularFileText text = ReadRecordFile(folder);
+    if (!text.bytes) {
+        prepared.error = "The folder " + folder + " holds no series to resume" +
+                         (text.error == ENOENT ? std::string(".")
+                                               : ": its " + std::string(kSeriesRecordName) +
+                                                     " cannot be read (" + text.problem + ").");
         return prepared;
     }
-    SeriesRecord record = ReadSeriesRecord(*text);
+    SeriesRecord record = ReadSeriesRecord(*text.bytes);
     if (!record.error.empty()) {
         prepared.error = "The series in " + folder + " cannot be resumed: " + record.error;
         return prepared;
     }
     prepared.planAsRun = std::move(record.plan);
     prepared.series = std::move(record.series);
-    prepared.survey = SurveyOutputFolder(folder, prepared.series, *text, true);
+    prepared.survey = SurveyOutputFolder(folder, prepared.series, *text.bytes, true);
     prepared.error = prepared.survey.error;
     return prepared;
 }

@@ -2,7 +2,6 @@
 
 #include "acquisition/average_store.h"
 #include "device/sequence_exchange.h"
-#include "framework/atomic_file.h"
 #include "framework/clock.h"
 #include "framework/host.h"
 #include "record/wqddoc.h"
@@ -39,6 +38,11 @@ std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesD
            std::to_string(averages) + " · next in " + std::to_string(secondsLeft) + " s";
 }
 
+std::string AllStepsCompleteText(const ResolvedSeries& series) {
+    return "All " + std::to_string(series.steps.size()) + " steps of the series " + series.name +
+           " are complete.";
+}
+
 std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft) {
     return StepOf(step, steps) + " · starts in " + std::to_string(secondsLeft) + " s";
 }
@@ -53,31 +57,46 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
         return "A measurement is in progress.";
     }
     if (survey.firstIncomplete >= series.steps.size()) {
-        return "All " + std::to_string(series.steps.size()) + " steps of the series " +
-               series.name + " are complete.";
+        return AllStepsCompleteText(series);
     }
-    for (const std::string& error : {MakeOutputFolder(folder), CheckFolderWritable(folder)}) {
-        if (!error.empty()) {
+    if (const std::string error = MakeOutputFolder(folder); !error.empty()) {
+        return error;
+    }
+    std::string error;
+    std::unique_ptr<SeriesOutputFolder> out =
+        SeriesOutputFolder::Open(folder, SeriesOutputFolder::Lock::Take, error);
+    if (!out) {
+        return error;
+    }
+    // Under the lock the folder is looked at again: another program may have
+    // written in it since it was surveyed.
+    const FolderSurvey now = SurveyOpenFolder(*out, series, survey.recordText, survey.holdsSeries);
+    if (!now.error.empty()) {
+        return now.error;
+    }
+    if (now.firstIncomplete >= series.steps.size()) {
+        return AllStepsCompleteText(series);
+    }
+    if (error = CheckFolderWritable(folder); !error.empty()) {
+        return error;
+    }
+    if (!now.holdsSeries) {
+        if (error = out->Write(kSeriesRecordName, SeriesRecordText(planAsRun, series));
+            !error.empty()) {
             return error;
         }
     }
+    m_out = std::move(out);
     m_series = series;
     m_folder = folder;
     m_rows.clear();
     m_doc = nullptr;
     m_writeFailed = false;
-    if (!survey.holdsSeries) {
-        const std::string error = ReplaceFileAtomically(PathInFolder(folder, kSeriesRecordName),
-                                                        SeriesRecordText(planAsRun, series));
-        if (!error.empty()) {
-            return error;
-        }
-    }
     // The steps measured before keep their documents; the summary reads them
     // again and keeps what only it knew (when each started).
     const std::map<int, SummaryFacts> facts =
-        ReadSummaryFacts(ReadWholeFile(PathInFolder(folder, kSummaryFileName)).value_or(""));
-    for (std::size_t i = 0; i < survey.firstIncomplete; ++i) {
+        ReadSummaryFacts(m_out->Read(kSummaryFileName).bytes.value_or(""));
+    for (std::size_t i = 0; i < now.firstIncomplete; ++i) {
         const SeriesStep& step = series.steps[i];
         SummaryRow row;
         row.index = i;
@@ -85,20 +104,20 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
             row.startUtc = known->second.startUtc;
             row.note = known->second.note;
         }
-        if (auto doc = ReadStepDocument(PathInFolder(folder, step.FileName(series.name)))) {
-            row.readings = ReadStepResults(*doc, series);
+        if (const StepFile file = ReadStepFile(*m_out, series, step); file.doc) {
+            row.readings = ReadStepResults(*file.doc, series);
         }
         m_rows.push_back(std::move(row));
     }
     FitRowsAgain();
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
-    m_current = survey.firstIncomplete;
+    m_current = now.firstIncomplete;
     m_device = SelectedDevice();
     m_run.Start(
         m_device,
-        [this, first = survey.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
-                                                                          std::stop_token stop) {
+        [this, first = now.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
+                                                                       std::stop_token stop) {
             return MeasureSeriesSteps(link, m_series, first, stop, reports);
         },
         [this](std::optional<int> result) { Finish(result); });
@@ -203,12 +222,13 @@ void CSeriesRun::OnStepEnded(std::size_t index) {
         m_runDetails.Finish(*m_doc, stopped,
                             early ? "The step ended before all its averages." : std::string());
         WriteStepDocument();
-        m_currentRow.readings = ReadStepResults(*m_doc, m_series);
-    } else if (auto before =
-                   ReadStepDocument(PathInFolder(m_folder, step.FileName(m_series.name)))) {
-        // Stopped before its first average: the document of an earlier
-        // attempt stays, and so does its line.
-        m_currentRow.readings = ReadStepResults(*before, m_series);
+    }
+    // The summary says what the folder holds: a step whose last averages
+    // could not be written counts with those that were, and a step without a
+    // document has no line. Stopped before its first average, the document of
+    // an earlier attempt stays, and so does its line.
+    if (const StepFile saved = ReadStepFile(*m_out, m_series, step); saved.doc) {
+        m_currentRow.readings = ReadStepResults(*saved.doc, m_series);
     } else {
         m_currentRow.readings.averagesDone = -1;
     }
@@ -232,13 +252,14 @@ void CSeriesRun::FitRowsAgain() {
     }
     std::vector<std::unique_ptr<CWQDDoc>> docs;
     for (const SummaryRow& row : m_rows) {
-        docs.push_back(ReadStepDocument(
-            PathInFolder(m_folder, m_series.steps[row.index].FileName(m_series.name))));
+        docs.push_back(ReadStepFile(*m_out, m_series, m_series.steps[row.index]).doc);
     }
     FitRowsTogether(m_series, docs, m_rows);
 }
 
 void CSeriesRun::Finish(std::optional<int> result) {
+    // The folder is free for the next series.
+    m_out.reset();
     m_site.SeriesProgress("", static_cast<int>(m_rows.size()),
                           static_cast<int>(m_series.steps.size()));
     m_site.SeriesEnded(Outcome(result));
@@ -289,7 +310,7 @@ void CSeriesRun::Progress(const std::string& text) {
 }
 
 bool CSeriesRun::WriteFile(const std::string& name, const std::string& content) {
-    const std::string error = ReplaceFileAtomically(PathInFolder(m_folder, name), content);
+    const std::string error = m_out->Write(name, content);
     if (error.empty()) {
         return true;
     }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "acquisition/measurement_run.h"
 #include "device/bridge_selection.h"
 #include "record/run_details.h"
+#include "series/output_folder.h"
 #include "series/series_acquisition.h"
 #include "series/series_folder.h"
 #include "series/series_plan.h"
@@ -67,6 +69,8 @@ std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesD
                               unsigned secondsLeft);
 // "Step 3 of 12 · starts in 40 s" in the darkness before a step or a repeat's interval.
 std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft);
+// "All 7 steps of the series light are complete."
+std::string AllStepsCompleteText(const ResolvedSeries& series);
 
 class CSeriesRun {
 public:
@@ -75,11 +79,13 @@ public:
     CSeriesRun(const CSeriesRun&) = delete;
     CSeriesRun& operator=(const CSeriesRun&) = delete;
 
-    // Makes the folder when missing, checks that it can be written, writes
-    // plan.json (unless the folder holds this series), summarises the steps
-    // measured before and starts measuring at the survey's first incomplete
-    // step. "" when it started; otherwise the message, and nothing was
-    // measured.
+    // Makes the folder when missing, takes its lock (refused when another
+    // series holds it), surveys it again under the lock as survey did,
+    // checks that it can be written, writes plan.json (unless the folder
+    // holds this series), summarises the steps measured before and starts
+    // measuring at the first incomplete step. "" when it started; otherwise
+    // the message, and nothing was measured. The lock is held until the
+    // series ends.
     std::string Start(const SeriesPlan& planAsRun, const ResolvedSeries& series,
                       const std::string& folder, const FolderSurvey& survey);
     // Asks a running series to stop; harmless otherwise.
@@ -130,6 +136,8 @@ private:
     // its document, and the details the step leaves there.
     RunPlan m_stepPlan;
     RunDetailsRecorder m_runDetails;
+    // The output folder while the series runs, with its lock.
+    std::unique_ptr<SeriesOutputFolder> m_out;
     // The instrument the series measures on, chosen when it starts.
     DeviceChoice m_device;
     bool m_writeFailed = false;

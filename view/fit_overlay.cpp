@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr COLORREF kFitColour = 0x0000FF;  // red
 constexpr int kFitPenWidth = 2;
 constexpr COLORREF kStripFrameColour = 0x000000;
 constexpr COLORREF kZeroLineColour = 0x808080;
@@ -31,7 +30,8 @@ int DeviceX(const PlotMapping& mapping, double x) {
 
 }  // namespace
 
-void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector<double>& samples) {
+void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector<double>& samples,
+                 COLORREF colour) {
     const double first = ChartXOfTime(doc, fit.fromTime);
     const double last = ChartXOfTime(doc, fit.toTime);
     if (!std::isfinite(first) || !std::isfinite(last)) {
@@ -51,12 +51,18 @@ void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector
         return;
     }
     plot.AddCurve(static_cast<int>(samples.size() / 2), samples.data(), samples.data() + 1,
-                  PLS_LINES, kFitColour, PVT_DOUBLE, PVT_DOUBLE, 2, 2, nullptr, nullptr);
+                  PLS_LINES, colour, PVT_DOUBLE, PVT_DOUBLE, 2, 2, nullptr, nullptr);
     plot.m_curves[plot.m_nCurves - 1].nPenWidth = kFitPenWidth;
 }
 
 void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CWQDDoc& doc,
                        const ExpFit& fit) {
+    const ColouredResiduals residuals{&doc, &fit, kFitColour};
+    DrawResidualStrip(pDC, strip, plot, std::span(&residuals, 1));
+}
+
+void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot,
+                       std::span<const ColouredResiduals> residuals) {
     const PlotMapping mapping = plot.Mapping();
     // The chart's frame left and right, its data area's scale.
     const CRect area{mapping.frame.left, strip.top + kStripGap, mapping.frame.right, strip.bottom};
@@ -65,19 +71,24 @@ void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CW
     }
 
     // The residuals of the fitted points within the chart's x range.
-    const FitPoints points = SelectFitPoints(doc, FitWindow{fit.fromTime, fit.toTime});
     struct Dot {
         int x;
         double residual;
     };
-    std::vector<Dot> dots;
+    std::vector<std::vector<Dot>> dots;
     double largest = 0.0;
-    for (std::size_t i = 0; i < points.t.size(); ++i) {
-        const double x = ChartXOfTime(doc, points.t[i]);
-        const double r = points.y[i] - fit.Evaluate(points.t[i]);
-        if (std::isfinite(x) && std::isfinite(r) && x >= mapping.xMin && x <= mapping.xMax) {
-            dots.push_back({DeviceX(mapping, x), r});
-            largest = std::max(largest, std::abs(r));
+    for (const ColouredResiduals& fitted : residuals) {
+        const CWQDDoc& doc = *fitted.doc;
+        const ExpFit& fit = *fitted.fit;
+        const FitPoints points = SelectFitPoints(doc, FitWindow{fit.fromTime, fit.toTime});
+        std::vector<Dot>& own = dots.emplace_back();
+        for (std::size_t i = 0; i < points.t.size(); ++i) {
+            const double x = ChartXOfTime(doc, points.t[i]);
+            const double r = points.y[i] - fit.Evaluate(points.t[i]);
+            if (std::isfinite(x) && std::isfinite(r) && x >= mapping.xMin && x <= mapping.xMax) {
+                own.push_back({DeviceX(mapping, x), r});
+                largest = std::max(largest, std::abs(r));
+            }
         }
     }
     const int middle = (area.top + area.bottom) / 2;
@@ -92,13 +103,13 @@ void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CW
         pDC->LineTo(area.right, middle);
         pDC->SelectObject(previous);
     }
-    {
-        CPen pen(PS_SOLID, 1, kFitColour);
-        CBrush brush(kFitColour);
+    const int half = kDotHalfSize * std::max(plot.m_nMarkUnit, 1);
+    for (std::size_t k = 0; k < residuals.size(); ++k) {
+        CPen pen(PS_SOLID, 1, residuals[k].colour);
+        CBrush brush(residuals[k].colour);
         CPen* previousPen = pDC->SelectObject(&pen);
         CBrush* previousBrush = pDC->SelectObject(&brush);
-        const int half = kDotHalfSize * std::max(plot.m_nMarkUnit, 1);
-        for (const Dot& dot : dots) {
+        for (const Dot& dot : dots[k]) {
             const int y = middle - static_cast<int>(std::lround(dot.residual * scale));
             pDC->Rectangle(dot.x - half, y - half, dot.x + half + 1, y + half + 1);
         }

@@ -10,6 +10,7 @@ void WindowFit::Remember(const CWQDDoc& doc, const FitRequest& request) {
 
 const ExpFitOutcome& WindowFit::Fit(const CWQDDoc& doc, const FitRequest& request) {
     m_each.reset();
+    m_choice.reset();
     m_outcome = FitDocument(doc, request);
     Remember(doc, request);
     Changed();
@@ -18,10 +19,27 @@ const ExpFitOutcome& WindowFit::Fit(const CWQDDoc& doc, const FitRequest& reques
 
 const EachAverageFits& WindowFit::FitEach(const CWQDDoc& doc, const FitRequest& request) {
     m_outcome.reset();
+    m_choice.reset();
     m_each = FitEachAverage(doc, request);
     Remember(doc, request);
     Changed();
     return *m_each;
+}
+
+const ComponentChoice& WindowFit::FitChoosingComponents(const CWQDDoc& doc,
+                                                        const FitRequest& request) {
+    m_each.reset();
+    m_choice = ChooseComponents(doc, request);
+    FitRequest chosen = request;
+    if (m_choice->Ok()) {
+        m_outcome = ExpFitOutcome{m_choice->Fit(), {}};
+        chosen.components = static_cast<int>(m_choice->Fit().components.size());
+    } else {
+        m_outcome = ExpFitOutcome{{}, m_choice->reason};
+    }
+    Remember(doc, chosen);
+    Changed();
+    return *m_choice;
 }
 
 const ExpFit* WindowFit::ShownFor(const CWQDDoc& doc) const {
@@ -37,6 +55,7 @@ void WindowFit::Clear() {
     }
     m_outcome.reset();
     m_each.reset();
+    m_choice.reset();
     m_data.reset();
     Changed();
 }
@@ -63,6 +82,7 @@ bool WindowFit::Restore(const CWQDDoc& doc, const KeptFit& kept) {
         return false;
     }
     m_each.reset();
+    m_choice.reset();
     m_outcome = ExpFitOutcome{kept.fit, {}};
     Remember(doc, kept.request);
     Changed();

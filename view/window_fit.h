@@ -1,7 +1,8 @@
 #pragma once
 // The exponential fit that a measurement window shows over its chart: the
 // outcome of the last fit the user asked for (the fit, or why there is none;
-// or the fits of each average, which only the panel shows), kept with the
+// with the candidates when the data chose its components; or the fits of
+// each average, which only the panel shows), kept with the
 // request and the data it was made from and forgotten as soon as those data
 // change (a new run). It belongs to the window; "Keep with document" hands
 // the shown fit's kept form (analysis/kept_fit.h) to the keeper, which
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "analysis/fit_choice.h"
 #include "analysis/fit_document.h"
 #include "analysis/kept_fit.h"
 #include "view/chart_geometry.h"
@@ -28,11 +30,17 @@ public:
     const ExpFitOutcome& Fit(const CWQDDoc& doc, const FitRequest& request);
     // Fits each of the document's averages as asked and keeps the fits.
     const EachAverageFits& FitEach(const CWQDDoc& doc, const FitRequest& request);
+    // Fits the running average with 1, 2 and 3 components and keeps the one
+    // chosen (its outcome as Fit's, with the request of its components) and
+    // the candidates.
+    const ComponentChoice& FitChoosingComponents(const CWQDDoc& doc, const FitRequest& request);
     // The outcome of the last fit of the running average; null when there
     // is none or it was forgotten.
     const ExpFitOutcome* Outcome() const { return m_outcome ? &*m_outcome : nullptr; }
     // The fits of each average from the last FitEach; null otherwise.
     const EachAverageFits* EachAverage() const { return m_each ? &*m_each : nullptr; }
+    // The candidates of the last FitChoosingComponents; null otherwise.
+    const ComponentChoice* Choice() const { return m_choice ? &*m_choice : nullptr; }
     // The request of the last fit, if any is kept.
     const FitRequest* Request() const { return m_data ? &m_request : nullptr; }
     // The fit to draw over doc's chart: null without a fit, after a refusal,
@@ -67,6 +75,7 @@ private:
 
     std::optional<ExpFitOutcome> m_outcome;
     std::optional<EachAverageFits> m_each;
+    std::optional<ComponentChoice> m_choice;
     FitRequest m_request;
     std::optional<DocumentDataSnapshot> m_data;
     std::function<void()> m_observer;

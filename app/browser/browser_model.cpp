@@ -45,6 +45,9 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
         if (unreadable) {
             return PlainToolTip(row.error);
         }
+        if (index.column() == Measured && !row.problem.empty()) {
+            return PlainToolTip(row.problem);
+        }
         return index.column() == Notes && !row.notes.empty() ? PlainToolTip(row.notes) : QVariant();
     }
     if (role == Qt::ForegroundRole && unreadable) {
@@ -58,11 +61,11 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
         case File:
             return Text(row.file);
         case Measured:
-            if (unreadable) {
-                return sorting ? QVariant(std::numeric_limits<qint64>::min()) : Text(row.error);
+            if (!sorting) {
+                return Text(MessageColumnText(row));
             }
-            return sorting ? QVariant(static_cast<qint64>(row.measuredAt.value_or(0)))
-                           : Text(row.measured);
+            return unreadable ? QVariant(std::numeric_limits<qint64>::min())
+                              : QVariant(static_cast<qint64>(row.measuredAt.value_or(0)));
         case Sample:
             return Text(row.sample);
         case Mode:

@@ -106,6 +106,8 @@ FitResultControls AddFitResults(QVBoxLayout* layout, QDialog* dialog) {
     controls.table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     controls.table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     controls.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // No column titles ("1 2 3") before there are results.
+    controls.table->horizontalHeader()->hide();
     layout->addWidget(controls.table, 1);
 
     controls.buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
@@ -166,6 +168,7 @@ void FillFitTable(QTableWidget* table, const std::vector<std::string>& header,
         titles << FitTextWithMicroSign(title);
     }
     table->setHorizontalHeaderLabels(titles);
+    table->horizontalHeader()->setVisible(!rows.empty());
     table->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size() && c < header.size(); ++c) {

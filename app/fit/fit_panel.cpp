@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "analysis/fit_choice.h"
 #include "analysis/fit_report.h"
 #include "analysis/fit_weights.h"
 #include "analysis/kept_fit.h"
@@ -55,6 +56,12 @@ void FitPanel::BuildControls() {
     m_form.weights->setToolTip(
         QStringLiteral("Automatic: by the spread of the averages when there are at least %1")
             .arg(kAutomaticWeightAverages));
+    // Below 1, Auto: the data choose among 1, 2 and 3 components.
+    m_form.components->setMinimum(0);
+    m_form.components->setSpecialValueText(QStringLiteral("Auto"));
+    m_form.components->setToolTip(
+        QStringLiteral("Auto: fits 1, 2 and 3 components and takes the one with the lowest AICc "
+                       "among those the data determine"));
     m_source = FitChoice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
     form->addRow(QStringLiteral("Fit:"), m_source);
     layout->addLayout(form);
@@ -206,7 +213,15 @@ void FitPanel::OnFit() {
     if (!request) {
         return;
     }
-    if (m_source->currentData().toInt() == 1) {
+    if (request->components == 0) {
+        if (m_source->currentData().toInt() == 1) {
+            m_message->setText(
+                QStringLiteral("Auto chooses the components of the running average; choose a "
+                               "number of components for each average."));
+            return;
+        }
+        m_view.m_fit.FitChoosingComponents(*m_view.GetDocument(), *request);
+    } else if (m_source->currentData().toInt() == 1) {
         m_view.m_fit.FitEach(*m_view.GetDocument(), *request);
     } else {
         m_view.m_fit.Fit(*m_view.GetDocument(), *request);
@@ -234,7 +249,8 @@ void FitPanel::OnCopyResults() {
     m_view.m_fit.ForgetIfDataChanged(doc);
     std::string text;
     if (const ExpFit* fit = m_view.m_fit.ShownFor(doc)) {
-        text = FitTableText(*fit);
+        const ComponentChoice* choice = m_view.m_fit.Choice();
+        text = choice ? ComponentChoiceTableText(*choice) : FitTableText(*fit);
     } else if (const EachAverageFits* each = m_view.m_fit.EachAverage(); each && each->Ok()) {
         text = EachAverageTableText(*each);
     }
@@ -276,6 +292,17 @@ void FitPanel::ShowOutcome() {
         m_message->setText(FitTextWithMicroSign(outcome->error));
         return;
     }
-    m_message->setText(QString());
-    FillFitTable(m_table, FitTableHeader(), FitTableCells(FitTableRows(outcome->fit)));
+    const std::string& unweighted = outcome->fit.unweightedReason;
+    QString message = unweighted.empty()
+                          ? QString()
+                          : QString::fromStdString("weights: " + FitUnweightedText(unweighted));
+    std::vector<FitTableRow> rows = FitTableRows(outcome->fit);
+    if (const ComponentChoice* choice = m_view.m_fit.Choice()) {
+        const std::vector<FitTableRow> candidates = ComponentChoiceRows(*choice);
+        rows.insert(rows.end(), candidates.begin(), candidates.end());
+        message = (message.isEmpty() ? QString() : message + QLatin1Char('\n')) +
+                  QStringLiteral("Auto: ") + FitTextWithMicroSign(choice->reason);
+    }
+    m_message->setText(message);
+    FillFitTable(m_table, FitTableHeader(), FitTableCells(rows));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The panel of Analysis > Fit exponentials: a modeless window that belongs
 // to one measurement window. The user picks the model (a sum of 1 to 3
-// exponentials or a stretched exponential), the number of components, the
+// exponentials or a stretched exponential), the number of components (or
+// Auto: the data choose among 1, 2 and 3, and the table says why), the
 // window of times (empty ends reach the first and the last point; "Use
 // zoomed range" takes the range the chart shows), the weights, whether to
 // fit the running average or each average, and which parameters to hold at

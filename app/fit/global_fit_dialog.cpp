@@ -5,21 +5,43 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "analysis/fit_report.h"
 #include "app/fit/fit_controls.h"
+#include "app/pictures/chart_canvas.h"
+#include "framework/atomic_file.h"
 #include "framework/host.h"
+#include "framework/qt/screen_fit.h"
+#include "record/csv_text.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
 
 namespace {
+
+constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv|All files (*.*)|*.*||";
+constexpr const char* kNoFitYet = "The documents and their fit appear here after Fit.";
+// Room for the chart beside the table.
+constexpr int kChartWidth = 480;
+constexpr int kChartHeight = 360;
+
+// The table's rows as CSV, under the table's column titles.
+std::string TableCsv(const std::vector<FitTableRow>& rows) {
+    std::string text = CsvLine(FitTableHeader());
+    for (const FitTableRow& row : rows) {
+        text += CsvLine({row.name, row.value, row.standardError});
+    }
+    return text;
+}
 
 // The names that can be shared, in the order of their check boxes.
 std::vector<std::string> ShareableNames() {
@@ -29,6 +51,20 @@ std::vector<std::string> ShareableNames() {
     }
     names.emplace_back(kBetaName);
     return names;
+}
+
+// The height that fitting the rows to their contents gives a row of text.
+int TextRowHeight(QTableWidget& table) {
+    if (table.rowCount() > 0) {
+        return table.rowHeight(0);
+    }
+    const QSignalBlocker quiet(&table);
+    table.setRowCount(1);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
+    table.resizeRowToContents(0);
+    const int height = table.rowHeight(0);
+    table.setRowCount(0);
+    return height;
 }
 
 }  // namespace
@@ -45,6 +81,11 @@ GlobalFitDialog::GlobalFitDialog(Documents documents, const QString& prompt, QWi
 
 void GlobalFitDialog::Present() {
     show();
+    // Laid out on the screen, the table's place is known.
+    if (!m_bPresented) {
+        m_bPresented = true;
+        GrowForTable(RowsOfAFit(m_documents().size()));
+    }
     raise();
     activateWindow();
 }
@@ -75,11 +116,34 @@ void GlobalFitDialog::BuildControls() {
     m_message = results.message;
     m_table = results.table;
     m_copy = results.copy;
+    m_copyCsv = FitButton("Copy CSV", "fitCopyCsv", this);
+    m_saveCsv = FitButton("Save CSV...", "fitSaveCsv", this);
+    for (QPushButton* button : {m_copyCsv, m_saveCsv}) {
+        button->setEnabled(false);
+        results.buttons->addButton(button, QDialogButtonBox::ActionRole);
+    }
+
+    // The chart beside the table.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    delete layout->replaceWidget(m_table, split);
+    split->addWidget(m_table);
+    m_chart = new ChartCanvas(
+        [this](CDC* pDC, const CRect& rect) {
+            return DrawFitTogether(pDC, rect, m_fitted).has_value();
+        },
+        kNoFitYet, this);
+    m_chart->setObjectName(QStringLiteral("fitTogetherChart"));
+    m_chart->setMinimumSize(kChartWidth, kChartHeight);
+    split->addWidget(m_chart);
+    split->setStretchFactor(1, 1);
 
     connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowSharedChoices(); });
     connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowSharedChoices(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
+    connect(m_copyCsv, &QPushButton::clicked, this, [this] { OnCopyCsv(); });
+    connect(m_saveCsv, &QPushButton::clicked, this, [this] { OnSaveCsv(); });
 }
 
 void GlobalFitDialog::ShowSharedChoices() {
@@ -90,44 +154,112 @@ void GlobalFitDialog::ShowSharedChoices() {
     }
 }
 
-void GlobalFitDialog::OnFit() {
-    FitRequest request = m_form.Request();
-    if (!ReadFitWindow(m_form.from, m_form.to, m_message, request.window)) {
-        return;
-    }
+std::vector<std::string> GlobalFitDialog::SharedNames() const {
     std::vector<std::string> shared;
     for (QCheckBox* box : m_shared) {
         if (box->isVisibleTo(this) && box->isChecked()) {
             shared.push_back(box->text().toStdString());
         }
     }
+    return shared;
+}
+
+void GlobalFitDialog::OnFit() {
+    FitRequest request = m_form.Request();
+    if (!ReadFitWindow(m_form.from, m_form.to, m_message, request.window)) {
+        return;
+    }
+    const std::vector<ComparisonSet::CheckedDocument> checked = m_documents();
     std::vector<std::string> names;
     std::vector<const CWQDDoc*> docs;
-    for (const ComparisonSet::CheckedDocument& checked : m_documents()) {
-        names.push_back(checked.name);
-        docs.push_back(checked.doc);
+    for (const ComparisonSet::CheckedDocument& document : checked) {
+        names.push_back(document.name);
+        docs.push_back(document.doc);
     }
     FillFitTable(m_table, FitTableHeader(), {});
     m_results.clear();
-    m_copy->setEnabled(false);
+    m_csv.clear();
+    m_fitted.clear();
+    m_chart->update();
+    for (QPushButton* button : {m_copy, m_copyCsv, m_saveCsv}) {
+        button->setEnabled(false);
+    }
     if (docs.size() < 2) {
         m_message->setText(QStringLiteral("Check at least two documents to fit them together."));
         return;
     }
-    const GlobalFitOutcome outcome = FitDocuments(docs, names, request, shared);
+    const GlobalFitOutcome outcome = FitDocuments(docs, names, request, SharedNames());
     if (!outcome.Ok()) {
         m_message->setText(FitTextWithMicroSign(outcome.error));
         return;
     }
     m_message->setText(QString());
-    FillFitTable(m_table, FitTableHeader(), FitTableCells(GlobalFitTableRows(outcome.fit, names)));
+    const std::vector<FitTableRow> rows = GlobalFitTableRows(outcome.fit, names);
+    FillFitTable(m_table, FitTableHeader(), FitTableCells(rows));
     m_results = GlobalFitTableText(outcome.fit, names);
-    m_copy->setEnabled(true);
+    m_csv = TableCsv(rows);
+    for (std::size_t d = 0; d < checked.size(); ++d) {
+        m_fitted.push_back(
+            {names[d], checked[d].colour, CopyChartData(*docs[d]), outcome.fit.curves[d]});
+    }
+    for (QPushButton* button : {m_copy, m_copyCsv, m_saveCsv}) {
+        button->setEnabled(true);
+    }
+    GrowForTable(m_table->rowCount());
 }
 
 void GlobalFitDialog::OnCopyResults() {
     if (!m_results.empty() && !AfxHost().SetClipboardText(m_results)) {
         AfxMessageBox("Cannot copy the results: the clipboard cannot be opened.");
+    }
+}
+
+void GlobalFitDialog::OnCopyCsv() {
+    if (!m_csv.empty() && !AfxHost().SetClipboardText(m_csv)) {
+        AfxMessageBox("Cannot copy the results: the clipboard cannot be opened.");
+    }
+}
+
+void GlobalFitDialog::OnSaveCsv() {
+    if (m_csv.empty()) {
+        return;
+    }
+    const FileDialogRequest request{false, "csv", "fit-together.csv",
+                                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCsvFilter};
+    if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+        if (const std::string error = ReplaceFileAtomically(*path, m_csv); !error.empty()) {
+            AfxMessageBox(error);
+        }
+    }
+}
+
+int GlobalFitDialog::RowsOfAFit(std::size_t documents) const {
+    // A fit of that shape; its table has the rows of every fit of it.
+    const FitRequest request = m_form.Request();
+    ExpFit curve;
+    curve.model = request.model;
+    curve.components.resize(static_cast<std::size_t>(request.components));
+    GlobalFit shape;
+    shape.curves.assign(documents, curve);
+    shape.shared = SharedNames();
+    shape.weighted = request.weighting != FitWeighting::None;
+    return static_cast<int>(GlobalFitTableRows(shape, std::vector<std::string>(documents)).size());
+}
+
+void GlobalFitDialog::GrowForTable(int rows) {
+    layout()->activate();
+    const int rowHeight = TextRowHeight(*m_table);
+    // The rows, the column titles (shown with results), the frame and the
+    // scroll bar of a table wider than its place.
+    const int wanted =
+        rows * rowHeight + m_table->horizontalHeader()->sizeHint().height() +
+        2 * m_table->frameWidth() +
+        (m_table->horizontalScrollBar()->isVisible() ? m_table->horizontalScrollBar()->height()
+                                                     : 0);
+    const int missing = wanted - m_table->height();
+    const QSize grown = size().expandedTo(minimumSizeHint()) + QSize(0, std::max(0, missing));
+    if (grown != size()) {
+        ResizeWithinScreen(*this, grown);
     }
 }
 
@@ -145,8 +277,9 @@ void FitFilesTogether(const std::vector<std::string>& paths, QWidget* parent) {
     auto* dialog = new GlobalFitDialog(
         [read] {
             std::vector<ComparisonSet::CheckedDocument> documents;
-            for (const std::unique_ptr<CWQDDoc>& doc : *read) {
-                documents.push_back({doc->GetTitle(), doc.get(), 0});
+            for (std::size_t i = 0; i < read->size(); ++i) {
+                const CWQDDoc& doc = *(*read)[i];
+                documents.push_back({doc.GetTitle(), &doc, static_cast<int>(i)});
             }
             return documents;
         },

@@ -20,6 +20,7 @@
 
 #include "app/fit/global_fit_dialog.h"
 #include "app/pictures/chart_canvas.h"
+#include "app/pictures/chart_pictures.h"
 #include "framework/atomic_file.h"
 #include "framework/host.h"
 #include "record/number_text.h"
@@ -37,6 +38,7 @@ constexpr const char* kBaseFilter =
 constexpr const char* kMsgRunInProgress = "A measurement is in progress. Stop it and close?";
 constexpr const char* kMsgChooseFolder = "Choose the output folder of the series.";
 constexpr const char* kNoPoints = "The steps' readouts appear here as they are measured.";
+constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv|All files (*.*)|*.*||";
 constexpr int kInitialWidth = 1100;
 constexpr int kInitialHeight = 820;
 constexpr int kCompletedFixedColumns = 4;
@@ -185,6 +187,19 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
         },
         kNoPoints, this);
     m_chart->setObjectName(QStringLiteral("seriesChart"));
+    m_chartShows = new QComboBox(this);
+    m_chartShows->setObjectName(QStringLiteral("seriesChartShows"));
+    m_chartShows->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* chartShowsLabel = new QLabel(QStringLiteral("C&hart:"), this);
+    chartShowsLabel->setBuddy(m_chartShows);
+    m_exportChart = Button("Export p&icture...", "seriesExportChart", this);
+    m_exportChartCsv = Button("Export &CSV...", "seriesExportChartCsv", this);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->addWidget(chartShowsLabel);
+    chartRow->addWidget(m_chartShows);
+    chartRow->addStretch(1);
+    chartRow->addWidget(m_exportChart);
+    chartRow->addWidget(m_exportChartCsv);
     m_completed = new QTableWidget(0, kCompletedFixedColumns, this);
     m_completed->setObjectName(QStringLiteral("seriesCompleted"));
     m_completed->setAccessibleName(QStringLiteral("Measured steps"));
@@ -193,6 +208,8 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     m_completed->setWordWrap(false);
     m_completed->verticalHeader()->hide();
     m_completed->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // No column titles ("1 2 3 4") before a step is measured.
+    m_completed->horizontalHeader()->hide();
     auto* results = new QSplitter(Qt::Horizontal, this);
     results->addWidget(m_chart);
     results->addWidget(m_completed);
@@ -206,6 +223,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     layout->addLayout(summaryForm);
     layout->addWidget(m_statement);
     layout->addLayout(runRow);
+    layout->addLayout(chartRow);
     layout->addWidget(results, 2);
 
     connect(addRun, &QPushButton::clicked, this, [this] { AddRow(PlanRowKind::Run); });
@@ -251,6 +269,14 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     connect(m_stop, &QPushButton::clicked, this, [this] { StopSeries(); });
     connect(m_resume, &QPushButton::clicked, this, [this] { ResumeSeries(); });
     connect(m_fitTogether, &QPushButton::clicked, this, [this] { FitStepsTogether(); });
+    connect(m_chartShows, &QComboBox::currentIndexChanged, this, [this] { ShowChart(); });
+    connect(m_exportChart, &QPushButton::clicked, this, [this] {
+        ExportChartPicture(
+            {{m_chart->width(), m_chart->height()},
+             [this](CDC* pDC, const CRect& rect) { DrawSeriesChart(pDC, rect, ChartData()); }},
+            ChartFileName(), this);
+    });
+    connect(m_exportChartCsv, &QPushButton::clicked, this, [this] { ExportChartCsv(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { StopSeries(); });
@@ -268,6 +294,7 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
 
     ShowPlan(SeriesPlan{
         "series", "", nlohmann::ordered_json::object(), {}, {PlanStep{}}, {}, std::nullopt});
+    UpdateChartChoices();
     UpdateButtons();
 }
 
@@ -533,9 +560,15 @@ void SeriesWindow::Begin(const PreparedSeries& prepared, const std::string& fold
         AfxMessageBox(error);
         return;
     }
-    m_statement->setText(Q(PlanStatement(prepared.series, prepared.survey.firstIncomplete)));
+    // What the survey found at the series' names that the series did not
+    // write there goes under the statement.
+    std::string statement = PlanStatement(prepared.series, prepared.survey.firstIncomplete);
+    for (const std::string& note : prepared.survey.notes) {
+        statement += "\n" + note;
+    }
+    m_statement->setText(Q(statement));
+    UpdateChartChoices();
     FillCompletedTable();
-    m_chart->update();
     UpdateButtons();
 }
 
@@ -570,8 +603,8 @@ void SeriesWindow::SeriesProgress(const std::string& text, int stepsDone, int st
 }
 
 void SeriesWindow::SummaryChanged(const std::vector<SummaryRow>&) {
+    UpdateChartChoices();
     FillCompletedTable();
-    m_chart->update();
 }
 
 void SeriesWindow::SeriesEnded(const SeriesOutcome& outcome) {
@@ -583,14 +616,14 @@ void SeriesWindow::SeriesEnded(const SeriesOutcome& outcome) {
     } else {
         AfxHost().SetStatusPaneText(ID_INDICATOR_MESSAGE, outcome.text);
     }
+    UpdateChartChoices();
     FillCompletedTable();
-    m_chart->update();
     UpdateButtons();
 }
 
 void SeriesWindow::FillCompletedTable() {
     const ResolvedSeries& series = m_run.Series();
-    const SeriesChartData chart = ChartData();
+    const SeriesChartData chart = SummaryChartData(series, m_run.Rows());
     QStringList headers{QStringLiteral("Step"), QStringLiteral("Label"), QStringLiteral("Status"),
                         QStringLiteral("Averages")};
     for (const SeriesChartCurve& curve : chart.curves) {
@@ -599,6 +632,7 @@ void SeriesWindow::FillCompletedTable() {
     m_completed->setColumnCount(static_cast<int>(headers.size()));
     m_completed->setHorizontalHeaderLabels(headers);
     const std::vector<SummaryRow>& rows = m_run.Rows();
+    m_completed->horizontalHeader()->setVisible(!rows.empty());
     m_completed->setRowCount(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SummaryRow& row = rows[i];
@@ -625,7 +659,61 @@ void SeriesWindow::FillCompletedTable() {
 }
 
 SeriesChartData SeriesWindow::ChartData() const {
-    return SummaryChartData(m_run.Series(), m_run.Rows());
+    const QString parameter = m_chartShows->currentData().toString();
+    return parameter.isEmpty() ? SummaryChartData(m_run.Series(), m_run.Rows())
+                               : FitParameterChartData(m_run.Series(), m_run.Rows(), S(parameter));
+}
+
+void SeriesWindow::UpdateChartChoices() {
+    const ResolvedSeries& series = m_run.Series();
+    QStringList choices{QString()};
+    QStringList texts{series.readoutsUs.empty() && series.fit ? QStringLiteral("Time constants")
+                                                              : QStringLiteral("Readouts")};
+    for (const std::string& parameter : ChartedFitParameters(series, m_run.Rows())) {
+        choices << Q(parameter);
+        texts << Q(FitParameterLabel(parameter));
+    }
+    QStringList shown;
+    for (int i = 0; i < m_chartShows->count(); ++i) {
+        shown << m_chartShows->itemData(i).toString();
+    }
+    if (shown == choices && m_chartShows->itemText(0) == texts.front()) {
+        ShowChart();
+        return;
+    }
+    const QString chosen = m_chartShows->currentData().toString();
+    {
+        const QSignalBlocker quiet(m_chartShows);
+        m_chartShows->clear();
+        for (int i = 0; i < choices.size(); ++i) {
+            m_chartShows->addItem(texts[i], choices[i]);
+        }
+        m_chartShows->setCurrentIndex(std::max(0, static_cast<int>(choices.indexOf(chosen))));
+    }
+    ShowChart();
+}
+
+void SeriesWindow::ShowChart() {
+    const bool any = ChartData().PointCount() > 0;
+    m_exportChart->setEnabled(any);
+    m_exportChartCsv->setEnabled(any);
+    m_chart->update();
+}
+
+std::string SeriesWindow::ChartFileName() const {
+    const std::string parameter = S(m_chartShows->currentData().toString());
+    return m_run.Series().name + (parameter.empty() ? "" : "-" + parameter);
+}
+
+void SeriesWindow::ExportChartCsv() {
+    const FileDialogRequest request{false, "csv", ChartFileName() + ".csv",
+                                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kCsvFilter};
+    if (const std::optional<std::string> path = AfxHost().RunFileDialog(request)) {
+        if (const std::string error = ReplaceFileAtomically(*path, SeriesChartCsv(ChartData()));
+            !error.empty()) {
+            AfxMessageBox(error);
+        }
+    }
 }
 
 QString SeriesWindow::ProgressText() const {

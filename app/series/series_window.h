@@ -7,7 +7,9 @@
 // progress here
 // ("Step 3 of 12 · average 2 of 10 · next in 4 s") and in the status bar,
 // the summary's readouts (or τ) in a live chart and the measured steps in a
-// table whose double-click opens a step's document. Stop (or Esc, or
+// table whose double-click opens a step's document. The chart shows instead,
+// on request, any parameter of the steps' fits with its standard error, and
+// is exported as a picture or as CSV. Stop (or Esc, or
 // Measurement › Stop) ends it; Resume continues the series in the output
 // folder with its first incomplete step. Fit together fits the measured
 // steps' documents at once (app/global_fit_dialog.h).
@@ -77,6 +79,8 @@ public:
     // The document the series writes now; null between steps and after.
     const CWQDDoc* CurrentDocument() const { return m_run.CurrentDocument(); }
     const CSeriesRun& Run() const { return m_run; }
+    // What the chart shows: the summary's readouts (or τ), or the fitted
+    // parameter chosen.
     SeriesChartData ChartData() const;
     QString ProgressText() const;
 
@@ -94,6 +98,14 @@ private:
     void UpdateStatement();
     void UpdateButtons();
     void FillCompletedTable();
+    // The chart's choices for the series: the summary, then each parameter
+    // of its fit; the one chosen stays chosen.
+    void UpdateChartChoices();
+    // Draws the chart again, its export offered when it shows a point.
+    void ShowChart();
+    // The name of the chart's files: the series' and the parameter shown.
+    std::string ChartFileName() const;
+    void ExportChartCsv();
     void AddRow(PlanRowKind kind);
     void MoveRow(int by);
     // The document file of a measured step (a row of the summary).
@@ -132,6 +144,9 @@ private:
     QLabel* m_progress = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QWidget* m_chart = nullptr;
+    QComboBox* m_chartShows = nullptr;
+    QPushButton* m_exportChart = nullptr;
+    QPushButton* m_exportChartCsv = nullptr;
     QTableWidget* m_completed = nullptr;
     // Last, so that it is destroyed first: its worker reports to the members above.
     CSeriesRun m_run{*this};

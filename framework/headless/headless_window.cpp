@@ -4,13 +4,18 @@
 
 HeadlessWindow::HeadlessWindow(CWnd& owner, const DialogTemplate* dialogTemplate) : m_owner(owner) {
     if (dialogTemplate) {
-        for (const auto& c : dialogTemplate->controls) {
-            if (c.id != IDC_STATIC) {
-                m_controls[c.id] = Control{c.kind, c.text, 0, -1, c.items, true};
-            }
-        }
+        AddControls(dialogTemplate->controls);
     }
     m_owner.AttachPeer(this);
+}
+
+void HeadlessWindow::AddControls(const std::vector<ControlTemplate>& controls) {
+    for (const auto& c : controls) {
+        if (c.id != IDC_STATIC) {
+            m_controls[c.id] = Control{c.kind, c.text, 0, -1, c.items, true};
+        }
+        AddControls(c.children);
+    }
 }
 
 HeadlessWindow::~HeadlessWindow() {

@@ -69,6 +69,8 @@ public:
     void SetClientRect(const CRect& rect) { m_clientRect = rect; }
 
 private:
+    // The controls of a template, and those of its scroll frames.
+    void AddControls(const std::vector<ControlTemplate>& controls);
     Control& Find(int id);
 
     CWnd& m_owner;

@@ -45,6 +45,10 @@ public:
     explicit FormCanvas(std::function<CWnd*()> owner) : m_owner(std::move(owner)) {
         setAutoFillBackground(true);
         setMouseTracking(true);
+        // A click on the drawing (a drag on the chart) takes the focus from
+        // the field that had it, so that the window's keys (Home) reach the
+        // chart; Tab still goes through the controls alone.
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:

@@ -1,5 +1,9 @@
 #include "framework/qt/modal_dialog_peer.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
 #include "framework/dialog.h"
 #include "framework/dialog_template.h"
 #include "framework/host.h"
@@ -13,7 +17,11 @@ ModalDialogPeer::ModalDialogPeer(CDialog& dialog, const DialogTemplate& dialogTe
     setWindowTitle(QString::fromStdString(dialogTemplate.caption));
     BuildControls(*this, dialogTemplate,
                   [this](int id) { m_dialog.OnCmdMsg(static_cast<UINT>(id), nullptr); });
-    setFixedSize(TemplateSize());
+    // Within the screen's free area, its caption included.
+    const QScreen* shownOn = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    setFixedSize(shownOn ? FitScrollFramesWithin(shownOn->availableGeometry().height() - caption)
+                         : TemplateSize());
 }
 
 ModalDialogPeer::~ModalDialogPeer() {

@@ -2,7 +2,8 @@
 // A modal dialog window built from a CDialog's template. Button clicks go to
 // the dialog's command map (OK runs OnOK, Cancel OnCancel, a check box its
 // own handler); Esc and the window's close button count as Cancel. The dialog
-// ends when its code calls EndDialog.
+// ends when its code calls EndDialog. A template taller than the screen's free
+// area gets lower scroll frames, so that the dialog fits it.
 
 #include <QDialog>
 

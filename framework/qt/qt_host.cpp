@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -67,37 +68,58 @@ QtHost::QtHost(IProfileStore& profile, std::string appTitle)
 QtHost::~QtHost() = default;
 
 QWidget* QtHost::DialogParent() const {
-    QWidget* active = QApplication::activeModalWidget();
-    if (active) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    // The window the user works in, so that the box stays over it: a
+    // series, browser or compare window as much as the main window.
+    if (QWidget* active = QApplication::activeWindow()) {
         return active;
     }
     // Before the main window shows (start-up), boxes centre on the screen.
     return m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow : nullptr;
 }
 
+template <typename Run>
+auto QtHost::OverParent(QWidget* parent, Run run) {
+    const QPointer<QWidget> asking(parent);
+    auto result = run(parent);
+    // The window system may give the focus to another window of the
+    // program (the main window) when the dialog goes.
+    if (asking && asking->isVisible()) {
+        if (asking != m_mainWindow) {
+            asking->raise();
+        }
+        asking->activateWindow();
+    }
+    return result;
+}
+
 int QtHost::MessageBox(const std::string& text, UINT type) {
     if (m_messageBoxHook) {
         return m_messageBoxHook(text, type);
     }
-    QMessageBox box(IconOf(type), QString::fromStdString(m_appTitle), QString::fromStdString(text),
-                    QMessageBox::NoButton, DialogParent());
-    std::vector<ButtonChoice> choices = ButtonsOf(type);
-    for (const ButtonChoice& choice : choices) {
-        box.addButton(choice.button);
-    }
-    box.setDefaultButton(choices.front().button);
-    UINT buttons = type & MB_TYPEMASK;
-    if (buttons != MB_YESNO) {
-        box.setEscapeButton(choices.back().button);
-    }
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (const ButtonChoice& choice : choices) {
-        if (clicked == box.button(choice.button)) {
-            return choice.result;
+    return OverParent(DialogParent(), [&](QWidget* parent) {
+        QMessageBox box(IconOf(type), QString::fromStdString(m_appTitle),
+                        QString::fromStdString(text), QMessageBox::NoButton, parent);
+        std::vector<ButtonChoice> choices = ButtonsOf(type);
+        for (const ButtonChoice& choice : choices) {
+            box.addButton(choice.button);
         }
-    }
-    return buttons == MB_YESNO ? IDNO : choices.back().result;
+        box.setDefaultButton(choices.front().button);
+        UINT buttons = type & MB_TYPEMASK;
+        if (buttons != MB_YESNO) {
+            box.setEscapeButton(choices.back().button);
+        }
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (const ButtonChoice& choice : choices) {
+            if (clicked == box.button(choice.button)) {
+                return choice.result;
+            }
+        }
+        return buttons == MB_YESNO ? IDNO : choices.back().result;
+    });
 }
 
 std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& request) {
@@ -105,7 +127,8 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
     if (m_fileDialogHook) {
         chosen = m_fileDialogHook(request);
     } else {
-        chosen = ShowFileDialog(request);
+        chosen = OverParent(DialogParent(),
+                            [&](QWidget* parent) { return ShowFileDialog(request, parent); });
     }
     if (!chosen) {
         return std::nullopt;
@@ -123,10 +146,11 @@ std::optional<std::string> QtHost::RunFileDialog(const FileDialogRequest& reques
     return path;
 }
 
-std::optional<FileDialogAnswer> QtHost::ShowFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(DialogParent(), request.bFolder           ? "Choose Folder"
-                                       : request.bOpenFileDialog ? "Open"
-                                                                 : "Save As");
+std::optional<FileDialogAnswer> QtHost::ShowFileDialog(const FileDialogRequest& request,
+                                                       QWidget* parent) {
+    QFileDialog dialog(parent, request.bFolder           ? "Choose Folder"
+                               : request.bOpenFileDialog ? "Open"
+                                                         : "Save As");
     dialog.setAcceptMode(request.bOpenFileDialog ? QFileDialog::AcceptOpen
                                                  : QFileDialog::AcceptSave);
     dialog.setFileMode(request.bFolder ? QFileDialog::Directory
@@ -137,7 +161,8 @@ std::optional<FileDialogAnswer> QtHost::ShowFileDialog(const FileDialogRequest& 
     dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
     const QStringList filters = QtNameFilters(request.filter);
     dialog.setNameFilters(filters);
-    if (!request.bOpenFileDialog && !request.extensionFromFilter) {
+    if (!request.bOpenFileDialog && !request.extensionFromFilter &&
+        !request.extensionOfChosenFilter) {
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
     }
     if (!m_lastFolder.empty()) {
@@ -161,8 +186,10 @@ int QtHost::RunModalDialog(CDialog& dialog) {
         std::fprintf(stderr, "WQD: no dialog template %d\n", dialog.GetTemplateId());
         return IDCANCEL;
     }
-    ModalDialogPeer window(dialog, *dialogTemplate, DialogParent());
-    return window.Run();
+    return OverParent(DialogParent(), [&](QWidget* parent) {
+        ModalDialogPeer window(dialog, *dialogTemplate, parent);
+        return window.Run();
+    });
 }
 
 bool QtHost::SetClipboardText(const std::string& text) {

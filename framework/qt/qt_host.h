@@ -34,7 +34,9 @@ public:
     QtHost(const QtHost&) = delete;
     QtHost& operator=(const QtHost&) = delete;
 
-    // The window that dialogs and message boxes belong to (centred on it).
+    // The main window: its status bar holds the panes, and dialogs and
+    // message boxes belong to it when no other window of the program is
+    // active.
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
 
     int MessageBox(const std::string& text, UINT type) override;
@@ -58,9 +60,17 @@ private:
     // How often ProcessUntil asks its condition when no event comes.
     static constexpr int kAskAgainMs = 5;
 
+    // The window that dialogs and message boxes belong to (centred on it):
+    // the modal dialog in front, else the active window of the program, else
+    // the main window once it shows.
     QWidget* DialogParent() const;
-    // The window system's file dialog; nothing when cancelled.
-    std::optional<FileDialogAnswer> ShowFileDialog(const FileDialogRequest& request);
+    // Runs a dialog of parent (DialogParent), then gives parent back the
+    // focus; a window other than the main window also comes back in front.
+    template <typename Run>
+    auto OverParent(QWidget* parent, Run run);
+    // The window system's file dialog over parent; nothing when cancelled.
+    std::optional<FileDialogAnswer> ShowFileDialog(const FileDialogRequest& request,
+                                                   QWidget* parent);
 
     IProfileStore& m_profile;
     std::string m_appTitle;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <cstdio>
 #include <utility>
 
@@ -59,6 +60,12 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget& parent,
             }
             return icon;
         }
+        case ControlKind::ScrollFrame: {
+            auto* frame = new QScrollArea(&parent);
+            frame->setFocusPolicy(Qt::NoFocus);  // its controls take the focus
+            frame->setWidget(new QWidget(frame));
+            return frame;
+        }
     }
     return nullptr;
 }
@@ -86,9 +93,9 @@ void PlaceControl(QWidget& widget, const ControlTemplate& control, const DialogB
 // What names a control that shows no text of its own (an edit, a list): the
 // nearest label or group box before it in the template, as a screen reader
 // should read it.
-QString NameFromLabel(const DialogTemplate& dialogTemplate, std::size_t index) {
+QString NameFromLabel(const std::vector<ControlTemplate>& controls, std::size_t index) {
     for (std::size_t i = index; i-- > 0;) {
-        const ControlTemplate& before = dialogTemplate.controls[i];
+        const ControlTemplate& before = controls[i];
         if (before.kind == ControlKind::Label || before.kind == ControlKind::GroupBox) {
             return QString::fromStdString(before.text);
         }
@@ -97,9 +104,9 @@ QString NameFromLabel(const DialogTemplate& dialogTemplate, std::size_t index) {
 }
 
 // The group box whose frame holds control, or null.
-const ControlTemplate* GroupOf(const DialogTemplate& dialogTemplate,
+const ControlTemplate* GroupOf(const std::vector<ControlTemplate>& controls,
                                const ControlTemplate& control) {
-    for (const ControlTemplate& box : dialogTemplate.controls) {
+    for (const ControlTemplate& box : controls) {
         if (box.kind == ControlKind::GroupBox && &box != &control && box.x <= control.x &&
             box.y <= control.y && control.x + control.cx <= box.x + box.cx &&
             control.y + control.cy <= box.y + box.cy) {
@@ -126,21 +133,25 @@ void TemplateWindowPeer::BuildControls(QWidget& parent, const DialogTemplate& di
     m_controlParent = &parent;
     m_units = BaseUnitsOf(font);
     m_templateSize = DialogUnitsToPixels(m_units, dialogTemplate.cx, dialogTemplate.cy);
+    AddControls(parent, dialogTemplate.controls, sink);
+}
 
+void TemplateWindowPeer::AddControls(QWidget& parent, const std::vector<ControlTemplate>& controls,
+                                     const CommandSink& sink) {
     std::vector<QWidget*> groupBoxes;
-    for (std::size_t index = 0; index < dialogTemplate.controls.size(); ++index) {
-        const ControlTemplate& control = dialogTemplate.controls[index];
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const ControlTemplate& control = controls[index];
         QWidget* widget = CreateControl(control, parent, sink);
         if (!widget) {
             continue;
         }
         PlaceControl(*widget, control, m_units);
         if (control.kind == ControlKind::Edit || control.kind == ControlKind::DropDownList) {
-            widget->setAccessibleName(NameFromLabel(dialogTemplate, index));
+            widget->setAccessibleName(NameFromLabel(controls, index));
         }
         // Which group a control belongs to ("Actinic flash", "Probing
         // flashes"): the two amplitudes have the same label.
-        if (const ControlTemplate* group = GroupOf(dialogTemplate, control);
+        if (const ControlTemplate* group = GroupOf(controls, control);
             group && control.kind != ControlKind::GroupBox) {
             widget->setAccessibleDescription(QString::fromStdString(group->text));
         }
@@ -157,11 +168,46 @@ void TemplateWindowPeer::BuildControls(QWidget& parent, const DialogTemplate& di
             }
             m_tabOrder.push_back(widget);
         }
+        if (auto* frame = qobject_cast<QScrollArea*>(widget)) {
+            QWidget& content = *frame->widget();
+            AddControls(content, control.children, sink);
+            // As large as its controls with the same margin all round.
+            const QRect used = content.childrenRect();
+            content.resize(used.right() + 1 + used.left(), used.bottom() + 1 + used.top());
+            if (&parent == m_controlParent) {
+                m_scrollFrames.push_back(frame);
+            }
+        }
     }
     // Group boxes frame the controls inside them and must not cover them.
     for (QWidget* box : groupBoxes) {
         box->lower();
     }
+}
+
+QSize TemplateWindowPeer::FitScrollFramesWithin(int height) {
+    QSize size = m_templateSize;
+    for (QScrollArea* frame : m_scrollFrames) {
+        const int excess = size.height() - height;
+        if (excess <= 0) {
+            break;
+        }
+        // A frame keeps room for a few of its lines.
+        const int shrink = std::min(excess, frame->height() - 4 * m_units.cy);
+        if (shrink <= 0) {
+            continue;
+        }
+        const int below = frame->geometry().bottom();
+        frame->resize(frame->width(), frame->height() - shrink);
+        for (QWidget* widget :
+             m_controlParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (widget->y() > below) {
+                widget->move(widget->x(), widget->y() - shrink);
+            }
+        }
+        size.rheight() -= shrink;
+    }
+    return size;
 }
 
 void TemplateWindowPeer::FocusFirstControl() {

@@ -46,14 +46,15 @@ TEST(FitRefusal, RefusesWhatTheDataCannotGive) {
          "tau1 is not determined by the data"},
         {"a straight line: tau on the upper end", [](int, double t) { return 1 - t / 2e6; }, 1,
          "tau1 ran to the upper end of the range the data can tell"},
-        {"one component fitted as two: merged",
+        // τ2 = 577 ± 766 µs beside τ1 = 299 ± 2 µs: not determined, not equal.
+        {"one component fitted as two",
          [&](int, double t) { return 0.1 + std::exp(-t / 300) + noise(random); }, 2,
-         "tau1 and tau2 are equal within their standard errors"},
+         "tau2 is not determined by the data"},
         {"two components fitted as three",
          [&](int, double t) {
              return 0.1 + 0.5 * std::exp(-t / 300) + 0.5 * std::exp(-t / 3e4) + noise(random);
          },
-         3, "are equal within their standard errors"},
+         3, "tau3 is not determined by the data"},
     };
     for (const Case& c : cases) {
         const auto doc = Document(c.value);
@@ -61,6 +62,64 @@ TEST(FitRefusal, RefusesWhatTheDataCannotGive) {
         EXPECT_FALSE(outcome.Ok()) << c.name;
         EXPECT_NE(outcome.error.find(c.reason), std::string::npos)
             << c.name << ": " << outcome.error;
+    }
+}
+
+// A refusal suggests fewer components only when there are more than one,
+// alone and together.
+TEST(FitRefusal, FewerComponentsAreSuggestedOnlyWhenThereAreSome) {
+    const auto line = Document([](int, double t) { return 1 - t / 2e6; });
+    const auto other = Document([](int, double t) { return 2 - t / 1e6; });
+    const std::vector<const CWQDDoc*> docs{line.get(), other.get()};
+    const std::vector<std::string> names{"a.wqd", "b.wqd"};
+    const std::string upper = "ran to the upper end of the range the data can tell";
+    struct Case {
+        const char* name;
+        std::string error;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"one component", FitDocument(*line, {1, {}}).error, "; try another window."},
+        {"one component together", FitDocuments(docs, names, {1, {}}).error,
+         "; try another window."},
+        {"two components", FitDocument(*line, {2, {}}).error,
+         "; try fewer components or another window."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(c.error.find(upper), std::string::npos) << c.name << ": " << c.error;
+        EXPECT_TRUE(c.error.ends_with(c.ending)) << c.name << ": " << c.error;
+    }
+}
+
+// Components that merged are refused as equal, and by the pair that merged;
+// a τ that is not determined is refused by its own name, however wide its
+// standard error.
+TEST(FitRefusal, MergedComponentsAreToldFromAnUndeterminedOne) {
+    const Decay one{0.1, {1.0}, {300.0}};
+    struct Case {
+        const char* name;
+        double noise;
+        unsigned seed;
+        int components;
+        const char* reason;  // how the reason starts
+    };
+    const Case cases[] = {
+        // 258.756 ± 11.5 and 258.763 ± 11.5 µs.
+        {"two measured, equal", 0.01, 1, 2, "tau1 and tau2 are equal within their standard errors"},
+        // 316.05 and 316.23 µs, each ± 36 000.
+        {"two undetermined, equal", 0.001, 1, 2,
+         "tau1 and tau2 are equal within their standard errors"},
+        // τ1 = 299.4 ± 1 µs; τ2 and τ3 both near 1970 µs, ± 1.4 s.
+        {"a measured one and a merged pair", 0.001, 0, 3,
+         "tau2 and tau3 are equal within their standard errors"},
+        // τ1 = 59.97 ± 127 µs beside τ2 = 300.3 ± 0.5 µs.
+        {"an undetermined one far from a measured one", 0.001, 5, 2,
+         "tau1 is not determined by the data"},
+    };
+    for (const Case& c : cases) {
+        const auto doc = analysistest::DecayDocument(one, c.noise, c.seed);
+        const ExpFitOutcome outcome = FitDocument(*doc, {c.components, {}});
+        EXPECT_TRUE(outcome.error.starts_with(c.reason)) << c.name << ": " << outcome.error;
     }
 }
 

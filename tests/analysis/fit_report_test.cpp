@@ -70,7 +70,8 @@ TEST(FitReport, TableMarksHeldUndeterminedAndWeightedValues) {
     ASSERT_TRUE(plain.Ok()) << plain.error;
     EXPECT_EQ(RowNames(FitTableRows(plain.fit)),
               (std::vector<std::string>{"c", "A1", "tau1 [us]", "A2", "tau2 [us]", "points",
-                                        "residual RMS", "R squared", "AIC", "amplitudes at [us]"}));
+                                        "residual RMS", "R squared", "AIC",
+                                        "time of the amplitudes [us]"}));
 
     ExpFit fit = plain.fit;
     fit.components[0].tau.fixed = true;
@@ -131,12 +132,13 @@ TEST(FitReport, GlobalTableShowsTheSharedTauOnceAndEachDocumentsOwn) {
     const std::vector<std::string> names{"a.wqd", "b.wqd"};
     const GlobalFitOutcome outcome = FitDocuments(pointers, names, {2, {}}, {"tau1"});
     ASSERT_TRUE(outcome.Ok()) << outcome.error;
-    EXPECT_EQ(RowNames(GlobalFitTableRows(outcome.fit, names)),
-              (std::vector<std::string>{
-                  "tau1 [us]", "c [a.wqd]", "A1 [a.wqd]", "A2 [a.wqd]", "tau2 [us] [a.wqd]",
-                  "c [b.wqd]", "A1 [b.wqd]", "A2 [b.wqd]", "tau2 [us] [b.wqd]", "points", "AIC",
-                  "residual RMS [a.wqd]", "R squared [a.wqd]", "amplitudes at [us] [a.wqd]",
-                  "residual RMS [b.wqd]", "R squared [b.wqd]", "amplitudes at [us] [b.wqd]"}));
+    EXPECT_EQ(
+        RowNames(GlobalFitTableRows(outcome.fit, names)),
+        (std::vector<std::string>{
+            "tau1 [us]", "c [a.wqd]", "A1 [a.wqd]", "A2 [a.wqd]", "tau2 [us] [a.wqd]", "c [b.wqd]",
+            "A1 [b.wqd]", "A2 [b.wqd]", "tau2 [us] [b.wqd]", "points", "AIC",
+            "residual RMS [a.wqd]", "R squared [a.wqd]", "time of the amplitudes [us] [a.wqd]",
+            "residual RMS [b.wqd]", "R squared [b.wqd]", "time of the amplitudes [us] [b.wqd]"}));
     const nlohmann::json json = GlobalFitToJson(outcome.fit, names);
     EXPECT_EQ(json.at("shared"), std::vector<std::string>{"tau1"});
     EXPECT_EQ(json.at("documents")[1].at("file"), "b.wqd");

@@ -81,6 +81,27 @@ TEST(KeptFit, ADamagedOneGivesTheReason) {
              j["window_us"] = {1, 2};
          },
          "no from"},
+        // Values no fit can have.
+        {"R squared above 1", [](nlohmann::json& j) { j["result"]["r_squared"] = 1e308; },
+         "R squared is above 1"},
+        {"a negative RMS", [](nlohmann::json& j) { j["result"]["residual_rms"] = -0.1; },
+         "the residual RMS is below zero"},
+        {"a negative chi squared",
+         [](nlohmann::json& j) { j["result"]["chi_squared_per_dof"] = -2; },
+         "chi squared is below zero"},
+        {"a negative variance",
+         [](nlohmann::json& j) { j["result"]["covariance"]["matrix"][1][1] = -1e-6; },
+         "a variance is below zero"},
+        {"a fitted window inverted",
+         [](nlohmann::json& j) {
+             j["result"]["window_us"] = {{"from", 1e5}, {"to", 20}};
+         },
+         "the fitted window ends before it starts"},
+        {"a window asked for inverted",
+         [](nlohmann::json& j) {
+             j["window_us"] = {{"from", 1e5}, {"to", 20}};
+         },
+         "the window ends before it starts"},
     };
     for (const Case& c : cases) {
         nlohmann::json damaged = good;

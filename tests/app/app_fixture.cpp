@@ -138,3 +138,18 @@ void WhenModalShows(std::function<void(QDialog&)> act) {
     });
     timer->start();
 }
+
+QString OutsideItsScreen(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect screen = window.screen()->availableGeometry();
+    if (screen.contains(frame)) {
+        return {};
+    }
+    return QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(screen.width())
+        .arg(screen.height());
+}

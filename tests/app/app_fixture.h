@@ -80,3 +80,7 @@ void StartSlowRun(AppFixture& fixture);
 
 // Calls act with the next modal dialog (or message box) once it shows.
 void WhenModalShows(std::function<void(QDialog&)> act);
+
+// Empty when the window, frame and all, lies within its screen's free area;
+// otherwise how it does not ("400x32767 at 0,0 on 1920x1080").
+QString OutsideItsScreen(const QWidget& window);

@@ -1,15 +1,18 @@
 // The chart of a measurement window in the program with windows: a rectangle
-// dragged with the mouse zooms to it, hovering fills the status pane, the
-// picture commands export, copy, preview and print the chart, and the time
-// labels are a check item remembered for new windows.
+// dragged with the mouse zooms to it, Home resets the zoom once the chart has
+// the focus, hovering fills the status pane, the picture commands export,
+// copy, preview and print the chart, and the time labels are a check item
+// remembered for new windows.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -115,6 +118,44 @@ private slots:
         QVERIFY(!view->m_zoom.Any());
         fixture.Main().UpdateCommandUI();
         QVERIFY(!fixture.Action(ID_VIEW_RESET_ZOOM)->isEnabled());
+    }
+
+    void homeResetsTheZoomOnceTheChartWasTouchedAndAFieldKeepsIt() {
+        AppFixture fixture;
+        QVERIFY(StartOnExample(fixture));
+        fixture.Main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.Main()));
+        CWQDView* view = fixture.ActiveView();
+        auto* samples = qobject_cast<QLineEdit*>(fixture.Control(1005));
+        const auto dragOnChart = [&] {
+            const ChartGeometry* chart = view->LastChart();
+            const QPoint from = ToQPoint(chart->DevicePoint(2, 0.45));
+            const QPoint to = ToQPoint(chart->DevicePoint(4, 0.55));
+            QTest::mousePress(Canvas(fixture), Qt::LeftButton, {}, from);
+            QTest::mouseMove(Canvas(fixture), to);
+            QTest::mouseRelease(Canvas(fixture), Qt::LeftButton, {}, to);
+            QVERIFY(view->m_zoom.Any());
+        };
+        const auto pressHome = [&] {
+            QTest::keyClick(fixture.Main().windowHandle(), Qt::Key_Home);
+        };
+
+        // The form's first field has the focus, as after the start; a drag
+        // on the chart takes it, and Home resets the zoom.
+        samples->setFocus(Qt::TabFocusReason);
+        dragOnChart();
+        QCOMPARE(QApplication::focusWidget(), Canvas(fixture));
+        pressHome();
+        QVERIFY(!view->m_zoom.Any());
+
+        // A field clicked into keeps Home for its text.
+        dragOnChart();
+        QTest::mouseClick(samples, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), samples);
+        samples->end(false);
+        pressHome();
+        QCOMPARE(samples->cursorPosition(), 0);
+        QVERIFY(view->m_zoom.Any());
     }
 
     void hoverShowsTheReadoutInTheStatusBar() {

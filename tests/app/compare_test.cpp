@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
@@ -29,6 +32,7 @@
 namespace {
 
 constexpr const char* kExample = WQD_SOURCE_DIR "/docs/example.wqd";
+#define kFitting WQD_SOURCE_DIR "/docs/fitting"
 // The first two colours of the overlay.
 const QRgb kFirstColour = qRgb(0x1F, 0x77, 0xB4);
 const QRgb kSecondColour = qRgb(0xFF, 0x7F, 0x0E);
@@ -46,9 +50,9 @@ QStringList ListedNames(CompareWindow& window) {
     return names;
 }
 
-// Pixels of the overlay's chart in colour, as drawn now.
-int PixelsOf(CompareWindow& window, QRgb colour) {
-    const QImage image = window.findChild<QWidget*>(QStringLiteral("compareChart"))
+// Pixels of the chart of window in colour, as drawn now.
+int PixelsOf(QWidget& window, const char* chart, QRgb colour) {
+    const QImage image = window.findChild<QWidget*>(QString::fromLatin1(chart))
                              ->grab()
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
@@ -85,15 +89,16 @@ private slots:
         CompareWindow* window = Comparison(fixture);
         QVERIFY(window && window->isVisible());
         QCOMPARE(ListedNames(*window), QStringList{"example.wqd"});
-        QVERIFY(PixelsOf(*window, kFirstColour) > 100);
+        QVERIFY(PixelsOf(*window, "compareChart", kFirstColour) > 100);
 
         // A new document joins, without data until its run.
         fixture.Command(ID_FILE_NEW);
         QCOMPARE(ListedNames(*window), (QStringList{"example.wqd", "WQD1"}));
-        const int legendOnly = PixelsOf(*window, kSecondColour);  // its swatch in the legend
+        const int legendOnly =
+            PixelsOf(*window, "compareChart", kSecondColour);  // its swatch in the legend
         fixture.Measure({{IDC_PULSES, "60"}, {IDC_SEPARATION_MAX, "100000"}, {IDC_AVERAGES, "1"}});
         QCOMPARE(fixture.ActiveDoc()->m_nAveragesDone, 1);
-        QVERIFY(PixelsOf(*window, kSecondColour) > legendOnly + 100);
+        QVERIFY(PixelsOf(*window, "compareChart", kSecondColour) > legendOnly + 100);
 
         // The window draws again when a document tells it of a change, and
         // not otherwise.
@@ -118,8 +123,8 @@ private slots:
         list->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(window->Documents().Curves().size(), std::size_t(1));
         QCOMPARE(window->Documents().Curves()[0].name, std::string("WQD1"));
-        QCOMPARE(PixelsOf(*window, kFirstColour), 0);
-        QVERIFY(PixelsOf(*window, kSecondColour) > legendOnly + 100);
+        QCOMPARE(PixelsOf(*window, "compareChart", kFirstColour), 0);
+        QVERIFY(PixelsOf(*window, "compareChart", kSecondColour) > legendOnly + 100);
 
         // A closed document leaves the list.
         fixture.messageAnswers.push_back(IDNO);  // do not save WQD1
@@ -172,7 +177,7 @@ private slots:
         fixture.fileAnswers.push_back(std::string(kExample));
         QTest::mouseClick(addFile, Qt::LeftButton);
         QCOMPARE(ListedNames(*window), (QStringList{"WQD1", "example.wqd"}));
-        QVERIFY(PixelsOf(*window, kSecondColour) > 100);
+        QVERIFY(PixelsOf(*window, "compareChart", kSecondColour) > 100);
         QCOMPARE(fixture.App().Documents().size(), std::size_t(1));  // not opened as a document
 
         // A file that is not a document: the open's message, nothing added.
@@ -224,6 +229,10 @@ private slots:
         QVERIFY2(table->rowCount() > 0, qPrintable(message->text()));
         QCOMPARE(table->item(1, 0)->text(), QStringLiteral("c [example.wqd]"));
 
+        // The chart draws what was fitted.
+        QVERIFY(PixelsOf(*dialog, "fitTogetherChart", kFirstColour) > 0);
+        QVERIFY(PixelsOf(*dialog, "fitTogetherChart", kSecondColour) > 0);
+
         // One document checked: nothing to fit together.
         window->findChild<QListWidget*>(QStringLiteral("compareList"))
             ->item(1)
@@ -232,6 +241,83 @@ private slots:
         QCOMPARE(table->rowCount(), 0);
         QCOMPARE(message->text(),
                  QStringLiteral("Check at least two documents to fit them together."));
+        QCOMPARE(PixelsOf(*dialog, "fitTogetherChart", kFirstColour), 0);
+        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("fitSaveCsv"))->isEnabled());
+    }
+
+    void fitTogetherOpensForItsTableWithinTheScreenAndGivesItsResultsAsCsv() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start({"wqd", kFitting "/flash200.wqd"}));
+        fixture.Command(ID_WINDOW_COMPARE);
+        CompareWindow* window = Comparison(fixture);
+        for (const char* file : {kFitting "/flash500.wqd", kFitting "/flash1000.wqd"}) {
+            fixture.fileAnswers.push_back(std::string(file));
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareAddFile")),
+                              Qt::LeftButton);
+        }
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareFit")),
+                          Qt::LeftButton);
+        auto* dialog = window->findChild<QDialog*>(QStringLiteral("globalFit"));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("fitTable"));
+        auto* run = dialog->findChild<QPushButton*>(QStringLiteral("fitRun"));
+        const QRect area = dialog->screen()->availableGeometry();
+        // No column titles before there are results.
+        QVERIFY(table->horizontalHeader()->isHidden());
+
+        // Open at the size of the table of the fit the form asks for: the
+        // fit shows every row without growing.
+        const int opened = dialog->height();
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 19);  // τ1, then c and A1, RMS, R², amplitudes' time each
+        QVERIFY(table->horizontalHeader()->isVisible());
+        QCOMPARE(dialog->height(), opened);
+        QCOMPARE(table->verticalScrollBar()->maximum(), 0);
+        QVERIFY(area.contains(dialog->frameGeometry()));
+
+        // A larger table: the window grows for it.
+        dialog->findChild<QSpinBox*>(QStringLiteral("fitComponents"))->setValue(3);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 27);
+        QVERIFY(dialog->height() > opened);
+        QCOMPARE(table->verticalScrollBar()->maximum(), 0);
+        QVERIFY(area.contains(dialog->frameGeometry()));
+
+        // As far as the screen goes; a table larger than that scrolls.
+        for (int copy = 0; copy < 5; ++copy) {
+            const std::string path = fixture.TempPath("flash" + std::to_string(copy) + ".wqd");
+            QVERIFY(QFile::copy(kFitting "/flash500.wqd", QString::fromStdString(path)));
+            fixture.fileAnswers.push_back(path);
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("compareAddFile")),
+                              Qt::LeftButton);
+        }
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 62);
+        QCOMPARE(dialog->frameGeometry().height(), area.height());
+        QVERIFY(area.contains(dialog->frameGeometry()));
+        QVERIFY(table->verticalScrollBar()->maximum() > 0);
+
+        // The table as CSV, on the clipboard and in a file.
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("fitCopyCsv")),
+                          Qt::LeftButton);
+        const QString csv = QGuiApplication::clipboard()->text();
+        QStringList lines = csv.split('\n');
+        QCOMPARE(lines.takeLast(), QString());  // every line ends with a line feed
+        QCOMPARE(lines.size(), 1 + table->rowCount());
+        QCOMPARE(lines[0], QStringLiteral("parameter,value,standard error"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCOMPARE(lines[row + 1].section(',', 1, 1), table->item(row, 1)->text());
+        }
+        QVERIFY(lines.contains(QStringLiteral("points,800,")));
+        QVERIFY(csv.contains(QStringLiteral("\nc [flash1000.wqd],")));
+        const std::string path = fixture.TempPath("together.csv");
+        fixture.fileAnswers.push_back(path);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("fitSaveCsv")),
+                          Qt::LeftButton);
+        QFile saved(QString::fromStdString(path));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), csv);
+        QVERIFY(fixture.messages.empty());
     }
 };
 

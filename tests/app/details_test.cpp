@@ -3,6 +3,8 @@
 // folder over a folder of documents, which opens, compares, exports and fits
 // together the ones selected.
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/browser/chart_preview.h"
 #include "app/browser/measurement_browser.h"
@@ -27,6 +31,7 @@
 #include "record/export_formats.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/open_watch.h"
 #include "view/form_ids.h"
 
 namespace {
@@ -44,6 +49,15 @@ void WriteDocument(const std::string& path, const std::string& sample, const std
     doc->m_details.notes = notes;
     doc->m_details.run.emplace().started = started;
     QVERIFY(doc->OnSaveDocument(path));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 MeasurementBrowser* Browser(AppFixture& fixture) {
@@ -123,6 +137,8 @@ private slots:
 
         bool shownAsText = false;
         bool outcomeShown = false;
+        QString tabInNotes;
+        bool tabLeftNotes = false;
         WhenModalShows([&](QDialog& dialog) {
             QLabel* series = LabelWithText(dialog, QStringLiteral("<b>bold?</b>, step 2"));
             shownAsText = series && series->textFormat() == Qt::PlainText;
@@ -130,8 +146,15 @@ private slots:
             dialog.findChild<QLineEdit*>(QStringLiteral("propertiesSample"))
                 ->setText(QStringLiteral("leaf 3 \u2014 dark"));
             dialog.findChild<QLineEdit*>(QStringLiteral("propertiesOperator"))->setText("R. A.");
-            dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
-                ->setPlainText(QStringLiteral("line 1\nline 2"));
+            auto* notes = dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"));
+            notes->setPlainText(QStringLiteral("line 1\nline 2"));
+            // Tab goes on to the buttons; Ctrl+Tab types a tab.
+            notes->setFocus();
+            notes->moveCursor(QTextCursor::End);
+            QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+            tabInNotes = notes->toPlainText();
+            QTest::keyClick(notes, Qt::Key_Tab);
+            tabLeftNotes = !notes->hasFocus() && notes->toPlainText() == tabInNotes;
             dialog.accept();
         });
         fixture.Command(ID_FILE_PROPERTIES);
@@ -139,11 +162,13 @@ private slots:
         QVERIFY(outcomeShown);
         QCOMPARE(doc->m_details.sample, std::string("leaf 3 \xE2\x80\x94 dark"));
         QCOMPARE(doc->m_details.operatorName, std::string("R. A."));
-        QCOMPARE(doc->m_details.notes, std::string("line 1\nline 2"));
+        QCOMPARE(tabInNotes, QStringLiteral("line 1\nline 2\t"));
+        QVERIFY(tabLeftNotes);
+        QCOMPARE(doc->m_details.notes, std::string("line 1\nline 2\t"));
         QVERIFY(doc->IsModified());
     }
 
-    void propertiesSayWhenTheDetailsCouldNotBeRead() {
+    void propertiesSayWhenTheDetailsCouldNotBeReadAndAskBeforeReplacingThem() {
         AppFixture fixture;
         QVERIFY(fixture.Start());
         const std::string path = fixture.TempPath("damaged.wqd");
@@ -152,8 +177,10 @@ private slots:
         QVERIFY(file.open(QIODevice::Append));
         file.write("WQDDETL1 and then nothing that fits");
         file.close();
+        const std::string before = ReadFile(path);
         QVERIFY(fixture.App().OpenDocumentFile(path));
         QVERIFY(fixture.messages.empty());
+        CWQDDoc* doc = fixture.ActiveDoc();
         QString problem;
         WhenModalShows([&](QDialog& dialog) {
             if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("propertiesProblem"))) {
@@ -164,6 +191,96 @@ private slots:
         fixture.Command(ID_FILE_PROPERTIES);
         QVERIFY2(problem.startsWith("The measurement details could not be read: "),
                  qPrintable(problem));
+        // OK without a change asks nothing and changes nothing.
+        WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QVERIFY(fixture.messages.empty());
+        QVERIFY(!doc->IsModified());
+        QVERIFY(!doc->m_strDetailsProblem.empty());
+        const auto enterNotes = [](QDialog& dialog) {
+            dialog.findChild<QPlainTextEdit*>(QStringLiteral("propertiesNotes"))
+                ->setPlainText(QStringLiteral("checked"));
+            dialog.accept();
+        };
+
+        // No: back to the dialog (cancelled here), and the document keeps
+        // the bytes it could not read.
+        fixture.messageAnswers = {IDNO};
+        WhenModalShows([&](QDialog& dialog) {
+            WhenModalShows([](QDialog& again) { again.reject(); });
+            enterNotes(dialog);
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
+        QVERIFY2(fixture.messages[0].text.starts_with(
+                     "The measurement details could not be read: the measurement details are "
+                     "longer than 1 MiB"),
+                 fixture.messages[0].text.c_str());
+        QVERIFY(
+            fixture.messages[0].text.ends_with("Replace them with new details that hold the "
+                                               "sample, the operator and the notes? What the "
+                                               "file holds after the data is then lost."));
+        QCOMPARE(fixture.messages[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        QVERIFY(!doc->IsModified());
+        QVERIFY(doc->OnSaveDocument(path));
+        QVERIFY(ReadFile(path) == before);
+
+        // Yes: new details with the words.
+        fixture.messageAnswers = {IDYES};
+        WhenModalShows(enterNotes);
+        fixture.Command(ID_FILE_PROPERTIES);
+        QCOMPARE(fixture.messages.size(), std::size_t(2));
+        QVERIFY(doc->IsModified());
+        QVERIFY(doc->m_strDetailsProblem.empty());
+        QCOMPARE(doc->m_details.notes, std::string("checked"));
+    }
+
+    void aShortDocumentIsNamedShortInPropertiesAndTheBrowser() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::filesystem::path folder = fixture.TempPath("short");
+        std::filesystem::create_directories(folder);
+        const std::string whole = ReadFile(kExample);
+        WriteFile(folder / "short.wqd", whole.substr(0, 10000));
+        const QString problem =
+            QStringLiteral("the file ends inside the data: 10000 of 24653 bytes");
+
+        QVERIFY(fixture.App().OpenDocumentFile(folder / "short.wqd"));
+        QVERIFY(fixture.messages.empty());  // opened without a message
+        QString said;
+        WhenModalShows([&](QDialog& dialog) {
+            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("propertiesFileProblem"))) {
+                said = label->text();
+            }
+            dialog.reject();
+        });
+        fixture.Command(ID_FILE_PROPERTIES);
+        QCOMPARE(said, QStringLiteral("The file ends inside the data: 10000 of 24653 bytes."));
+
+        // The browser: the message in its column, the settings as they are;
+        // and a device or a FIFO in the folder is never opened.
+        testsupport::SpareTerminal terminal;
+        std::filesystem::create_symlink(terminal.Path(), folder / "tty.wqd");
+        QCOMPARE(::mkfifo((folder / "fifo.wqd").c_str(), 0600), 0);
+        testsupport::OpenWatch ttyOpened(terminal.Path());
+        testsupport::OpenWatch fifoOpened(folder / "fifo.wqd");
+        fixture.fileAnswers.push_back(folder.string());
+        fixture.Command(ID_FILE_BROWSE_FOLDER);
+        MeasurementBrowser* browser = Browser(fixture);
+        QVERIFY(browser);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->IsListing(), kListedWithin);
+        QCOMPARE(Column(*browser, 0), (QStringList{"fifo.wqd", "short.wqd", "tty.wqd"}));
+        QCOMPARE(Column(*browser, 1).at(1), problem);
+        QCOMPARE(Column(*browser, 4).at(1), QStringLiteral("4/4"));
+        QCOMPARE(
+            Table(*browser)->model()->index(1, 1).data(Qt::ToolTipRole).toString(),
+            QStringLiteral("<p style='white-space:pre-wrap'>") + problem + QStringLiteral("</p>"));
+        for (int row : {0, 2}) {
+            QVERIFY2(Column(*browser, 1).at(row).endsWith(": not a regular file."),
+                     qPrintable(Column(*browser, 1).at(row)));
+        }
+        QVERIFY(!ttyOpened.Opened());
+        QVERIFY(!fifoOpened.Opened());
     }
 
     void theBrowserListsSortsFiltersPreviewsOpensAndFollowsTheFolder() {

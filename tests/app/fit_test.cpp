@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "analysis/kept_fit.h"
 #include "app/childfrm.h"
 #include "app/mainfrm.h"
 #include "app/resources/command_ids.h"
@@ -225,6 +226,23 @@ private slots:
         QCOMPARE(cells[0][2], QStringLiteral("fixed"));
         QCOMPARE(fixture.ActiveView()->m_fit.Outcome()->fit.offset.value, offset);
 
+        // Every parameter held: the curve of the values, no standard errors.
+        for (const char* name : {"A1", "tau1"}) {
+            Find<QCheckBox>(panel, (std::string("fitFix_") + name).c_str())->setChecked(true);
+        }
+        Find<QLineEdit>(panel, "fitValue_A1")->setText(QStringLiteral("0.2"));
+        Find<QLineEdit>(panel, "fitValue_tau1")->setText(QStringLiteral("300"));
+        QTest::mouseClick(run, Qt::LeftButton);
+        const QList<QStringList> held = TableCells(Find<QTableWidget>(panel, "fitTable"));
+        QVERIFY2(held.size() > 3, qPrintable(message->text()));
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(held[r][2], QStringLiteral("fixed"));
+        }
+        QCOMPARE(TableValues(Find<QTableWidget>(panel, "fitTable"))["tau1 [µs]"], 300.0);
+        QVERIFY(DrawsFittedLine(*fixture.ActiveView()));
+        Find<QCheckBox>(panel, "fitFix_A1")->setChecked(false);
+        Find<QCheckBox>(panel, "fitFix_tau1")->setChecked(false);
+
         // Bounds need both ends and numbers; a τ that runs to one says so.
         Find<QLineEdit>(panel, "fitLower_tau1")->setText(QStringLiteral("5"));
         QTest::mouseClick(run, Qt::LeftButton);
@@ -311,6 +329,64 @@ private slots:
         QVERIFY(!reopened.m_fit.ShownFor(*fixture.ActiveDoc()));
         QVERIFY(!fixture.ActiveDoc()->m_details.fit);
         QVERIFY(!DrawsFittedLine(reopened));
+    }
+
+    void automaticWeightsThatCannotBeUsedAreSaid() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture, "3");
+        // The three averages agree on points 10 to 49: their standard error
+        // is zero at the thirty points from 15 to 44 (pooled over eleven).
+        CWQDDoc& doc = *fixture.ActiveDoc();
+        for (int i = 10; i <= 49; ++i) {
+            doc.m_dCurve[1][i] = doc.m_dCurve[2][i] = doc.m_dCurve[0][i];
+        }
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        const QString reason = QStringLiteral("none — the averages do not differ at 30 points");
+        QCOMPARE(Find<QLabel>(panel, "fitMessage")->text(), QStringLiteral("weights: ") + reason);
+        const QList<QStringList> cells = TableCells(Find<QTableWidget>(panel, "fitTable"));
+        QVERIFY(!cells.isEmpty());
+        QCOMPARE(cells.back()[0], QStringLiteral("weights"));
+        QCOMPARE(cells.back()[1], reason);
+        QVERIFY(!fixture.ActiveView()->m_fit.Outcome()->fit.weighted);
+    }
+
+    void autoComponentsAreChosenAndSaid() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture);
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* components = Find<QSpinBox>(panel, "fitComponents");
+        components->setValue(0);
+        QCOMPARE(components->text(), QStringLiteral("Auto"));
+        // Only c can be held when the data choose.
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_c")->isVisibleTo(panel));
+        QVERIFY(!Find<QCheckBox>(panel, "fitFix_tau1")->isVisibleTo(panel));
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        auto* message = Find<QLabel>(panel, "fitMessage");
+        QVERIFY2(message->text().startsWith(QStringLiteral("Auto: ")), qPrintable(message->text()));
+        const ComponentChoice* choice = fixture.ActiveView()->m_fit.Choice();
+        QVERIFY(choice && choice->Ok());
+        const QList<QStringList> cells = TableCells(Find<QTableWidget>(panel, "fitTable"));
+        QCOMPARE(cells.back()[0], QStringLiteral("why"));
+        QVERIFY(std::any_of(cells.begin(), cells.end(), [&](const QStringList& row) {
+            return row[0] == QStringLiteral("components chosen") &&
+                   row[1] == QString::number(choice->Fit().components.size());
+        }));
+        QVERIFY(DrawsFittedLine(*fixture.ActiveView()));
+        // Kept, it is a fit of the components chosen.
+        QTest::mouseClick(Find<QPushButton>(panel, "fitKeep"), Qt::LeftButton);
+        std::string error;
+        const std::optional<KeptFit> kept = ReadDocumentKeptFit(*fixture.ActiveDoc(), error);
+        QVERIFY2(kept, error.c_str());
+        QCOMPARE(kept->request.components, static_cast<int>(choice->Fit().components.size()));
+
+        Find<QComboBox>(panel, "fitSource")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QVERIFY(message->text().startsWith(QStringLiteral("Auto chooses the components")));
     }
 
     void aKeptFitThatCannotBeReadIsSaidAndKept() {

@@ -2,6 +2,7 @@
 // dialog filters and default extensions, dialog units, the clipboard, and the
 // clock that keeps the windows answering while a command waits.
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,12 +14,14 @@
 
 #include <thread>
 #include <vector>
+#include "framework/dialog.h"
 #include "framework/dialog_template.h"
 #include "framework/headless/headless_host.h"
 #include "framework/headless/memory_profile.h"
 #include "framework/qt/dialog_units.h"
 #include "framework/qt/file_dialog_filter.h"
 #include "framework/qt/qt_host.h"
+#include "framework/qt/template_window_peer.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -144,6 +147,50 @@ private slots:
         DialogBaseUnits measured = BaseUnitsOf(font);
         QCOMPARE(measured.cy, QFontMetrics(font).height());
         QVERIFY(measured.cx > 0);
+    }
+
+    void aDialogTallerThanTheScreenShrinksItsScrollFrame() {
+        // 250 check boxes in a frame of their full height, a button below.
+        class TallDialog : public CDialog {
+        public:
+            TallDialog() : CDialog(900) {
+                ControlTemplate frame{ControlKind::ScrollFrame, IDC_STATIC, "", 7, 7, 200, 3000};
+                for (int i = 0; i < 250; ++i) {
+                    frame.children.push_back({ControlKind::CheckBox, 2000 + i,
+                                              "row " + std::to_string(i), 3, 3 + 12 * i, 150, 10});
+                }
+                m_template = {900,
+                              "Tall",
+                              214,
+                              3035,
+                              "MS Shell Dlg",
+                              8,
+                              false,
+                              {std::move(frame),
+                               {ControlKind::PushButton, IDCANCEL, "Cancel", 157, 3014, 50, 14}}};
+            }
+            const DialogTemplate* GetTemplate() const override { return &m_template; }
+
+        private:
+            DialogTemplate m_template;
+        };
+        MemoryProfileStore profile;
+        QtHost qt(profile, "WQD");
+        QString outside = QStringLiteral("not shown");
+        bool cancelInside = false;
+        bool lastRowThere = false;
+        WhenModalShows([&](QDialog& dialog) {
+            outside = OutsideItsScreen(dialog);
+            auto* button = dialog.findChild<QPushButton*>(ControlObjectName(IDCANCEL));
+            cancelInside = dialog.rect().contains(button->geometry());
+            lastRowThere = dialog.findChild<QCheckBox*>(ControlObjectName(2249)) != nullptr;
+            button->click();
+        });
+        TallDialog dialog;
+        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QVERIFY(lastRowThere);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        QVERIFY(cancelInside);
     }
 
     void clipboardAndDecimalSeparator() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -194,6 +195,48 @@ private slots:
         QCOMPARE(fixture.App().Documents().size(), std::size_t(2));
         QVERIFY(!fs::exists(firstPath));
         QVERIFY(!fs::exists(second));
+    }
+
+    void thousandsOfLeftFilesAreOfferedInADialogThatFitsTheScreen() {
+        constexpr int kLeft = 3000;
+        AppFixture fixture;
+        const std::string folder = fixture.RecoveryFolder();
+        fs::create_directories(folder);
+        QCOMPARE(::chmod(folder.c_str(), 0700), 0);
+        std::string document;
+        CWQDDoc blank;
+        QVERIFY(blank.StoreToMemory(document));
+        std::vector<std::string> left;
+        for (int i = 0; i < kLeft; ++i) {
+            left.push_back(folder + "/" + RecoveryFileName(999999, 0, 0x5eed0000ULL + i));
+            WriteFile(left.back(), document);
+        }
+        QString outside = QStringLiteral("not shown");
+        bool okInside = false;
+        QString more;
+        int listed = 0;
+        WhenModalShows([&](QDialog& dialog) {
+            outside = OutsideItsScreen(dialog);
+            auto* ok = dialog.findChild<QPushButton*>(ControlObjectName(IDOK));
+            okInside = dialog.rect().contains(ok->geometry());
+            for (int i = 0; i < kLeft; ++i) {
+                listed += dialog.findChild<QCheckBox*>(
+                              ControlObjectName(IDC_RECOVERY_FIRST_FILE + i)) != nullptr;
+            }
+            if (auto* rest = dialog.findChild<QCheckBox*>(ControlObjectName(IDC_RECOVERY_MORE))) {
+                more = rest->text();
+            }
+            dialog.findChild<QPushButton*>(ControlObjectName(IDCANCEL))->click();
+        });
+        QVERIFY(fixture.Start());
+        QCOMPARE(listed, 20);
+        QCOMPARE(more, QStringLiteral("and 2980 more. Restore them all?"));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+        QVERIFY(okInside);
+        // Cancel kept them all.
+        QVERIFY(std::all_of(left.begin(), left.end(),
+                            [](const std::string& path) { return fs::exists(path); }));
+        QCOMPARE(fixture.App().Documents().size(), std::size_t(1));
     }
 
     void aFolderOthersMayWriteIsRefusedOnceAtStart() {

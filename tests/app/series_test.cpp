@@ -6,12 +6,17 @@
 // which ended left unfinished.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -21,14 +26,26 @@
 #include "app/wqd.h"
 #include "framework/document.h"
 #include "framework/host.h"
+#include "framework/recording_dc.h"
+#include "record/number_text.h"
 #include "series/interrupted_series.h"
 #include "series/plan_json.h"
 #include "series/series_folder.h"
+#include "series/series_summary.h"
 #include "tests/app/app_fixture.h"
 
 namespace {
 
 constexpr int kSeriesDoneMs = 30000;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
 
 // A plan of three steps of averages a given number of seconds apart.
 std::string WritePlan(AppFixture& fixture, int averages, int repetition) {
@@ -85,6 +102,8 @@ private slots:
         const std::string folder = fixture.TempPath("light");
         SeriesWindow& window = StartSeries(fixture, WritePlan(fixture, 2, 1), folder);
         QVERIFY(window.IsActive());
+        // No column titles before a step is measured.
+        QVERIFY(Find<QTableWidget>(window, "seriesCompleted")->horizontalHeader()->isHidden());
         QCOMPARE(Find<QLabel>(window, "seriesStatement")->text(),
                  QString("3 steps, 6 averages, about 6 s"));
         QVERIFY(!Find<QPushButton>(window, "seriesFitTogether")->isEnabled());
@@ -131,6 +150,93 @@ private slots:
         fixture.Main().UpdateCommandUI();
         QVERIFY(fixture.Control(IDC_START)->isEnabled());
         QCOMPARE(MarkerFiles(), QStringList());
+    }
+
+    void theChartShowsAFittedParameterWithItsStandardErrors_data() {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("each step fitted alone") << false;
+        QTest::newRow("steps fitted together") << true;
+    }
+
+    void theChartShowsAFittedParameterWithItsStandardErrors() {
+        QFETCH(bool, together);
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string plan = fixture.TempPath("fitted.wqdseries");
+        std::ofstream(plan) << R"({"name": "light", "settings": {"m_nAverages": 1,
+            "m_nRepetition": 1}, "fit": {"components": 1, "together": )"
+                            << (together ? "true" : "false") << R"(},
+            "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+                                  "count": 3}}]})";
+        SeriesWindow& window = StartSeries(fixture, plan, fixture.TempPath("fitted"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.IsActive(), kSeriesDoneMs);
+        // The measured steps' table has its column titles.
+        QVERIFY(Find<QTableWidget>(window, "seriesCompleted")->horizontalHeader()->isVisible());
+
+        auto* shows = Find<QComboBox>(window, "seriesChartShows");
+        QStringList choices;
+        for (int i = 0; i < shows->count(); ++i) {
+            choices << shows->itemData(i).toString();
+        }
+        QCOMPARE(choices, (QStringList{"", "tau1", "A1", "c"}));
+        shows->setCurrentIndex(1);
+        const SeriesChartData chart = window.ChartData();
+        QCOMPARE(chart.yTitle, std::string("τ1 [µs]"));
+        QCOMPARE(chart.curves.size(), std::size_t(1));
+        const SeriesChartCurve& curve = chart.curves[0];
+        QCOMPARE(curve.x, (std::vector<double>{100, 200, 300}));
+        const std::vector<SummaryRow>& rows = window.Run().Rows();
+        QCOMPARE(rows.size(), std::size_t(3));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QVERIFY(rows[i].readings.fit && rows[i].readings.fit->Ok());
+            const FitValue& tau = rows[i].readings.fit->fit.components[0].tau;
+            QCOMPARE(curve.y[i], tau.value);
+            QCOMPARE(curve.error[i], tau.standardError);
+            QVERIFY(std::isfinite(tau.standardError) && tau.standardError > 0);
+        }
+        // Fitted together, every step has the one τ and its error.
+        QCOMPARE(curve.y[0] == curve.y[2] && curve.error[0] == curve.error[2], together);
+
+        // A bar of ±1 standard error through each point, as the chart maps them.
+        CRecordingDC dc(CSize{800, 600});
+        const std::optional<PlotMapping> mapping =
+            DrawSeriesChart(&dc, CRect{0, 0, 800, 600}, chart);
+        QVERIFY(mapping);
+        CPlot plot;
+        plot.SetMapping(*mapping);
+        const std::vector<std::string>& log = dc.Log();
+        for (std::size_t i = 0; i < curve.x.size(); ++i) {
+            const int x = plot.DataToPixelX(curve.x[i]);
+            const std::string from = "MoveTo " + std::to_string(x) + " " +
+                                     std::to_string(plot.DataToPixelY(curve.y[i] - curve.error[i]));
+            const std::string to = "LineTo " + std::to_string(x) + " " +
+                                   std::to_string(plot.DataToPixelY(curve.y[i] + curve.error[i]));
+            bool drawn = false;
+            for (std::size_t line = 0; line + 1 < log.size(); ++line) {
+                drawn = drawn || (log[line] == from && log[line + 1] == to);
+            }
+            QVERIFY2(drawn, (from + ", " + to).c_str());
+        }
+
+        // Exported as CSV and as a picture.
+        const std::string csv = fixture.TempPath("tau1.csv");
+        fixture.fileAnswers.push_back(csv);
+        QTest::mouseClick(Find<QPushButton>(window, "seriesExportChartCsv"), Qt::LeftButton);
+        const std::vector<std::string> lines = SplitLines(ReadWholeFile(csv).value_or(""));
+        QCOMPARE(lines.size(), std::size_t(4));
+        QCOMPARE(lines[0], std::string("curve,m_nActinicAmplitude,τ1 [µs],standard_error"));
+        const std::vector<std::string> second = SplitCsvLine(lines[2]);
+        QCOMPARE(second.size(), std::size_t(4));
+        QCOMPARE(second[0], curve.name);
+        QCOMPARE(second[1], std::string("200"));
+        QCOMPARE(second[2], FormatSignificant(curve.y[1], 12));
+        QCOMPARE(second[3], FormatSignificant(curve.error[1], 12));
+        const std::string png = fixture.TempPath("tau1.png");
+        fixture.fileAnswers.push_back(png);
+        WhenModalShows([](QDialog& dialog) { dialog.accept(); });
+        QTest::mouseClick(Find<QPushButton>(window, "seriesExportChart"), Qt::LeftButton);
+        QVERIFY(!QImage(QString::fromStdString(png)).isNull());
+        QVERIFY(fixture.messages.empty());
     }
 
     void aFitOfTheStepsTogetherIsLoadedAndSavedWithThePlan() {
@@ -186,7 +292,12 @@ private slots:
 
         // As a program killed in step 3 leaves it: the step missing, the
         // note of the running series left behind by a process that is gone.
-        std::filesystem::remove(PathInFolder(folder, "light-003.wqd"));
+        // Someone put a link to a file of the user's at the step's name.
+        const std::string step3 = PathInFolder(folder, "light-003.wqd");
+        const std::string victim = fixture.TempPath("victim");
+        std::ofstream(victim) << "precious";
+        std::filesystem::remove(step3);
+        std::filesystem::create_symlink(victim, step3);
         const std::string step1 = PathInFolder(folder, "light-001.wqd");
         const auto step1Time = std::filesystem::last_write_time(step1);
         std::filesystem::create_directories(DefaultSeriesMarkerFolder());
@@ -197,11 +308,16 @@ private slots:
         QVERIFY(fixture.Start());
         QCOMPARE(fixture.messages.size(), std::size_t(1));
         QCOMPARE(fixture.messages[0].text,
-                 std::string("A series was interrupted at step 3 of 3 (light). Resume it?"));
+                 "A series was interrupted at step 3 of 3 (light in " + folder + "). Resume it?");
         SeriesWindow* window = fixture.Main().Series();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(!window->IsActive(), kSeriesDoneMs);
-        QVERIFY(ReadStepDocument(PathInFolder(folder, "light-003.wqd")));
+        QVERIFY(Find<QLabel>(*window, "seriesStatement")
+                    ->text()
+                    .contains("light-003.wqd is a symbolic link: step 3 is measured again"));
+        QVERIFY(std::filesystem::is_regular_file(std::filesystem::symlink_status(step3)));
+        QVERIFY(ReadStepDocument(step3));
+        QCOMPARE(ReadWholeFile(victim).value_or(""), std::string("precious"));
         QCOMPARE(std::filesystem::last_write_time(step1), step1Time);
         QCOMPARE(window->ChartData().PointCount(), std::size_t(3));
         QCOMPARE(MarkerFiles(), QStringList());

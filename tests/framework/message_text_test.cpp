@@ -32,4 +32,18 @@ TEST(FileNameInMessage, ControlCharactersAreWrittenOutAndNothingElse) {
               "Cannot open file /tmp/a\\x0ab.wqd: No such file or directory.");
 }
 
+TEST(TerminalText, KeepsItsLinesAndColumnsAndWritesOutEveryOtherControl) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\tb\n", "a\tb\n"},
+        {"sample\x1b]0;title\x07\tnotes\x1b[2J\n", "sample\\x1b]0;title\\x07\tnotes\\x1b[2J\n"},
+        {"cr\rback\bspace", "cr\\x0dback\\x08space"},
+        {"csi\xc2\x9b"
+         "2J \xc3\xa4",
+         "csi\\xc2\\x9b2J \xc3\xa4"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(TerminalText(text), shown) << shown;
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <filesystem>
 
 #include "framework/headless/headless_host.h"
+#include "record/document_io.h"
 #include "record/document_listing.h"
 #include "record/document_summary.h"
+#include "record/short_document.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +42,7 @@ protected:
         WriteBytes(dir / "e-settings.wqd", settings);
         Bytes damaged(image.begin(), image.end() - 1);
         WriteBytes(dir / "f-damaged.wqd", damaged);
+        WriteBytes(dir / "g-cut.wqd", Bytes(image.begin(), image.begin() + 10003));
         WriteBytes(dir / "notes.txt", {'x'});
     }
 
@@ -51,12 +54,12 @@ protected:
 
 TEST_F(DocumentListing, FindsDocumentFilesInTheFolderOrBelow) {
     const std::string root = dir.Path().string();
-    EXPECT_EQ(
-        FindDocumentFiles(root, false),
-        (std::vector<std::string>{dir / "a-empty.wqd", dir / "b-measured.wqd", dir / "d-short.wqd",
-                                  dir / "e-settings.wqd", dir / "f-damaged.wqd"}));
+    EXPECT_EQ(FindDocumentFiles(root, false),
+              (std::vector<std::string>{dir / "a-empty.wqd", dir / "b-measured.wqd",
+                                        dir / "d-short.wqd", dir / "e-settings.wqd",
+                                        dir / "f-damaged.wqd", dir / "g-cut.wqd"}));
     const auto all = FindDocumentFiles(root, true);
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 7u);
     EXPECT_EQ(all.back(), dir / "sub/deeper/c-plain.WQD");
     EXPECT_TRUE(FindDocumentFiles(dir / "no such folder", true).empty());
 }
@@ -71,6 +74,7 @@ TEST_F(DocumentListing, EachFileIsJudgedAsOpeningItWould) {
         {"e-settings.wqd", "Failed to open document."},
         {"b-measured.wqd", ""},
         {"f-damaged.wqd", ""},
+        {"g-cut.wqd", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Summary(c.name).error, c.error) << c.name;
@@ -106,6 +110,16 @@ TEST_F(DocumentListing, RowsTellWhatWasMeasuredAndWhatCannotBeRead) {
         ListingRowOf(ReadDocumentSummary(dir / "sub/deeper/c-plain.WQD"), root);
     EXPECT_EQ(ListingTextLine(plain), "sub/deeper/c-plain.WQD\t\t\t\t3/4\t100\t\n");
 
+    // A file cut inside the data: its message in the second column, its
+    // settings as they are.
+    const DocumentSummary cut = Summary("g-cut.wqd");
+    const ListingRow cutRow = ListingRowOf(cut, root);
+    EXPECT_EQ(ListingTextLine(cutRow),
+              "g-cut.wqd\tthe file ends inside the data: 10003 of 24653 bytes\t\t\t3/4\t100\t\n");
+    EXPECT_EQ(ListingJson(cutRow, cut)["file_problem"],
+              "the file ends inside the data: 10003 of 24653 bytes");
+    EXPECT_FALSE(ListingJson(row, measured).contains("file_problem"));
+
     const DocumentSummary empty = Summary("a-empty.wqd");
     const ListingRow refused = ListingRowOf(empty, root);
     EXPECT_EQ(ListingTextLine(refused), "a-empty.wqd\tUnexpected file format.\t\t\t\t\t\n");
@@ -114,6 +128,37 @@ TEST_F(DocumentListing, RowsTellWhatWasMeasuredAndWhatCannotBeRead) {
                   R"({"file":"a-empty.wqd","error":"Unexpected file format."})"));
     unsetenv("TZ");
     tzset();
+}
+
+TEST_F(DocumentListing, AFileCutInsideTheDataIsShortHoweverItIsRead) {
+    const Bytes image = ReadBytes(dir / "b-measured.wqd");
+    const struct {
+        std::size_t length;
+        const char* problem;
+    } cases[] = {
+        {77, "the file ends inside the data: 77 of 24653 bytes"},
+        {10003, "the file ends inside the data: 10003 of 24653 bytes"},  // inside a value
+        {24652, "the file ends inside the data: 24652 of 24653 bytes"},
+        {24653, ""},
+        {image.size(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string path = dir / "cut.wqd";
+        WriteBytes(path, Bytes(image.begin(), image.begin() + static_cast<long>(c.length)));
+        EXPECT_EQ(ReadDocumentSummary(path).fileProblem, c.problem);
+        EXPECT_EQ(ShortFileProblem(c.length), c.problem);
+        std::string error;
+        const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(path, error);
+        ASSERT_TRUE(doc) << error;
+        EXPECT_EQ(ShortFileProblem(*doc), c.problem);
+        EXPECT_EQ(IsShortDocument(*doc), *c.problem != '\0');
+        EXPECT_TRUE(doc->m_strDetailsProblem.empty());
+        // Saved, the file is whole.
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        EXPECT_FALSE(IsShortDocument(*doc));
+    }
+    EXPECT_EQ(ShortFileProblem(76), "");
 }
 
 }  // namespace

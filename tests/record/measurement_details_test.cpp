@@ -229,11 +229,22 @@ TEST_F(MeasurementDetailsTest, NoTrailerWithoutDetailsAndNoneAddedToAnOldFile) {
     auto reopened = Open(old, "old.wqd");
     ASSERT_TRUE(reopened);
     EXPECT_EQ(Saved(*reopened, "old-again.wqd"), old);
-    // The user's words give it a trailer; removing them all takes it away.
+    // The user's words give it a trailer of the words and the program alone,
+    // without a mode or ranges that nobody measured; removing them all takes
+    // it away.
     std::string error;
     ASSERT_TRUE(TakeUserDetails(*reopened, {"", "", "dark"}, error));
     EXPECT_TRUE(reopened->IsModified());
-    EXPECT_GT(Saved(*reopened, "old-noted.wqd").size(), kRecordLength);
+    const Bytes noted = Saved(*reopened, "old-noted.wqd");
+    ASSERT_GT(noted.size(), kRecordLength + 16);
+    const Json written = Json::parse(noted.begin() + kRecordLength + 12, noted.end() - 4);
+    EXPECT_EQ(written.size(), 2u) << written.dump();
+    EXPECT_EQ(written["program"]["name"], "WQD");
+    EXPECT_EQ(written["notes"], "dark");
+    const auto noteOpened = Open(noted, "old-noted-open.wqd");
+    ASSERT_TRUE(noteOpened);
+    EXPECT_FALSE(noteOpened->m_details.CarryRecordFields());
+    EXPECT_EQ(Saved(*noteOpened, "old-noted-again.wqd"), noted);
     ASSERT_TRUE(TakeUserDetails(*reopened, {"", "", ""}, error));
     EXPECT_EQ(Saved(*reopened, "old-unnoted.wqd"), old);
 }
@@ -266,7 +277,7 @@ TEST_F(MeasurementDetailsTest, BytesAfterTheTrailerAreIgnored) {
 struct DamagedCase {
     const char* name;
     std::function<std::string(const std::string& head, const std::string& goodTrailer)> tail;
-    const char* problem;  // a part of the problem reported
+    std::string problem;  // a part of the problem reported
 };
 
 std::string Replaced(std::string bytes, std::size_t at, std::string_view with) {
@@ -297,8 +308,10 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
         {"length over 1 MiB",
          [](auto&, auto& t) { return Replaced(t, 8, std::string("\x01\x00\x10\x00", 4)); },
          "longer than 1 MiB"},
-        {"wrong magic", [](auto&, auto& t) { return Replaced(t, 0, "WQDDETL2"); },
+        {"wrong magic", [](auto&, auto& t) { return Replaced(t, 0, "WQDXETL1"); },
          "not measurement details"},
+        {"a newer layout", [](auto&, auto& t) { return Replaced(t, 0, "WQDDETL2"); },
+         "of a newer layout than this program reads"},
         {"plain text after the record",
          [](auto&, auto&) { return std::string("notes typed into the file by hand\n"); },
          "not measurement details"},
@@ -326,6 +339,25 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
          "record.m_dSignalMin is not a number"},
         {"a fit that is not an object", [](auto& h, auto&) { return Trailer(R"({"fit":[1]})", h); },
          "fit is not an object"},
+        {"a key twice",
+         [](auto& h, auto&) { return Trailer(R"({"sample":"a","notes":"n","sample":"b"})", h); },
+         "hold the key sample twice"},
+        {"a key twice within",
+         [](auto& h, auto&) {
+             return Trailer(R"({"run":{"outcome":"completed","x":[{"a":1,"b":2}],)"
+                            R"("outcome":"failed"}})",
+                            h);
+         },
+         "hold the key run.outcome twice"},
+        {"a long key twice, with a control character",
+         [](auto& h, auto&) {
+             const std::string key = "\\u001b" + std::string(100, 'k');
+             return Trailer("{\"" + key + "\":1,\"" + key + "\":2}", h);
+         },
+         "hold the key \\x1b" + std::string(63, 'k') + "\u2026 twice"},
+        {"a key twice in an object of a list",
+         [](auto& h, auto&) { return Trailer(R"({"fit":{"c":[{"tau":1,"tau":2}]}})", h); },
+         "hold the key fit.c.tau twice"},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,18 +388,31 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
     }
 }
 
-TEST_F(MeasurementDetailsTest, TheUsersDetailsReplaceAnUnreadableTrailer) {
+TEST_F(MeasurementDetailsTest, TheUsersWordsReplaceAnUnreadableTrailerOnlyWhenAsked) {
     Bytes image = PlainImage();
     const Bytes junk = ToBytes("WQDDETL9 from somewhere else");
     image.insert(image.end(), junk.begin(), junk.end());
     auto doc = Open(image);
     ASSERT_TRUE(doc);
     std::string error;
-    ASSERT_TRUE(TakeUserDetails(*doc, {"leaf", "", ""}, error));
+    // Kept: the words are refused, the same words are no change, and the
+    // bytes go back as they were.
+    EXPECT_FALSE(TakeUserDetails(*doc, {"leaf", "", ""}, error));
+    EXPECT_EQ(error,
+              "The measurement details could not be read: the measurement details are of a newer "
+              "layout than this program reads. They are kept as they are.");
+    EXPECT_TRUE(TakeUserDetails(*doc, {"", "", ""}, error));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Saved(*doc, "kept.wqd"), image);
+
+    ASSERT_TRUE(TakeUserDetails(*doc, {"leaf", "", ""}, error, UnreadDetails::Replace));
+    EXPECT_TRUE(doc->IsModified());
     const auto again = Open(Saved(*doc, "noted.wqd"), "noted-open.wqd");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->m_strDetailsProblem, "");
     EXPECT_EQ(again->m_details.sample, "leaf");
+    EXPECT_EQ(again->m_details.programName, "WQD");
+    EXPECT_FALSE(again->m_details.CarryRecordFields());
 }
 
 TEST_F(MeasurementDetailsTest, UserTextMustBeUtf8AndFitTheFile) {

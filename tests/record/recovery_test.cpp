@@ -27,6 +27,7 @@
 #include "record/document_io.h"
 #include "record/record_ids.h"
 #include "record/recovery_offer.h"
+#include "record/recovery_offer_dlg.h"
 #include "record/recovery_store.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
@@ -501,7 +502,7 @@ TEST_F(RecoveryOffer, SeveralAreOfferedInOneDialogAndTheTickedOnesRestored) {
                          "A measurement that was not saved was found (2026-12-16 10:41, 6 of 10 "
                          "averages). Restore it?"}));
     EXPECT_EQ(note, "Files that cannot be read are moved to " + m_folder +
-                        " as \u2026.wqd.bad and removed after 30 days.");
+                        "\nas \u2026.wqd.bad and removed after 30 days.");
     ASSERT_EQ(m_opened.size(), 2u);
     EXPECT_EQ(m_opened[0]->m_nAveragesDone, 2);
     EXPECT_EQ(m_opened[1]->m_nAveragesDone, 6);
@@ -526,6 +527,56 @@ TEST_F(RecoveryOffer, CancelKeepsThemAllForTheNextStart) {
         found.push_back(file.path);
     }
     EXPECT_EQ(found, left);
+}
+
+TEST_F(RecoveryOffer, ManyAreListedUpToTwentyAndOneChoiceStandsForTheRest) {
+    std::vector<std::string> left;
+    for (int i = 0; i < 25; ++i) {
+        left.push_back(LeaveMeasurement(2, 999900 + i));
+        SetWritten(left.back(), 1797417690 + i);  // offered in this order
+    }
+    CRecoveryStore store(m_folder);
+    std::vector<int> shown;
+    std::string more;
+    int templateHeight = 0;
+    m_host.QueueDialogScript([&](CDialog& dialog, HeadlessWindow& window) {
+        for (int id = IDC_RECOVERY_MORE; id < IDC_RECOVERY_FIRST_FILE + 25; ++id) {
+            if (window.HasControl(id)) {
+                shown.push_back(id);
+                EXPECT_EQ(window.GetControl(id).check, 1) << id;
+            }
+        }
+        more = window.GetControl(IDC_RECOVERY_MORE).text;
+        templateHeight = dialog.GetTemplate()->cy;
+        window.Click(IDC_RECOVERY_FIRST_FILE + 3);  // not this one
+        window.Click(IDC_RECOVERY_MORE);            // nor the five not listed
+        window.Click(IDOK);
+    });
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+
+    std::vector<int> expected{IDC_RECOVERY_MORE};
+    for (int i = 0; i < 20; ++i) {
+        expected.push_back(IDC_RECOVERY_FIRST_FILE + i);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(more, "and 5 more. Restore them all?");
+    // The list shows ten rows at once and scrolls: the dialog is as tall as
+    // with ten files.
+    const CRecoveryOfferDlg ten(std::vector<std::string>(10, "A question?"), m_folder);
+    EXPECT_EQ(templateHeight, ten.GetTemplate()->cy);
+    EXPECT_EQ(m_opened.size(), 19u);
+    for (const std::string& path : left) {
+        EXPECT_FALSE(fs::exists(path)) << path;  // nineteen adopted, six removed
+    }
+
+    // The choice for the rest restores them all.
+    for (int i = 0; i < 22; ++i) {
+        SetWritten(LeaveMeasurement(3, 999800 + i), 1797417690 + i);
+    }
+    m_opened.clear();
+    m_host.QueueDialogScript([](CDialog&, HeadlessWindow& window) { window.Click(IDOK); });
+    OfferLeftoverMeasurements(store, [this](const auto& fill) { return Open(fill); });
+    EXPECT_EQ(m_opened.size(), 22u);
 }
 
 TEST_F(RecoveryOffer, FilesSetAsideLongerThanThirtyDaysAreRemovedAtStart) {

@@ -42,7 +42,7 @@ Resolution Resolve(const std::string& text) {
 }
 
 struct Refusal {
-    const char* text;
+    std::string text;
     const char* message;
 };
 
@@ -85,10 +85,51 @@ TEST(SeriesPlanTest, RefusesWithWhereAndWhy) {
         {R"({"name": "a", "readouts_us": [100, 50], "steps": [{}]})",
          "\"readouts_us\" must be a list of at most 10 times in µs, each above 0 and above the "
          "one before."},
+        // Limits name both their ends.
+        {R"({"name": "a", "steps": [{"repeat": {"count": 1000000, "every_s": 9}}]})",
+         "Step 1: the repeat's \"count\" must be a whole number from 1 to 10000."},
+        {R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 2, "to": 9,
+             "count": 20000}}]})",
+         "Step 1: the ladder's \"count\" must be a whole number from 2 to 10000."},
+        {R"({"name": "a", "steps": [{"repeat": {"count": 6000, "every_s": 9}},
+             {"repeat": {"count": 5000, "every_s": 9}}]})",
+         "The plan has more than 10000 steps: a plan makes 1 to 10000."},
+        // Nesting that no plan needs is refused where it goes too deep.
+        {"{\"name\": \"a\", \"steps\": " + std::string(100000, '[') + std::string(100000, ']') +
+             "}",
+         "Line 1, column 87: the text is nested deeper than 64 levels."},
     };
     for (const Refusal& c : cases) {
         EXPECT_EQ(ReadSeriesPlan(c.text).error, c.message) << c.text;
     }
+}
+
+// A list of more steps than a plan may make is refused before its steps are
+// read (bench_plan_reading says how long that takes).
+TEST(SeriesPlanTest, TooManyStepsAreRefusedWhateverTheyHold) {
+    for (const char* step : {"{}", R"({"label": "x", "settings": {"m_nPulses": 2.5}})"}) {
+        std::string text = R"({"name": "a", "steps": [)";
+        for (int i = 0; i < 200000; ++i) {
+            text += (i ? "," : "") + std::string(step);
+        }
+        EXPECT_EQ(ReadSeriesPlan(text + "]}").error,
+                  "The plan has more than 10000 steps: a plan makes 1 to 10000.")
+            << step;
+    }
+}
+
+// The bounds on what is read leave room for the largest series: its record,
+// every one of 10000 steps with all its settings, reads back.
+TEST(SeriesPlanTest, TheRecordOfTheLargestSeriesReadsBack) {
+    const PlanReading reading = ReadSeriesPlan(R"({"name": "big", "steps": [{"label": "a step",
+        "wait_s": 1, "ladder": {"field": "m_dScale", "from": 1, "to": 2, "count": 10000}}]})");
+    ASSERT_EQ(reading.error, "");
+    const Resolution resolution = ResolvePlan(reading.plan, DefaultSettings(), RunOptions{});
+    ASSERT_EQ(resolution.error, "");
+    const SeriesRecord record = ReadSeriesRecord(
+        SeriesRecordText(PlanAsRun(reading.plan, resolution.series), resolution.series));
+    EXPECT_EQ(record.error, "");
+    EXPECT_EQ(record.series.steps.size(), 10000u);
 }
 
 TEST(SeriesPlanTest, ResolvedStepsPassTheLimitsOfTheFormAndTheDialogs) {

@@ -2,6 +2,7 @@
 // and its drawing, info, annotate, strip, list and the JSON export.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
 #include "record/wqddoc.h"
+#include "tests/support/open_watch.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
@@ -156,6 +158,155 @@ TEST_F(WqdtoolDetails, ListAndExportTellTheDetails) {
     const WqdtoolResult exported = Run("export " + Quoted("runs/s.wqd") + " --format json");
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(Json::parse(exported.out)["details"]["sample"], "leaf");
+}
+
+TEST_F(WqdtoolDetails, AnnotateKeepsDetailsItCannotReadUnlessToldToReplaceThem) {
+    MeasureScope("s.wqd");
+    const Bytes measured = ReadBytes(dir / "s.wqd");
+    ASSERT_GT(measured.size(), kRecordLength + 16);
+    Bytes badChecksum = measured;
+    badChecksum[measured.size() - 1] ^= 0xFF;
+    Bytes newer = measured;
+    newer[kRecordLength + 7] = '2';  // WQDDETL2
+    const struct {
+        const char* name;
+        const Bytes& image;
+        const char* problem;
+    } cases[] = {
+        {"checksum", badChecksum, "the checksum of the measurement details does not match"},
+        {"newer", newer, "the measurement details are of a newer layout than this program reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir / "s.wqd", c.image);
+        const WqdtoolResult refused = Run("annotate " + Quoted("s.wqd") + " --notes checked");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("wqdtool annotate: " + (dir / "s.wqd") +
+                                   ": The measurement details could not be read: " + c.problem +
+                                   ". Nothing was written; --replace-damaged starts new details "
+                                   "in their place.\n"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadBytes(dir / "s.wqd"), c.image);
+
+        const WqdtoolResult replaced =
+            Run("annotate " + Quoted("s.wqd") + " --notes checked --replace-damaged");
+        ASSERT_EQ(replaced.status, 0) << replaced.err;
+        const Bytes after = ReadBytes(dir / "s.wqd");
+        EXPECT_TRUE(std::equal(measured.begin(), measured.begin() + kRecordLength, after.begin()));
+        const Json info = Json::parse(Run("info --json " + Quoted("s.wqd")).out);
+        EXPECT_FALSE(info.contains("details_problem"));
+        EXPECT_EQ(info["details"].size(), 2u) << info["details"].dump();
+        EXPECT_EQ(info["details"]["program"]["name"], "WQD");
+        EXPECT_EQ(info["details"]["notes"], "checked");
+    }
+
+    // A file cut inside the data is not saved whole with zeros for the rest.
+    WriteBytes(dir / "short.wqd", Bytes(measured.begin(), measured.begin() + 10000));
+    const WqdtoolResult cut = Run("annotate " + Quoted("short.wqd") + " --notes x");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "wqdtool annotate: " + (dir / "short.wqd") +
+                           ": the file ends inside the data: 10000 of 24653 bytes. Nothing was "
+                           "written: saving would fill the rest of the data with zeros.\n");
+    EXPECT_EQ(ReadBytes(dir / "short.wqd").size(), 10000u);
+}
+
+TEST_F(WqdtoolDetails, AnnotateWithoutDetailsWritesOnlyTheWordsAndTheProgram) {
+    std::filesystem::copy_file(kExample, dir / "plain.wqd");
+    const WqdtoolResult before = Run("plot " + Quoted("plain.wqd") + " --ops");
+    ASSERT_EQ(before.status, 0) << before.err;
+    ASSERT_EQ(Run("annotate " + Quoted("plain.wqd") + " --sample leaf --notes hi").status, 0);
+    const Json details = Json::parse(Run("info --json " + Quoted("plain.wqd")).out)["details"];
+    EXPECT_EQ(details.size(), 3u) << details.dump();  // no run, no record
+    EXPECT_EQ(details["program"]["name"], "WQD");
+    EXPECT_EQ(details["sample"], "leaf");
+    EXPECT_EQ(details["notes"], "hi");
+    // Drawn as before: what the record alone gives.
+    EXPECT_EQ(Run("plot " + Quoted("plain.wqd") + " --ops").out, before.out);
+}
+
+TEST_F(WqdtoolDetails, ListAndInfoWriteControlCharactersOutForTheTerminal) {
+    std::filesystem::create_directories(dir / "runs");
+    const std::string name = "runs/a\x1b[31m\a.wqd";
+    std::string error;
+    const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(kExample, error);
+    ASSERT_TRUE(doc) << error;
+    doc->m_details.sample = "s\x1b]0;title\a";
+    doc->m_details.notes =
+        "n\x1b[2J\xc2\x9b"
+        "2J";
+    doc->m_details.kept = Json{{"key\x1b[1m", 1}};
+    ASSERT_TRUE(doc->OnSaveDocument(dir / name));
+
+    const WqdtoolResult list = Run("list " + Quoted("runs"));
+    const WqdtoolResult info = Run("info " + Quoted(name));
+    for (const WqdtoolResult* out : {&list, &info}) {
+        ASSERT_EQ(out->status, 0) << out->err;
+        EXPECT_EQ(out->out.find_first_of("\x1b\a"), std::string::npos) << out->out;
+        EXPECT_EQ(out->out.find("\xc2\x9b"), std::string::npos) << out->out;
+    }
+    EXPECT_NE(list.out.find("\na\\x1b[31m\\x07.wqd\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\ts\\x1b]0;title\\x07\t"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\tn\\x1b[2J\\xc2\\x9b2J\n"), std::string::npos) << list.out;
+    EXPECT_NE(info.out.find("\nkey\\x1b[1m 1\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\nnotes \"n\\u001b[2J\\xc2\\x9b2J\"\n"), std::string::npos)
+        << info.out;
+    // JSON stays JSON: the texts come back as they are.
+    const WqdtoolResult json = Run("list --json " + Quoted("runs"));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json rows = Json::parse(json.out);
+    EXPECT_EQ(rows[0]["file"], "a\x1b[31m\a.wqd");
+    EXPECT_EQ(rows[0]["notes"], doc->m_details.notes);
+    // And so do the messages on standard error.
+    const WqdtoolResult missing = Run("list " + Quoted("no\x1b[2Jfolder"));
+    EXPECT_EQ(missing.err, "wqdtool list: " + (dir / "no\\x1b[2Jfolder") + " is not a folder\n");
+}
+
+TEST_F(WqdtoolDetails, ListOpensNoDeviceNorFifoThatItFinds) {
+    testsupport::SpareTerminal terminal;
+    std::filesystem::create_directories(dir / "runs");
+    std::filesystem::create_symlink(terminal.Path(), dir / "runs/tty.wqd");
+    ASSERT_EQ(::mkfifo((dir / "runs/fifo.wqd").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "runs/fifo.wqd", dir / "runs/to-fifo.wqd");
+    std::filesystem::copy_file(kExample, dir / "runs/real.wqd");
+    std::filesystem::create_symlink("real.wqd", dir / "runs/to-real.wqd");
+    testsupport::OpenWatch ttyOpened(terminal.Path());
+    testsupport::OpenWatch fifoOpened(dir / "runs/fifo.wqd");
+
+    const WqdtoolResult list = Run("list " + Quoted("runs"));
+    ASSERT_EQ(list.status, 0) << list.err;
+    for (const char* name : {"fifo.wqd", "to-fifo.wqd", "tty.wqd"}) {
+        EXPECT_NE(list.out.find(std::string("\n") + name + "\tCannot open file " + (dir / "runs/") +
+                                name + ": not a regular file.\t"),
+                  std::string::npos)
+            << list.out;
+    }
+    // A link to a document is a document.
+    EXPECT_NE(list.out.find("\nto-real.wqd\t\t\t\t4/4\t60\t\n"), std::string::npos) << list.out;
+    EXPECT_EQ(Run("info " + Quoted("runs/tty.wqd")).status, 1);
+    EXPECT_FALSE(ttyOpened.Opened());
+    EXPECT_FALSE(fifoOpened.Opened());
+}
+
+TEST_F(WqdtoolDetails, AShortDocumentIsNamedShortByInfoAndList) {
+    std::filesystem::create_directories(dir / "runs");
+    const Bytes whole = ReadBytes(kExample);
+    WriteBytes(dir / "runs/short.wqd", Bytes(whole.begin(), whole.begin() + 10000));
+    const std::string problem = "the file ends inside the data: 10000 of 24653 bytes";
+
+    const WqdtoolResult info = Run("info " + Quoted("runs/short.wqd"));
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(info.err.empty()) << info.err;
+    EXPECT_TRUE(info.out.ends_with("\nm_bAdcSampleLock 1\nfile_problem \"" + problem + "\"\n"))
+        << info.out;
+    const Json json = Json::parse(Run("info --json " + Quoted("runs/short.wqd")).out);
+    EXPECT_EQ(json["file_problem"], problem);
+    EXPECT_EQ(json["settings"]["m_nPoints"], 60);
+
+    const WqdtoolResult list = Run("list " + Quoted("runs"));
+    EXPECT_NE(list.out.find("\nshort.wqd\t" + problem + "\t\t\t4/4\t60\t\n"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(Json::parse(Run("list --json " + Quoted("runs")).out)[0]["file_problem"], problem);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // wqdtool fit, run as the built program: the table and the JSON of a fit,
-// the window, held and bounded parameters, each average, several documents
-// together, the fitted curve as CSV, the refusals and the usage errors.
+// the window, held and bounded parameters (every one of them too), each
+// average, several documents together, the fitted curve as CSV, the
+// refusals and the usage errors.
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,89 @@ TEST_F(WqdtoolFit, EachAverageAndSeveralDocumentsTogether) {
         << sharedOne.out;
 }
 
+// Every parameter held, in every way of fitting: the statistics of the
+// curve the values give, each value "fixed", and no covariance.
+TEST_F(WqdtoolFit, EveryParameterHeldPrintsTheCurveOfTheValues) {
+    CWQDDoc averages;
+    analysistest::FillTimes(averages, 250, 10.0, 1e6);
+    averages.m_nAverages = averages.m_nAveragesDone = 4;
+    std::mt19937 random(5);
+    for (int r = 0; r < 4; ++r) {
+        analysistest::FillDecay(averages, truth, 0.002, random);
+        std::copy_n(averages.m_dAverage, kMaxPoints, averages.m_dCurve[r]);
+    }
+    ASSERT_TRUE(averages.OnSaveDocument(dir / "four.wqd"));
+    const std::string one = " --components 1 --fix tau1=200,A1=1,c=0.1";
+    const std::string two = " --components 2 --fix tau1=200,A1=1,c=0.1,tau2=3e4,A2=0.4";
+    const std::string stretched = " --model stretched --fix tau1=200,A1=1,c=0.1,beta=0.8";
+    for (const std::string& arguments :
+         {Quoted("decay.wqd") + one, Quoted("decay.wqd") + two, Quoted("four.wqd") + two,
+          Quoted("four.wqd") + stretched, Quoted("four.wqd") + one + " --each",
+          Quoted("decay.wqd") + " " + Quoted("four.wqd") + one + " --global",
+          Quoted("decay.wqd") + " " + Quoted("four.wqd") + stretched + " --global"}) {
+        const WqdtoolResult table = Fit(arguments);
+        ASSERT_EQ(table.status, 0) << arguments << ": " << table.err;
+        EXPECT_NE(table.out.find("200\t"), std::string::npos) << arguments << table.out;
+        EXPECT_EQ(table.out.find("undetermined"), std::string::npos) << arguments << table.out;
+        const WqdtoolResult json = Fit(arguments + " --json");
+        ASSERT_EQ(json.status, 0) << arguments << ": " << json.err;
+        const nlohmann::json parsed = nlohmann::json::parse(json.out);
+        if (parsed.contains("averages")) {
+            EXPECT_EQ(parsed.at("averages").size(), 4u) << arguments;
+            continue;
+        }
+        EXPECT_TRUE(parsed.at("covariance").at("parameters").empty()) << arguments;
+        const nlohmann::json& first =
+            parsed.contains("documents") ? parsed.at("documents")[0] : parsed;
+        EXPECT_EQ(first.at("offset").at("fixed"), true) << arguments;
+        EXPECT_TRUE(first.at("offset").at("standard_error").is_null()) << arguments;
+        EXPECT_TRUE(first.at("residual_rms").is_number()) << arguments;
+        EXPECT_TRUE(parsed.at("aic").is_number()) << arguments;
+    }
+    // Weighted by the four averages: χ² per degree of freedom of the curve.
+    const WqdtoolResult weighted = Fit(Quoted("four.wqd") + two + " --json");
+    EXPECT_EQ(nlohmann::json::parse(weighted.out).at("weights"), "standard_error_of_mean");
+    EXPECT_GT(nlohmann::json::parse(weighted.out).at("chi_squared_per_dof").get<double>(), 0);
+}
+
+// --components auto: the chosen fit's table with the candidates and why,
+// the same in JSON; refused where it cannot choose.
+TEST_F(WqdtoolFit, ComponentsChosenByTheData) {
+    const WqdtoolResult table = Fit(Quoted("decay.wqd") + " --components auto");
+    ASSERT_EQ(table.status, 0) << table.err;
+    const ExpFitOutcome two = FitDocument(doc, {2, {}});
+    ASSERT_TRUE(two.Ok()) << two.error;
+    // The fit of two components as one gives it, then the candidates.
+    EXPECT_TRUE(table.out.starts_with(FitTableText(two.fit))) << table.out;
+    EXPECT_NE(table.out.find("\ncomponents chosen\t2\t\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find(" [3 components]\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nF-test p [2 against 1]\t"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nwhy\t2 components have the lowest AICc"), std::string::npos)
+        << table.out;
+
+    const WqdtoolResult json = Fit(Quoted("decay.wqd") + " --components auto --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed.at("components"), 2);
+    EXPECT_EQ(parsed.at("choice").at("candidates").size(), 3u);
+
+    const std::string file = Quoted("decay.wqd");
+    for (const std::string& arguments :
+         {file + " --components auto --each", file + " " + file + " --components auto --global",
+          file + " --components auto --model stretched",
+          file + " --components auto --fix tau1=100"}) {
+        const WqdtoolResult refused = Fit(arguments);
+        EXPECT_EQ(refused.status, 2) << arguments;
+        EXPECT_TRUE(refused.err.starts_with("wqdtool fit: ")) << refused.err;
+    }
+    CWQDDoc flat;
+    analysistest::FillTimes(flat, 20, 10.0, 1000.0);
+    ASSERT_TRUE(flat.OnSaveDocument(dir / "flat.wqd"));
+    const WqdtoolResult none = Fit(Quoted("flat.wqd") + " --components auto");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "wqdtool fit: The data are constant in the chosen window.\n");
+}
+
 TEST_F(WqdtoolFit, CurveAndModelOptions) {
     const WqdtoolResult result =
         Fit(Quoted("decay.wqd") + " --components 2 --from 20 --curve curve.csv");
@@ -259,7 +343,8 @@ TEST_F(WqdtoolFit, UsageErrorsExitWithTwo) {
     }
     const WqdtoolResult help = Fit("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: wqdtool fit FILE [--components 1|2|3]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("usage: wqdtool fit FILE [--components 1|2|3|auto]"))
+        << help.out;
 }
 
 }  // namespace

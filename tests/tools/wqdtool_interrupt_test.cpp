@@ -1,9 +1,10 @@
 // wqdtool measure interrupted in the middle of a run against the simulator
 // process: a kill leaves the averages completed so far in OUT, which is
-// rewritten after each one; SIGINT stops like Stop, saying so, with exit
-// status 130 and the same file.
+// rewritten after each one; SIGINT, SIGTERM, SIGHUP and SIGQUIT stop like
+// Stop, saying so, with exit status 128 + the signal and the same file.
 
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -89,11 +90,10 @@ TEST_P(InterruptTest, LeavesTheCompletedAveragesInTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(Interruption{SIGKILL, false}, Interruption{SIGINT, true},
-                                           Interruption{SIGTERM, true}),
+                                           Interruption{SIGTERM, true}, Interruption{SIGHUP, true},
+                                           Interruption{SIGQUIT, true}),
                          [](const auto& test) {
-                             return std::string(test.param.signal == SIGKILL  ? "Kill"
-                                                : test.param.signal == SIGINT ? "Interrupt"
-                                                                              : "Terminate");
+                             return std::string(sigabbrev_np(test.param.signal));
                          });
 
 }  // namespace

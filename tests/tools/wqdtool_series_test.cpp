@@ -3,6 +3,7 @@
 // --resume completes against the simulator process.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -23,6 +24,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -96,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"LadderOfOne",
                 R"({"name": "a", "steps": [{"ladder": {"field": "m_nPulses", "from": 10,
                     "to": 20, "count": 1}}]})",
-                "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number of at "
-                "least 2."},
+                "plan.wqdseries: Step 1: the ladder's \"count\" must be a whole number from 2 "
+                "to 10000."},
         BadPlan{"LadderValuesRepeat",
                 R"({"name": "a", "steps": [{}, {"ladder": {"field": "m_nActinicAmplitude",
                     "from": 10, "to": 12, "count": 5}}]})",
@@ -125,13 +127,18 @@ int AveragesDoneIn(const std::string& path) {
     return doc ? doc->m_nAveragesDone : -1;
 }
 
-// Waits (30 s at most) until the document at path holds an average, then
-// sends signal to the program and waits for it to end; its wait status.
-int SignalOnceMeasuring(pid_t pid, const std::string& path, int signal) {
+// Waits (30 s at most) until the document at path holds an average.
+void WaitForAnAverage(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (AveragesDoneIn(path) < 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Once the document at path holds an average, sends signal to the program
+// and waits for it to end; its wait status.
+int SignalOnceMeasuring(pid_t pid, const std::string& path, int signal) {
+    WaitForAnAverage(path);
     int status = 0;
     EXPECT_EQ(::kill(pid, signal), 0);
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
@@ -162,6 +169,8 @@ TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     EXPECT_GE(partial, 1);
     EXPECT_LT(partial, 3);
     const std::string step1Bytes = ReadText(step1);
+    // The killed series' lock file stays, naming it; nobody holds its lock.
+    EXPECT_EQ(ReadText(dir / "out/.series.lock"), std::to_string(pid) + "\n");
 
     // The killed program's exclusive hold on the simulator's terminal stays
     // while the simulator keeps its end open: the resume talks to a new one.
@@ -181,19 +190,24 @@ TEST(SeriesProcessTest, KilledInItsSecondStepAndResumed) {
     EXPECT_EQ(restarted.Stop(), 0) << restarted.Errors();
 }
 
-// SIGINT and SIGTERM in the second step stop the series as Stop does: the
-// program says how far it got, exits with 128 + the signal, and keeps the
-// first step whole and the second with its completed averages.
+// Starts a series of three steps of three averages a second apart into
+// dir/out on the simulated instrument; its process id.
+pid_t StartSeriesOfThreeSteps(const TempDir& dir) {
+    WriteText(dir / "light.wqdseries", R"({"name": "light",
+        "settings": {"m_nAverages": 3, "m_nRepetition": 1},
+        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+                              "count": 3}}]})");
+    return StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+}
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT in the second step stop the series as
+// Stop does: the program says how far it got, exits with 128 + the signal,
+// and keeps the first step whole and the second with its completed averages.
 TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         TempDir dir;
-        WriteText(dir / "light.wqdseries", R"({"name": "light",
-            "settings": {"m_nAverages": 3, "m_nRepetition": 1},
-            "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
-                                  "count": 3}}]})");
-        const pid_t pid =
-            StartWqdtool("series light.wqdseries -d out --device sim --quiet", dir.Path());
+        const pid_t pid = StartSeriesOfThreeSteps(dir);
         ASSERT_GT(pid, 0);
         const std::string step2 = dir / "out/light-002.wqd";
         const int status = SignalOnceMeasuring(pid, step2, signal);
@@ -209,6 +223,90 @@ TEST(SeriesProcessTest, StopSignalsStopItAsStopDoes) {
                                                      " of 3 averages of step 2.\n");
         EXPECT_THAT(ReadText(dir / "out/summary.csv"), HasSubstr("partial"));
     }
+}
+
+// A second series on the folder of one that runs is refused at once, and the
+// first goes on unharmed.
+TEST(SeriesProcessTest, ASecondSeriesOnTheFolderIsRefusedAtOnce) {
+    TempDir dir;
+    TempDir other;
+    const pid_t pid = StartSeriesOfThreeSteps(dir);
+    ASSERT_GT(pid, 0);
+    WaitForAnAverage(dir / "out/light-001.wqd");
+    const WqdtoolResult second = RunWqdtool("series '" + (dir / "light.wqdseries") + "' -d '" +
+                                                (dir / "out") + "' --device sim --resume --quiet",
+                                            other.Path());
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "wqdtool series: The folder " + (dir / "out") +
+                              " is in use by another series (process " + std::to_string(pid) +
+                              ").\n");
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the first series ended meanwhile";
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(dir / "wqdtool.err");
+    for (const char* step : {"out/light-001.wqd", "out/light-002.wqd", "out/light-003.wqd"}) {
+        EXPECT_EQ(AveragesDoneIn(dir / step), 3) << step;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/.series.lock"));
+}
+
+// --resume on a complete series says so, with --dry-run too; what is not a
+// step's document at a step's name is said, measured again and replaced.
+TEST(SeriesProcessTest, AResumeSaysWhatTheFolderHolds) {
+    TempDir dir;
+    WriteText(dir / "light.wqdseries", R"({"name": "light", "steps": [{}, {}]})");
+    const std::string run = "series light.wqdseries -d out --device sim --quiet --resume";
+    ASSERT_EQ(RunWqdtool(run, dir.Path()).status, 0);
+    for (const char* dryRun : {" --dry-run", ""}) {
+        const WqdtoolResult complete = RunWqdtool(run + dryRun, dir.Path());
+        EXPECT_EQ(complete.status, 0) << dryRun;
+        EXPECT_EQ(complete.out, "All 2 steps of the series light are complete.\n") << dryRun;
+        EXPECT_EQ(complete.err, "") << dryRun;
+    }
+
+    WriteText(dir / "victim", "precious");
+    std::filesystem::remove(dir / "out/light-002.wqd");
+    std::filesystem::create_symlink(dir / "victim", dir / "out/light-002.wqd");
+    const std::string said =
+        "wqdtool series: light-002.wqd is a symbolic link: step 2 is measured again, and its "
+        "document replaces the link, not what it points to.\n";
+    const WqdtoolResult dry = RunWqdtool(run + " --dry-run", dir.Path());
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.err, said);
+    EXPECT_THAT(dry.out, HasSubstr("Resuming at step 2 of 2.\n"));
+    const WqdtoolResult resumed = RunWqdtool(run, dir.Path());
+    EXPECT_EQ(resumed.status, 0);
+    // Said before it starts; the log notes the link as it is replaced.
+    EXPECT_THAT(resumed.err, StartsWith(said));
+    EXPECT_EQ(ReadText(dir / "victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(dir / "out/light-002.wqd")));
+    EXPECT_EQ(AveragesDoneIn(dir / "out/light-002.wqd"), 1);
+}
+
+// Plan files, plan.json and summary.csv are read only as regular files of at
+// most 16 MiB: a FIFO or a link to an endless device is refused at once.
+TEST(SeriesProcessTest, PlansAreReadOnlyAsRegularFiles) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.wqdseries").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.wqdseries");
+    for (const char* plan : {"fifo.wqdseries", "zero.wqdseries"}) {
+        const WqdtoolResult result =
+            RunWqdtool(std::string("series ") + plan + " -d out --device sim", dir.Path());
+        EXPECT_EQ(result.status, 1) << plan;
+        EXPECT_EQ(result.err, std::string("wqdtool series: Cannot read the plan ") + plan +
+                                  ": it is not a regular file.\n");
+    }
+    WriteText(dir / "light.wqdseries", R"({"name": "light", "steps": [{}]})");
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::create_symlink("/dev/zero", dir / "out/plan.json");
+    const WqdtoolResult resumed =
+        RunWqdtool("series light.wqdseries -d out --device sim --resume", dir.Path());
+    EXPECT_EQ(resumed.status, 1);
+    EXPECT_EQ(resumed.err,
+              "wqdtool series: The folder out holds a plan.json that cannot be read: it is a "
+              "symbolic link. Choose an empty folder.\n");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ using ::testing::ElementsAre;
 constexpr const char* kNoAnswer =
     "The instrument stopped answering. Check that it is switched on and connected.";
 constexpr const char* kNotFinished = "The instrument did not finish the measurement sequence.";
+// The simulated instrument vanishes as an unplugged bridge does.
+constexpr const char* kUnplugged = "The bridge A800c6Jg was unplugged.";
 
 // A sequence of the new document's settings (10 pulses, revision 1): 66
 // bytes from the host, answered by 65 echoes, the end byte and 505 bytes of
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoppedRun{"VanishesInTheThirdSequence",
                                  {.vanishAfter = 2 * kBytesPerSequence + 30},
                                  2,
-                                 kNoAnswer}),
+                                 kUnplugged}),
     CaseName());
 
 TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
@@ -90,7 +92,7 @@ TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
     Attach({.vanishAfter = kBytesPerSequence + 10});
     view.OnCmdMsg(ID_MODE_BACKGROUND, nullptr);
     Start();
-    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(kNoAnswer) +
+    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(kUnplugged) +
                                             " The run was stopped after 0 of 1 averages."));
     EXPECT_EQ(doc.m_nAveragesDone, 0);
     EXPECT_EQ(doc.m_nPoints, 0);
@@ -109,8 +111,10 @@ TEST_F(ViewTest, FailedCalibrationKeepsTheOffset) {
         EXPECT_LT(clock.NowMs() - pressed, 5000u);
         ASSERT_EQ(host.Messages().size(), shown + 1);
         const std::string& text = host.Messages().back().text;
-        EXPECT_EQ(text, std::string(config.neverFinish ? kNotFinished : kNoAnswer) +
-                            " The offset was not changed.");
+        const char* why = config.neverFinish        ? kNotFinished
+                          : config.vanishAfter >= 0 ? kUnplugged
+                                                    : kNoAnswer;
+        EXPECT_EQ(text, std::string(why) + " The offset was not changed.");
         EXPECT_EQ(doc.m_dOffset, 0.125);
         EXPECT_EQ(doc.m_dScale, 2.5);
         EXPECT_EQ(view.m_nProbeAmplitude, 100);

@@ -2,15 +2,12 @@
 
 #include "tools/wqdtool/cmd_common_doc.h"
 
-#include <cstdio>
-
 #include "tools/wqdtool/command.h"
 
 namespace wqdtool {
 
 DocToolHost::DocToolHost(IProfileStore* profile) : m_pProfile(profile) {
-    SetMessageObserver(
-        [](const ShownMessage& message) { std::fprintf(stderr, "%s\n", message.text.c_str()); });
+    SetMessageObserver([](const ShownMessage& message) { PrintError(message.text); });
 }
 
 IProfileStore& DocToolHost::Profile() {

@@ -29,8 +29,9 @@ const char* const kMeasureOptionsUsage =
 
 const char* const kStopSignalsHelp =
     "On a terminal the run's progress is shown on one line of standard error (--quiet\n"
-    "silences it). SIGINT or SIGTERM stops the run as Stop does: a one-line message\n"
-    "is printed and the exit status is 130 for SIGINT, 143 for SIGTERM.";
+    "silences it). SIGINT, SIGTERM, SIGHUP or SIGQUIT stops the run as Stop does: a\n"
+    "one-line message is printed and the exit status is 128 + the signal (130 for\n"
+    "SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT).";
 
 namespace {
 

@@ -1,6 +1,7 @@
 // wqdtool fit FILE...: the exponential fit of documents, as the table the
-// window shows or as JSON for scripts: of one document's running average, of
-// each of its averages, or of several documents together with shared time
+// window shows or as JSON for scripts: of one document's running average
+// (with the number of components given, or chosen by the data), of each of
+// its averages, or of several documents together with shared time
 // constants; the fitted curve as CSV on request.
 
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis/fit_choice.h"
 #include "analysis/fit_document.h"
 #include "analysis/fit_report.h"
 #include "framework/atomic_file.h"
@@ -24,7 +26,7 @@ int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kFit{
     "fit",
-    "fit FILE [--components 1|2|3] [--model exponentials|stretched] [--from US] [--to US] "
+    "fit FILE [--components 1|2|3|auto] [--model exponentials|stretched] [--from US] [--to US] "
     "[--fix NAME=VALUE]... [--bounds NAME=LOWER:UPPER]... [--weights auto|none|sem] [--each] "
     "[--curve OUT.csv] [--json] | fit FILE FILE... --global [--share tau|tauN|beta[,...]] [...]",
     "fit a sum of 1, 2 or 3 exponentials (default 1), or a stretched exponential, and a constant "
@@ -41,7 +43,10 @@ const wqdtool::Command kFit{
     "(exit 1 when any has no fit). --global fits the running averages of all the FILEs "
     "together, sharing every tau (and beta) unless --share names what is shared; each "
     "document keeps its own amplitudes and offset. --curve writes time, data, fitted value and "
-    "residual of each fitted point to OUT.csv."};
+    "residual of each fitted point to OUT.csv. --components auto fits 1, 2 and 3 components and "
+    "reports the one with the lowest AICc among those that have a fit, with each one's AICc, "
+    "BIC and F-test against one component fewer, and why it was chosen (not with --each, "
+    "--global, the stretched model, or anything but c held)."};
 const wqdtool::CommandRegistration registration(kFit);
 
 // A finite number written as from_chars reads it, and nothing else.
@@ -71,7 +76,7 @@ std::vector<std::string> ListValues(const wqdtool::Arguments& parsed, const std:
 }
 
 bool Refuse(const std::string& message) {
-    std::fprintf(stderr, "wqdtool fit: %s\n", message.c_str());
+    wqdtool::PrintError("wqdtool fit: " + message);
     return false;
 }
 
@@ -90,13 +95,16 @@ bool ParseWindow(const wqdtool::Arguments& parsed, FitWindow& window) {
     return true;
 }
 
+// The components of a request whose number the data choose.
+constexpr int kChosenComponents = 0;
+
 bool ParseModel(const wqdtool::Arguments& parsed, FitRequest& request) {
     if (parsed.Has("--components")) {
         const std::string& text = parsed.options.at("--components");
-        if (text != "1" && text != "2" && text != "3") {
-            return Refuse("--components takes 1, 2 or 3: '" + text + "'");
+        if (text != "1" && text != "2" && text != "3" && text != "auto") {
+            return Refuse("--components takes 1, 2, 3 or auto: '" + text + "'");
         }
-        request.components = text[0] - '0';
+        request.components = text == "auto" ? kChosenComponents : text[0] - '0';
     }
     if (parsed.Has("--model")) {
         const std::optional<FitModel> model = ParseFitModel(parsed.options.at("--model"));
@@ -105,6 +113,14 @@ bool ParseModel(const wqdtool::Arguments& parsed, FitRequest& request) {
                           parsed.options.at("--model") + "'");
         }
         request.model = *model;
+    }
+    if (request.components == kChosenComponents) {
+        if (parsed.Has("--each") || parsed.Has("--global")) {
+            return Refuse(
+                "--components auto chooses for the running average of one document: "
+                "give a number with --each and --global");
+        }
+        return true;
     }
     if (const std::string error = CheckComponentCount(request.model, request.components);
         !error.empty()) {
@@ -123,6 +139,10 @@ bool ParseConstraints(const wqdtool::Arguments& parsed, FitRequest& request) {
         if (const std::string error = AddBoundsText(text, request.constraints); !error.empty()) {
             return Refuse(error);
         }
+    }
+    if (request.components == kChosenComponents) {
+        const std::string error = CheckComponentChoice(request);
+        return error.empty() || Refuse(error);
     }
     const std::string error =
         CheckConstraints(request.model, request.components, request.constraints);
@@ -181,6 +201,22 @@ int FitOne(const wqdtool::Arguments& parsed, const CWQDDoc& doc, const FitReques
     }
     wqdtool::WriteOut(parsed.Has("--json") ? FitToJson(outcome.fit).dump(2) + "\n"
                                            : FitTableText(outcome.fit));
+    return wqdtool::kExitOk;
+}
+
+int FitChoosingComponents(const wqdtool::Arguments& parsed, const CWQDDoc& doc,
+                          const FitRequest& request) {
+    const ComponentChoice choice = ChooseComponents(doc, request);
+    if (!choice.Ok()) {
+        Refuse(choice.reason);
+        return wqdtool::kExitFailure;
+    }
+    const FitPoints points = SelectFitPoints(doc, request.window);
+    if (!WriteCurve(parsed, FitCurveCsv(points.t, points.y, choice.Fit()))) {
+        return wqdtool::kExitFailure;
+    }
+    wqdtool::WriteOut(parsed.Has("--json") ? ComponentChoiceToJson(choice).dump(2) + "\n"
+                                           : ComponentChoiceTableText(choice));
     return wqdtool::kExitOk;
 }
 
@@ -266,6 +302,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (global) {
         return FitTogether(*parsed, pointers, *request);
+    }
+    if (request->components == kChosenComponents) {
+        return FitChoosingComponents(*parsed, *docs.front(), *request);
     }
     return parsed->Has("--each") ? FitEach(*parsed, *docs.front(), *request)
                                  : FitOne(*parsed, *docs.front(), *request);

@@ -1,7 +1,7 @@
 // wqdtool info [--json] FILE: the settings of a document or settings file,
-// and the measurement details of a document that has any; when the details
-// or the fit kept in them cannot be read, why ("details_problem",
-// "fit_problem").
+// and the measurement details of a document that has any; when the file ends
+// inside the data, or the details or the fit kept in them cannot be read,
+// why ("file_problem", "details_problem", "fit_problem").
 
 #include <cstdio>
 #include <type_traits>
@@ -10,6 +10,7 @@
 #include "record/document_io.h"
 #include "record/export_formats.h"
 #include "record/settings_block.h"
+#include "record/short_document.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
@@ -22,9 +23,9 @@ const wqdtool::Command kInfo{
     "info", "info [--json] FILE",
     "print the settings block of a document (.wqd) or settings (.wqs) file, one field a line, "
     "then the measurement details of a document that has any, one a line (their path in the "
-    "details, then the value as JSON), and details_problem or fit_problem with the reason when "
-    "the details or the fit kept in them cannot be read; with --json, {\"settings\": ..., "
-    "\"details\": ...} and the same problems",
+    "details, then the value as JSON), and file_problem when the file ends inside the data, "
+    "details_problem or fit_problem with the reason when the details or the fit kept in them "
+    "cannot be read; with --json, {\"settings\": ..., \"details\": ...} and the same problems",
     Run};
 const wqdtool::CommandRegistration registration(kInfo);
 
@@ -41,31 +42,36 @@ void PrintSettings(const CWQDDoc& doc) {
             } else {
                 std::snprintf(line, sizeof line, "%s %d\n", name, field);
             }
-            wqdtool::WriteOut(line);
+            wqdtool::WriteTerminal(line);
         },
         doc);
 }
 
 // One line per value that is not an object: "run.started "2026-..."".
-// Strings are written as JSON writes them, so that no line break or control
-// character of a text reaches the terminal.
+// Strings are written as JSON writes them, so that no line break of a text
+// breaks the line, and what is left of the controls (in the names of keys
+// too) is written out for the terminal.
 void PrintDetails(const nlohmann::ordered_json& object, const std::string& prefix) {
     for (const auto& [key, value] : object.items()) {
         const std::string path = prefix + key;
         if (value.is_object() && !value.empty()) {
             PrintDetails(value, path + ".");
         } else {
-            wqdtool::WriteOut(path + " " +
-                              value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                              "\n");
+            wqdtool::WriteTerminal(
+                path + " " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                "\n");
         }
     }
 }
 
-// Why the details, or the fit kept in them, cannot be read: "details_problem"
-// and "fit_problem", each only when there is one.
+// What is wrong with the file, and why the details or the fit kept in them
+// cannot be read: "file_problem", "details_problem" and "fit_problem", each
+// only when there is one.
 nlohmann::ordered_json Problems(const CWQDDoc& doc) {
     nlohmann::ordered_json problems = nlohmann::ordered_json::object();
+    if (const std::string problem = ShortFileProblem(doc); !problem.empty()) {
+        problems["file_problem"] = problem;
+    }
     if (!doc.m_strDetailsProblem.empty()) {
         problems["details_problem"] = doc.m_strDetailsProblem;
     }

@@ -1,7 +1,6 @@
 // wqdtool list DIR [--recursive] [--json]: the documents of a folder as the
 // measurement browser lists them.
 
-#include <cstdio>
 #include <filesystem>
 
 #include "record/document_listing.h"
@@ -17,9 +16,11 @@ const wqdtool::Command kList{
     "list the documents (.wqd) of the folder DIR, with --recursive also of its subfolders, one a "
     "line: file, measured (local date and time), sample, mode, averages done/planned, points, "
     "notes, separated by tabs after a header line (a tab, line break or backslash in a text "
-    "written \\t, \\n, \\r, \\\\); a file that cannot be read with its message after its name. "
-    "With --json, an array of objects (\"measured\" in UTC as the details hold it, \"mode\" as "
-    "measure --mode names it; {\"file\", \"error\"} for a file that cannot be read)",
+    "written \\t, \\n, \\r, \\\\, other control characters \\xNN); a file that cannot be read "
+    "with its message after its name, one that ends inside the data with that in place of the "
+    "time measured. With --json, an array of objects (\"measured\" in UTC as the details hold "
+    "it, \"mode\" as measure --mode names it, \"file_problem\" for a file that ends inside the "
+    "data; {\"file\", \"error\"} for a file that cannot be read)",
     Run};
 const wqdtool::CommandRegistration registration(kList);
 
@@ -31,7 +32,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string& folder = parsed->operands[0];
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "wqdtool list: %s is not a folder\n", folder.c_str());
+        wqdtool::PrintError("wqdtool list: " + folder + " is not a folder");
         return wqdtool::kExitFailure;
     }
     const bool json = parsed->Has("--json");
@@ -45,7 +46,7 @@ int Run(const std::vector<std::string>& args) {
         if (json) {
             rows.push_back(ListingJson(row, summary));
         } else {
-            wqdtool::WriteOut(ListingTextLine(row));
+            wqdtool::WriteTerminal(ListingTextLine(row));
         }
     }
     if (json) {

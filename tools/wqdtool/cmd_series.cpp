@@ -37,9 +37,11 @@ const wqdtool::Command kSeries{
     "instrument. Steps take their settings from the plan's base file, else from the\n"
     "user's profile.\n"
     "On a terminal the series' progress is shown on one line of standard error (--quiet\n"
-    "silences it). SIGINT or SIGTERM stops the series as Stop does, keeping what was\n"
-    "measured: a one-line message is printed and the exit status is 130 for SIGINT,\n"
-    "143 for SIGTERM."};
+    "silences it). SIGINT, SIGTERM, SIGHUP or SIGQUIT stops the series as Stop does,\n"
+    "keeping what was measured: a one-line message is printed and the exit status is\n"
+    "128 + the signal: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for\n"
+    "SIGQUIT. A series holds a lock on OUTDIR while it runs: a second series there\n"
+    "is refused."};
 const wqdtool::CommandRegistration registration(kSeries);
 
 void PrintSteps(const PreparedSeries& prepared) {
@@ -68,8 +70,12 @@ void PrintSteps(const PreparedSeries& prepared) {
     wqdtool::WriteOut(text);
 }
 
+void Say(const std::string& message) {
+    wqdtool::PrintError("wqdtool series: " + message);
+}
+
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "wqdtool series: %s\n", message.c_str());
+    Say(message);
     return wqdtool::kExitFailure;
 }
 
@@ -104,13 +110,15 @@ int Run(const std::vector<std::string>& given) {
     if (!prepared.Ok()) {
         return Fail(prepared.error);
     }
-    if (parsed->Has("--dry-run")) {
-        PrintSteps(prepared);
-        return wqdtool::kExitOk;
+    for (const std::string& note : prepared.survey.notes) {
+        Say(note);
     }
     if (prepared.survey.firstIncomplete >= prepared.series.steps.size()) {
-        wqdtool::WriteOut("All " + std::to_string(prepared.series.steps.size()) +
-                          " steps of the series are complete.\n");
+        wqdtool::WriteOut(AllStepsCompleteText(prepared.series) + "\n");
+        return wqdtool::kExitOk;
+    }
+    if (parsed->Has("--dry-run")) {
+        PrintSteps(prepared);
         return wqdtool::kExitOk;
     }
 

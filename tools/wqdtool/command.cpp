@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/message_text.h"
+
 namespace wqdtool {
 
 std::vector<Command>& Commands() {
@@ -40,6 +42,14 @@ void WriteOut(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && g_outputError == 0) {
         g_outputError = errno != 0 ? errno : EIO;
     }
+}
+
+void WriteTerminal(std::string_view text) {
+    WriteOut(TerminalText(text));
+}
+
+void PrintError(std::string_view message) {
+    std::fputs((TerminalText(message) + "\n").c_str(), stderr);
 }
 
 int FinishOutput(int status) {

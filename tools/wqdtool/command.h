@@ -36,8 +36,17 @@ int UsageError(const Command& command);
 // The answer to "wqdtool COMMAND --help": the usage line and the summary.
 std::string HelpText(const Command& command);
 
-// Writes text to standard output. A failed write is kept for FinishOutput.
+// Writes text to standard output as it is (JSON, data). A failed write is
+// kept for FinishOutput.
 void WriteOut(std::string_view text);
+// Writes text meant for a terminal to standard output (tables, lines of
+// values): its control characters but the line feed and the tab written
+// \xNN (TerminalText), so that what a file holds cannot send the terminal
+// commands.
+void WriteTerminal(std::string_view text);
+// Writes a message on standard error, written out as WriteTerminal writes,
+// with a line feed: "wqdtool list: ... is not a folder".
+void PrintError(std::string_view message);
 // Flushes standard output. When anything written to it failed, says why on
 // standard error ("wqdtool: cannot write to standard output: No space left
 // on device") and returns kExitFailure; otherwise status.

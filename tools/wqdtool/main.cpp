@@ -56,6 +56,6 @@ int main(int argc, char** argv) {
             return wqdtool::FinishOutput(command.run(args));
         }
     }
-    std::fprintf(stderr, "wqdtool: unknown command '%s' (see wqdtool --help)\n", args[0].c_str());
+    wqdtool::PrintError("wqdtool: unknown command '" + args[0] + "' (see wqdtool --help)");
     return wqdtool::kExitUsage;
 }

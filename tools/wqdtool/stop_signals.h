@@ -1,8 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM during a run stop it as the Stop command does. While an
-// object of this class lives, both signals are blocked in every thread made
-// after it and a thread of its own waits for them; the first one is handed to
-// onSignal on the user-interface thread (posted through the host).
+// SIGINT, SIGTERM, SIGHUP (the terminal went away) and SIGQUIT during a run
+// stop it as the Stop command does. While an object of this class lives,
+// these signals are blocked in every thread made after it and a thread of
+// its own waits for them; the first one is handed to onSignal on the
+// user-interface thread (posted through the host).
 
 #include <signal.h>
 #include <atomic>
@@ -21,7 +22,7 @@ public:
     // The signal that came, or 0.
     int Received() const { return m_received.load(); }
     // The exit status a shell reports for a command ended by signal: 130 for
-    // SIGINT, 143 for SIGTERM.
+    // SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT.
     static int ExitStatusOf(int signal) { return 128 + signal; }
 
 private:
