@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "analysis/fit_document.h"
@@ -145,8 +146,8 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
 }
 
 // What a series of two steps leaves in its folder, on an instrument that
-// reads the same words every time: each step's averages (count, rows, mean)
-// and the summary without the start times.
+// reads the same words every time: each step's averages (count, whole rows,
+// mean) and the summary without the start times.
 class ShiftedSeriesTest : public SeriesTest {
 protected:
     struct Left {
@@ -177,8 +178,8 @@ protected:
             if (const auto doc = StepDocument("shift", n)) {
                 values.push_back(doc->m_nAveragesDone);
                 for (int k = 0; k < doc->m_nAveragesDone; ++k) {
-                    values.insert(values.end(), doc->m_dCurve[k],
-                                  doc->m_dCurve[k] + doc->m_nPoints);
+                    values.insert(values.end(), std::begin(doc->m_dCurve[k]),
+                                  std::end(doc->m_dCurve[k]));
                 }
                 values.insert(values.end(), doc->m_dAverage, doc->m_dAverage + doc->m_nPoints);
             }
@@ -200,7 +201,8 @@ protected:
 // measured again, and the steps' documents and the summary hold what a
 // series on a sound instrument leaves.
 TEST_F(ShiftedSeriesTest, AStepsShiftedAverageIsMeasuredAgain) {
-    // 571 answers a sequence; a step's last average is its second sequence.
+    // 571 answers a sequence, its read-out from answer 67 on; a step's last
+    // average is its second sequence.
     constexpr long kAnswers = 571;
     const Left sound = RunOn({});
     ASSERT_TRUE(site.Outcome());
@@ -210,8 +212,8 @@ TEST_F(ShiftedSeriesTest, AStepsShiftedAverageIsMeasuredAgain) {
         const char* name;
         long strayAfter;
     };
-    for (const Place& place : {Place{"the first step's last average", kAnswers + 400},
-                               Place{"the series' last average", 3 * kAnswers + 400}}) {
+    for (const Place& place : {Place{"the first step's last average", kAnswers + 80},
+                               Place{"the series' last average", 3 * kAnswers + 80}}) {
         for (int tailMs : {3, 10, 50, 200}) {
             SCOPED_TRACE(std::string(place.name) + ", last byte " + std::to_string(tailMs) +
                          " ms late");

@@ -20,8 +20,9 @@
 namespace {
 
 // A sequence of the new document's settings (10 pulses, revision 1): 571
-// answers; the second's read-out runs from answer 638 on.
-constexpr long kStrayInSecondReadout = 571 + 400;
+// answers; the second's read-out runs from answer 638 on, and its first
+// points' words from 641 on.
+constexpr long kStrayInSecondReadout = 571 + 80;
 
 struct Shift {
     const char* name;
@@ -80,7 +81,7 @@ TEST_P(ShiftedReadoutTest, NeverReachesTheDocument) {
     ASSERT_EQ(doc->m_nAveragesDone, 2);
     ASSERT_TRUE(doc->m_details.run);
     EXPECT_EQ(doc->m_details.run->outcome, kOutcomeCompleted);
-    for (int i = 0; i < doc->m_nPoints; ++i) {
+    for (int i = 0; i < kMaxPoints; ++i) {
         EXPECT_EQ(doc->m_dCurve[0][i], sound->m_dCurve[0][i]) << i;
         EXPECT_EQ(doc->m_dCurve[1][i], sound->m_dCurve[2][i]) << i;
     }

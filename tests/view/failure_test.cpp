@@ -308,8 +308,9 @@ TEST_F(ShiftedReadOutTest, IsMeasuredAgainAndNeverKept) {
     // 10 pulses: 571 answers a sequence, its read-out from answer 67 on; 2
     // pulses a second apart: 547 answers, from answer 43 on, and a train of
     // 3 s, longer than the period, so that the next average follows at once.
-    // With background compensation an average is two sequences: the
-    // measured one's start check confirms the background's read-out.
+    // The stray byte comes among the first points' words. With background
+    // compensation an average is two sequences: the measured one's start
+    // check confirms the background's read-out.
     struct Place {
         const char* name;
         UINT mode;
@@ -320,16 +321,16 @@ TEST_F(ShiftedReadOutTest, IsMeasuredAgainAndNeverKept) {
         int readouts;
     };
     const Place places[] = {
-        {"in the second average's words", ID_MODE_NORMAL, kAnswersPerSequence + 400, 10, 10, 1000,
+        {"in the second average's words", ID_MODE_NORMAL, kAnswersPerSequence + 80, 10, 10, 1000,
          4},
-        {"in the last average's words", ID_MODE_NORMAL, 2 * kAnswersPerSequence + 400, 10, 10, 1000,
+        {"in the last average's words", ID_MODE_NORMAL, 2 * kAnswersPerSequence + 80, 10, 10, 1000,
          4},
-        {"in the first average's words, the next one at once", ID_MODE_NORMAL, 400, 2, 1000000,
+        {"in the first average's words, the next one at once", ID_MODE_NORMAL, 50, 2, 1000000,
          1000000, 4},
-        {"in the second average's background", ID_MODE_BACKGROUND, 2 * kAnswersPerSequence + 400,
-         10, 10, 1000, 7},
+        {"in the second average's background", ID_MODE_BACKGROUND, 2 * kAnswersPerSequence + 80, 10,
+         10, 1000, 7},
         {"in the last average's measured sequence", ID_MODE_BACKGROUND,
-         5 * kAnswersPerSequence + 400, 10, 10, 1000, 8},
+         5 * kAnswersPerSequence + 80, 10, 10, 1000, 8},
     };
     Type(IDC_AVERAGES, 3);
     for (const Place& place : places) {
