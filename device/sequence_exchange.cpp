@@ -129,13 +129,19 @@ int FailureOf(const LockStep& link) {
 // Step 1: the programming commands and, last, the start command, which goes
 // out only when every answer so far was read and nothing else waits.
 int ProgramAndStart(CUsbPort& port, LockStep& link,
-                    const std::vector<std::vector<std::uint8_t>>& commands) {
+                    const std::vector<std::vector<std::uint8_t>>& commands,
+                    const std::function<void()>& confirmedInStep) {
     for (std::size_t c = 0; c < commands.size() && !link.Failed(); ++c) {
         if (port.StopRequested()) {
             return kSequenceStopped;
         }
-        if (c + 1 == commands.size() && AnswersOutOfStep(port)) {
-            return kSequenceOutOfStep;
+        if (c + 1 == commands.size()) {
+            if (AnswersOutOfStep(port)) {
+                return kSequenceOutOfStep;
+            }
+            if (confirmedInStep) {
+                confirmedInStep();
+            }
         }
         link.Send(commands[c]);
     }
@@ -189,7 +195,8 @@ int ReadOut(CUsbPort& port, LockStep& link, ReadoutWords& words) {
 
 }  // namespace
 
-SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
+SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings,
+                                 const std::function<void()>& confirmedInStep) {
     SequenceOutcome out;
     port.ReadSerialNumber(out.serialNumber);
     settings.deviceRevision = RevisionOfSerialNumber(out.serialNumber, settings.deviceRevision);
@@ -197,7 +204,7 @@ SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
     out.plan = PlanSequence(settings);
 
     LockStep link(port);
-    out.result = ProgramAndStart(port, link, out.plan.commands);
+    out.result = ProgramAndStart(port, link, out.plan.commands, confirmedInStep);
     if (out.result == kSequenceOk) {
         out.result = AwaitEndOfTrain(port, link, out.plan.trainUs, out.trainEndsMs);
     }
@@ -209,6 +216,17 @@ SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
         out.readout = ConvertReadout(words, settings);
     }
     return out;
+}
+
+bool LinkQuietUntil(CUsbPort& port, std::uint64_t untilMs) {
+    // The backends wait up to a USB round trip when a query finds nothing,
+    // so that this loop does not spin.
+    do {
+        if (AnswersOutOfStep(port)) {
+            return false;
+        }
+    } while (AfxClock().NowMs() < untilMs);
+    return true;
 }
 
 std::string SequenceFailureText(int result) {

@@ -35,7 +35,11 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
         int index;
     };
     std::optional<RepeatOrigin> origin;
-    for (std::size_t index = first; index < series.steps.size(); ++index) {
+    // A step's last average is confirmed by the next step's first sequence,
+    // so that the steps follow each other without a wait of their own.
+    CLinkAcquisition link(port, stop);
+    int result = kSequenceOk;
+    for (std::size_t index = first; index < series.steps.size() && result == kSequenceOk; ++index) {
         const SeriesStep& step = series.steps[index];
         const std::uint64_t now = AfxClock().NowMs();
         const bool onSchedule = step.repeat && step.repeat->index > 0 && origin;
@@ -45,10 +49,11 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
                        : now + Milliseconds(step.waitS);
         const double lateS =
             onSchedule && now > target ? static_cast<double>(now - target) / kMsPerSecond : 0.0;
-        if (!SleepUntil(target, stop, [&reports, index](unsigned secondsLeft) {
-                reports.waiting(index, secondsLeft);
-            })) {
-            return kSequenceStopped;
+        result = link.WaitUntil(target, [&reports, index](unsigned secondsLeft) {
+            reports.waiting(index, secondsLeft);
+        });
+        if (result != kSequenceOk) {
+            break;
         }
         const std::uint64_t startMs = AfxClock().NowMs();
         if (step.repeat && !onSchedule) {
@@ -56,12 +61,12 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
             origin = RepeatOrigin{startMs, step.repeat->index};
         }
         const RunPlan plan = MakeRunPlan(step.settings, series.options, deviceRevision, device);
-        reports.stepStarted(index, startMs, lateS, plan);
-        const int result = AcquireAverages(port, plan, stop, run);
-        reports.stepEnded(index, result);
-        if (result != kSequenceOk) {
-            return result;
-        }
+        result = link.Measure(
+            plan, run,
+            [&reports, index, startMs, lateS, plan] {
+                reports.stepStarted(index, startMs, lateS, plan);
+            },
+            [&reports, index](int stepResult) { reports.stepEnded(index, stepResult); });
     }
-    return kSequenceOk;
+    return link.Close(result);
 }

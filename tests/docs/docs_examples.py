@@ -3,8 +3,10 @@ page by page, each page in a scratch folder of its own on the simulated
 instrument, and fails when a block exits with an error or prints something
 other than what its page shows.
 
-usage: docs_examples.py WQDTOOL PROJECT_FOLDER [PAGE...]
-       (the pages relative to the project folder; all of them by default)
+usage: docs_examples.py WQDTOOL PROJECT_FOLDER [--not-run PAGE=REASON]... [PAGE...]
+       (the pages relative to the project folder; all of them by default;
+       --not-run leaves a whole page out, listed with its reason, e.g. the
+       Python module's page in a tree built without the module)
 
 What is a block, and how it runs:
 - Fenced blocks say their language: python runs, sh, bash, shell and
@@ -30,8 +32,9 @@ A page may mark a block with an HTML comment just before it:
 - <!-- exit status: N -->  the block (a "$ " block: its last command) ends
   with the status N, not 0.
 
-The scratch folder looks like the project folder: a copy of docs/, and
-build/tools/wqdtool the program under test, also on PATH as wqdtool.
+The scratch folder looks like the project folder: a copy of docs/,
+build/tools/wqdtool the program under test, also on PATH as wqdtool, and
+build/python the Python module of its build tree, when it has one.
 HOME and the XDG folders (config, state, runtime) lie in the scratch folder,
 WQD_DEVICE is sim, the locale C.UTF-8.
 
@@ -313,6 +316,10 @@ class Scratch:
         tools = os.path.join(self.folder, "build", "tools")
         os.makedirs(tools)
         os.symlink(wqdtool, os.path.join(tools, "wqdtool"))
+        # The Python module of the same build tree, as build/python.
+        module = os.path.join(os.path.dirname(os.path.dirname(wqdtool)), "python")
+        if os.path.isdir(module):
+            os.symlink(module, os.path.join(self.folder, "build", "python"))
         bin_folder = os.path.join(root, "bin")
         os.makedirs(bin_folder)
         os.symlink(wqdtool, os.path.join(bin_folder, "wqdtool"))
@@ -458,10 +465,19 @@ def pages_of(project):
 
 def main(arguments):
     wqdtool, project = (os.path.abspath(argument) for argument in arguments[:2])
-    pages = arguments[2:] or pages_of(project)
+    rest = arguments[2:]
+    left_out = {}
+    while len(rest) >= 2 and rest[0] == "--not-run":
+        page, _, reason = rest[1].partition("=")
+        left_out[page] = reason
+        rest = rest[2:]
+    pages = rest or pages_of(project)
     ran = skipped = 0
     failures = []
     for page in pages:
+        if page in left_out:
+            print(f"{page}: not run: {left_out[page]}")
+            continue
         page_ran, page_skipped, page_failures = check_page(page, wqdtool, project, print)
         ran, skipped = ran + page_ran, skipped + page_skipped
         failures += page_failures
