@@ -72,6 +72,10 @@ void RunField::Write(RunValues& values, double value) const {
     WriteTo(*this, values, value);
 }
 
+const char* RunField::AsciiUnit() const {
+    return std::string_view(unit) == "µs" ? "us" : unit;
+}
+
 std::string RunField::Check(double value) const {
     switch (Kind()) {
         case RunFieldKind::Integer:

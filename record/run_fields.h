@@ -5,8 +5,9 @@
 // plain name and unit for people and other programs ("samples",
 // "actinic_amplitude" in mA), the record's member and the limits the form or
 // the setup dialogs hold the value to, with their messages. The form, a
-// series' steps, the profile and the tools read, write and check the fields
-// through this table rather than each by its own list.
+// series' steps, the profile, the tools, the NeXus export and the Python
+// module read, write and check the fields through this table rather than
+// each by its own list.
 
 #include <array>
 #include <optional>
@@ -58,6 +59,14 @@ struct RunField {
     int maximum = 0;
 
     RunFieldKind Kind() const { return static_cast<RunFieldKind>(member.index()); }
+    // The unit as files for other programs write it, in ASCII ("us" for µs):
+    // NeXus files, the Python module.
+    const char* AsciiUnit() const;
+    // visit(the record's member of the field: int, double or bool CWQDDoc::*).
+    template <class Visit>
+    decltype(auto) VisitRecordMember(Visit&& visit) const {
+        return std::visit([&](const auto& members) { return visit(members.record); }, member);
+    }
     bool IsInteger() const { return Kind() == RunFieldKind::Integer; }
     bool IsFlag() const { return Kind() == RunFieldKind::Flag; }
 
