@@ -81,19 +81,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return ReadRegularFile(AT_FDCWD, path, kMaxSeriesFileBytes, LinkAtName::Follow).bytes;
 }
 
-std::unique_ptr<CWQDDoc> ReadStepDocument(const std::string& path) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) {
-        return nullptr;
-    }
-    auto doc = std::make_unique<CWQDDoc>();
-    doc->KeepSettingsOutOfProfile();
-    if (!LoadDocumentBytes(*bytes, path, *doc)) {
-        return nullptr;
-    }
-    return doc;
-}
-
 StepFile ReadStepFile(const SeriesOutputFolder& folder, const ResolvedSeries& series,
                       const SeriesStep& step) {
     StepFile file;

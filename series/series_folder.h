@@ -72,10 +72,6 @@ std::string CheckFolderWritable(const std::string& folder);
 // The path of a file in the folder.
 std::string PathInFolder(const std::string& folder, const std::string& name);
 
-// A step's document read from the folder without a message; null when it
-// is missing or cannot be read.
-std::unique_ptr<CWQDDoc> ReadStepDocument(const std::string& path);
-
 // The content of the file at path (a link there followed), read only when
 // it is a regular file of at most kMaxSeriesFileBytes; nothing otherwise.
 std::optional<std::string> ReadWholeFile(const std::string& path);

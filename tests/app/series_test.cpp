@@ -34,6 +34,7 @@
 #include "series/series_folder.h"
 #include "series/series_summary.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/step_document.h"
 #include "view/wqdview.h"
 
 namespace {

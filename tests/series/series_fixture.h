@@ -25,6 +25,7 @@
 #include "series/series_preparation.h"
 #include "series/series_run.h"
 #include "series/series_summary.h"
+#include "tests/support/step_document.h"
 #include "tests/support/temp_dir.h"
 
 // The simulated instrument with a count of the links opened to it.
