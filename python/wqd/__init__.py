@@ -45,9 +45,16 @@ from ._core import (
     FitRefused,
     FitResult,
     GlobalFitResult,
+    MeasurementError,
+    MeasurementWarning,
+    SeriesResult,
+    SettingsError,
+    calibrate_offset,
     fit,
     list,
+    measure,
     open,
+    series,
 )
 
 __all__ = [
@@ -56,9 +63,16 @@ __all__ = [
     "FitRefused",
     "FitResult",
     "GlobalFitResult",
+    "MeasurementError",
+    "MeasurementWarning",
+    "SeriesResult",
+    "SettingsError",
+    "calibrate_offset",
     "fit",
     "list",
+    "measure",
     "open",
+    "series",
 ]
 
 
