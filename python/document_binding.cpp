@@ -130,9 +130,9 @@ std::string Repr(const DocumentObject& self) {
     const CWQDDoc& doc = *self.doc;
     const std::string name =
         self.path.empty() ? "(measured)" : py::repr(py::str(self.path)).cast<std::string>();
-    return "<wqd.Document " + name + ": " +
-           std::to_string(doc.m_nAveragesDone) + " of " + std::to_string(doc.m_nAverages) +
-           " averages, " + std::to_string(doc.m_nPoints) + " points>";
+    return "<wqd.Document " + name + ": " + std::to_string(doc.m_nAveragesDone) + " of " +
+           std::to_string(doc.m_nAverages) + " averages, " + std::to_string(doc.m_nPoints) +
+           " points>";
 }
 
 }  // namespace

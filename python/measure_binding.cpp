@@ -106,9 +106,8 @@ std::unique_ptr<CWQDDoc> StartingDocument(const py::object& settings, CallerThre
 }
 
 [[noreturn]] void RaiseSettingsError(const RunField& field, const std::string& message) {
-    RaiseModuleError("SettingsError", message, [&field](py::object& error) {
-        error.attr("field") = field.plainName;
-    });
+    RaiseModuleError("SettingsError", message,
+                     [&field](py::object& error) { error.attr("field") = field.plainName; });
 }
 
 // A value as a number: ints, floats, bools and numpy's scalars; NaN for
@@ -229,15 +228,13 @@ py::object RunIntoDocument(RunKind kind, const std::string& device, const py::ob
 py::object Measure(const std::string& device, const py::object& settings, const std::string& mode,
                    const py::object& options, const py::object& progress,
                    const py::kwargs& fields) {
-    return RunIntoDocument(RunKind::Measurement, device, settings, mode, options, progress,
-                           fields);
+    return RunIntoDocument(RunKind::Measurement, device, settings, mode, options, progress, fields);
 }
 
 py::object CalibrateOffset(const std::string& device, const py::object& settings,
                            const std::string& mode, const py::object& options,
                            const py::object& progress, const py::kwargs& fields) {
-    return RunIntoDocument(RunKind::Calibration, device, settings, mode, options, progress,
-                           fields);
+    return RunIntoDocument(RunKind::Calibration, device, settings, mode, options, progress, fields);
 }
 
 }  // namespace

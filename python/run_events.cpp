@@ -15,8 +15,7 @@ std::function<py::dict()> AverageEvent(const CWQDDoc& doc, int planned) {
     const int points = doc.m_nPoints;
     std::vector<double> time(doc.m_dTime, doc.m_dTime + points);
     std::vector<double> mean(doc.m_dAverage, doc.m_dAverage + points);
-    return [number = doc.m_nAveragesDone, planned, time = std::move(time),
-            mean = std::move(mean)] {
+    return [number = doc.m_nAveragesDone, planned, time = std::move(time), mean = std::move(mean)] {
         py::dict event;
         event["event"] = "average";
         event["number"] = number;

@@ -46,7 +46,9 @@ class CallerSeriesSite : public HeadlessSeriesSite {
 public:
     CallerSeriesSite(ProgressEvents& events, const ResolvedSeries& series)
         : m_events(events), m_series(series) {
-        onOpen = [this](const SeriesStep& step, const std::string& path) { StepBegins(step, path); };
+        onOpen = [this](const SeriesStep& step, const std::string& path) {
+            StepBegins(step, path);
+        };
     }
 
     void StepDocumentChanged(CWQDDoc& doc) override {
@@ -90,13 +92,19 @@ private:
     int m_planned = 0;
 };
 
+// A plan's message names the step and the field itself.
+void NoField(py::object& error) {
+    error.attr("field") = py::none();
+}
+
 // The plan of a .wqdseries path, or of a dict written as its JSON (whose
 // messages name the lines of json.dumps(plan, indent=2)); a relative base
 // file is taken from the plan's folder, for a dict the working folder.
 PlanFileReading ReadPlan(const py::object& plan, std::string& planFolder) {
     if (py::isinstance<py::dict>(plan)) {
-        const std::string text =
-            py::module_::import("json").attr("dumps")(plan, py::arg("indent") = 2).cast<std::string>();
+        const std::string text = py::module_::import("json")
+                                     .attr("dumps")(plan, py::arg("indent") = 2)
+                                     .cast<std::string>();
         PlanReading reading = ReadSeriesPlan(text);
         return {std::move(reading.plan), std::move(reading.error)};
     }
@@ -123,7 +131,7 @@ PreparedSeries Prepare(const py::object& plan, const std::string& folder, bool r
     std::string planFolder;
     const PlanFileReading reading = ReadPlan(plan, planFolder);
     if (!reading.error.empty()) {
-        RaiseModuleError("SettingsError", reading.error, [](py::object&) {});
+        RaiseModuleError("SettingsError", reading.error, NoField);
     }
     // Steps take their settings from the plan's base file, else from a new
     // document's (never the user's profile).
@@ -135,7 +143,7 @@ PreparedSeries Prepare(const py::object& plan, const std::string& folder, bool r
         if (prepared.error == prepared.survey.error) {
             throw FileError(prepared.error);
         }
-        RaiseModuleError("SettingsError", prepared.error, [](py::object&) {});
+        RaiseModuleError("SettingsError", prepared.error, NoField);
     }
     return prepared;
 }
@@ -217,7 +225,7 @@ const char* EndWord(SeriesEnd end) {
 }
 
 py::object Series(const py::object& plan, const std::filesystem::path& folderPath,
-                    const std::string& device, bool resume, const py::object& progress) {
+                  const std::string& device, bool resume, const py::object& progress) {
     const std::string folder = folderPath.string();
     CallerThread caller;
     PrepareToMeasure(device);
@@ -273,7 +281,8 @@ py::object Series(const py::object& plan, const std::filesystem::path& folderPat
 }  // namespace
 
 void BindSeries(py::module_& module) {
-    py::class_<SeriesResult>(module, "SeriesResult", R"(A series' output folder as wqd.series left it.
+    py::class_<SeriesResult>(module, "SeriesResult",
+                             R"(A series' output folder as wqd.series left it.
 
 .folder: the output folder. .documents: each measured step's wqd.Document as
 the folder holds it, in step order. .rows: the lines of the folder's
