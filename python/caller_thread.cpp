@@ -148,6 +148,31 @@ void CallerWait::RaiseKept(const std::function<void(py::object& error)>& attach)
     throw kept;
 }
 
+RunEnding EndingOf(EndWords words, CallerThread& caller) {
+    RunEnding ending{std::move(words), caller.TakeMessages()};
+    if (ending.words.end == "failed" && ending.words.text.empty() && !ending.messages.empty()) {
+        ending.words.text = ending.messages.back();
+        ending.messages.pop_back();
+    }
+    return ending;
+}
+
+void Conclude(const RunEnding& ending, ProgressEvents& events, CallerWait& wait,
+              const char* attribute, const py::object& result) {
+    events.Add([words = ending.words] { return OutcomeEvent(words); });
+    wait.Guard([&events, &ending] {
+        events.Deliver();
+        for (const std::string& message : ending.messages) {
+            WarnOfMeasurement(message);
+        }
+    });
+    const auto attach = [attribute, &result](py::object& error) { error.attr(attribute) = result; };
+    wait.RaiseKept(attach);
+    if (ending.words.end == "failed") {
+        RaiseModuleError("MeasurementError", ending.words.text, attach);
+    }
+}
+
 void PrepareToMeasure(const std::string& device) {
     if (AnyRunInProgress()) {
         RaiseModuleError("MeasurementError", "A measurement is in progress.", [](py::object&) {});

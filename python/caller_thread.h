@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/headless/headless_host.h"
+#include "python/run_events.h"
 
 namespace wqdpython {
 
@@ -111,6 +112,21 @@ private:
     std::function<void()> m_stop;
     std::optional<pybind11::error_already_set> m_kept;
 };
+
+// How a run or a series ended: its words, and when it failed without words
+// of its own, the last message it showed (no link, a write that failed);
+// the other messages it showed since its start.
+struct RunEnding {
+    EndWords words;
+    std::vector<std::string> messages;
+};
+RunEnding EndingOf(EndWords words, CallerThread& caller);
+// Once the run is over: delivers the outcome event and warns of the
+// messages; then raises what stopped the run, or wqd.MeasurementError when
+// it failed, with result as the exception's attribute (the document, the
+// series).
+void Conclude(const RunEnding& ending, ProgressEvents& events, CallerWait& wait,
+              const char* attribute, const pybind11::object& result);
 
 // Before a run or a series: refuses while one measures already (a progress
 // callback that measures: wqd.MeasurementError "A measurement is in

@@ -203,25 +203,9 @@ py::object RunIntoDocument(RunKind kind, const std::string& device, const py::ob
     wait.UntilOver(events);
 
     const RunOutcome ended = outcome.value_or(RunOutcome{RunEnd::NoLink, 0, 0, ""});
-    std::vector<std::string> messages = caller.TakeMessages();
-    EndWords words{EndWord(ended.end), ended.text};
-    if (words.text.empty() && ended.end == RunEnd::NoLink && !messages.empty()) {
-        words.text = messages.back();  // "Can't connect to device" and why
-        messages.pop_back();
-    }
+    const RunEnding ending = EndingOf({EndWord(ended.end), ended.text}, caller);
     const py::object document = py::cast(DocumentObject{"", std::move(doc), {}});
-    events.Add([words] { return OutcomeEvent(words); });
-    wait.Guard([&events, &messages] {
-        events.Deliver();
-        for (const std::string& message : messages) {
-            WarnOfMeasurement(message);
-        }
-    });
-    const auto attach = [&document](py::object& error) { error.attr("document") = document; };
-    wait.RaiseKept(attach);
-    if (words.end == "failed") {
-        RaiseModuleError("MeasurementError", words.text, attach);
-    }
+    Conclude(ending, events, wait, "document", document);
     return document;
 }
 

@@ -256,25 +256,9 @@ py::object Series(const py::object& plan, const std::filesystem::path& folderPat
     wait.UntilOver(events);
 
     const SeriesOutcome ended = site.Outcome().value_or(SeriesOutcome{SeriesEnd::Failed, ""});
-    std::vector<std::string> messages = caller.TakeMessages();
-    EndWords words{EndWord(ended.end), ended.text};
-    if (words.text.empty() && ended.end == SeriesEnd::Failed && !messages.empty()) {
-        words.text = messages.back();  // shown once when it happened: no link, a write
-        messages.pop_back();
-    }
-    const py::object result = py::cast(ResultOf(folder, words));
-    events.Add([words] { return OutcomeEvent(words); });
-    wait.Guard([&events, &messages] {
-        events.Deliver();
-        for (const std::string& message : messages) {
-            WarnOfMeasurement(message);
-        }
-    });
-    const auto attach = [&result](py::object& raised) { raised.attr("series") = result; };
-    wait.RaiseKept(attach);
-    if (words.end == "failed") {
-        RaiseModuleError("MeasurementError", words.text, attach);
-    }
+    const RunEnding ending = EndingOf({EndWord(ended.end), ended.text}, caller);
+    const py::object result = py::cast(ResultOf(folder, ending.words));
+    Conclude(ending, events, wait, "series", result);
     return result;
 }
 
