@@ -6,7 +6,9 @@ import csv
 import json
 import os
 import signal
+import subprocess
 import threading
+import time
 
 import pytest
 
@@ -138,3 +140,21 @@ def test_a_series_without_its_instrument_raises_with_what_it_left(tmp_path):
         wqd.series(light_plan(), tmp_path / "out", device=f"tty:{tmp_path / 'no-such-tty'}")
     assert raised.value.series.rows == [] and raised.value.series.documents == []
     assert raised.value.series.outcome["end"] == "failed"
+
+
+def test_a_folder_another_series_measures_in_is_refused_by_its_lock(tmp_path, wqdtool):
+    (tmp_path / "light.wqdseries").write_text(json.dumps(light_plan(steps=2, averages=3)))
+    other = subprocess.Popen([wqdtool.path, "series", "light.wqdseries", "-d", "out", "--device",
+                              "sim", "--quiet"], cwd=tmp_path, env=wqdtool.environment)
+    try:
+        while not (tmp_path / "out" / "light-001.wqd").exists():
+            assert other.poll() is None, "wqdtool series ended before its first average"
+            time.sleep(0.05)
+        with pytest.raises(wqd.FileError, match="is in use by another series"):
+            wqd.series(tmp_path / "light.wqdseries", tmp_path / "out", resume=True)
+    finally:
+        other.send_signal(signal.SIGINT)
+        other.wait()
+    assert other.returncode == 130
+    resumed = wqd.series(tmp_path / "light.wqdseries", tmp_path / "out", resume=True)
+    assert [row["status"] for row in resumed.rows] == ["complete", "complete"]
