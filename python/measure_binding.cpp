@@ -5,7 +5,6 @@
 // user-interface thread: the document is stored in and told about there.
 
 #include <pybind11/pybind11.h>
-#include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +21,7 @@
 #include "python/bindings.h"
 #include "python/caller_thread.h"
 #include "python/document_object.h"
+#include "python/path_argument.h"
 #include "python/run_events.h"
 #include "record/document_io.h"
 #include "record/mode_names.h"
@@ -43,6 +43,25 @@ std::string ModeNames() {
     return names;
 }
 
+bool FlagOption(const std::string& name, const py::handle& value) {
+    if (!py::isinstance<py::bool_>(value)) {
+        throw py::type_error("the option " + name + " is True or False");
+    }
+    return value.cast<bool>();
+}
+
+int RateOption(const py::handle& value) {
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
+        throw py::type_error("the option rate is an int, 0 to 3");
+    }
+    const int rate = value.cast<int>();
+    if (rate < 0 || rate >= kRateCount) {
+        throw py::value_error("rate " + std::to_string(rate) +
+                              " is none of the scope sampling rates 0 to 3");
+    }
+    return rate;
+}
+
 // The mode by `wqdtool measure --mode`'s names and the options by its flags'
 // (ext-trigger, falling-edge, pulse-height, rate; '_' may stand for '-').
 RunOptions OptionsOf(const std::string& mode, const py::object& options) {
@@ -55,21 +74,21 @@ RunOptions OptionsOf(const std::string& mode, const py::object& options) {
     if (options.is_none()) {
         return run;
     }
+    if (!py::isinstance<py::dict>(options)) {
+        throw py::type_error(
+            "options is a dict of ext-trigger, falling-edge, pulse-height and rate");
+    }
     for (const auto& [key, value] : options.cast<py::dict>()) {
         std::string name = py::str(key);
         std::replace(name.begin(), name.end(), '_', '-');
         if (name == "ext-trigger") {
-            run.extTrigger = value.cast<bool>();
+            run.extTrigger = FlagOption(name, value);
         } else if (name == "falling-edge") {
-            run.fallingEdge = value.cast<bool>();
+            run.fallingEdge = FlagOption(name, value);
         } else if (name == "pulse-height") {
-            run.pulseHeight = value.cast<bool>();
+            run.pulseHeight = FlagOption(name, value);
         } else if (name == "rate") {
-            run.rateIndex = value.cast<int>();
-            if (run.rateIndex < 0 || run.rateIndex >= kRateCount) {
-                throw py::value_error("rate " + std::to_string(run.rateIndex) +
-                                      " is none of the scope sampling rates 0 to 3");
-            }
+            run.rateIndex = RateOption(value);
         } else {
             throw py::value_error("no option '" + std::string(py::str(key)) +
                                   "': the options are ext-trigger, falling-edge, pulse-height "
@@ -95,7 +114,8 @@ std::unique_ptr<CWQDDoc> StartingDocument(const py::object& settings, CallerThre
             throw FileError("The settings of " + given.path + " cannot be taken.");
         }
     } else {
-        doc = OpenDocumentOrSettings(settings.cast<std::filesystem::path>().string());
+        doc = OpenDocumentOrSettings(
+            PathArgument(settings, "settings is None, a wqd.Document or a path").string());
         if (!doc) {
             const std::vector<std::string> messages = caller.TakeMessages();
             throw FileError(messages.empty() ? "Failed to open document." : messages.back());
@@ -258,8 +278,9 @@ and 10."), before anything is measured; wqd.MeasurementError when the run
 failed ("Can't connect to device", "The instrument stopped answering. ...
 The run was stopped after 1 of 3 averages."), with the document holding the
 completed averages as its .document; wqd.FileError when settings cannot be
-read; ValueError for a device, mode or option that does not exist, TypeError
-for a setting that does not. The A/D warning of Start is a
+read; ValueError for a device, mode or option that does not exist (or a
+rate outside 0 to 3), TypeError for a setting that does not or an option's
+value of the wrong type. The A/D warning of Start is a
 wqd.MeasurementWarning.)");
     module.def("calibrate_offset", &CalibrateOffset, py::arg("device") = "sim",
                py::arg("settings") = py::none(), py::arg("mode") = "normal",

@@ -17,6 +17,7 @@
 #include "python/bindings.h"
 #include "python/caller_thread.h"
 #include "python/document_object.h"
+#include "python/path_argument.h"
 #include "python/run_events.h"
 #include "record/document_io.h"
 #include "series/headless_series_site.h"
@@ -108,7 +109,8 @@ PlanFileReading ReadPlan(const py::object& plan, std::string& planFolder) {
         PlanReading reading = ReadSeriesPlan(text);
         return {std::move(reading.plan), std::move(reading.error)};
     }
-    const std::filesystem::path path = plan.cast<std::filesystem::path>();
+    const std::filesystem::path path =
+        PathArgument(plan, "a plan is a .wqdseries path or a dict (None with resume=True)");
     planFolder = path.parent_path().string();
     return ReadSeriesPlanFile(path.string());
 }

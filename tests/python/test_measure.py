@@ -122,6 +122,9 @@ def test_a_settings_file_outside_the_limits_gets_the_message_wqdtool_prints(tmp_
     ({"mode": "scope"}, ValueError, "none of normal, background, scope-preamp, scope-integrator"),
     ({"options": {"trigger": True}}, ValueError, "the options are ext-trigger"),
     ({"options": {"rate": 4}}, ValueError, "rate 4"),
+    ({"options": {"rate": "2"}}, TypeError, "rate is an int"),
+    ({"options": {"ext_trigger": 1}}, TypeError, "ext-trigger is True or False"),
+    ({"settings": 3}, TypeError, "settings is None, a wqd.Document or a path, not int"),
     ({"device": "usb"}, ValueError, 'unknown device "usb"'),
 ])
 def test_what_does_not_exist_is_refused_before_anything_is_measured(arguments, error, words):
