@@ -3,12 +3,15 @@
 instrument, once with AVERAGES averages and once with one, each REPEATS
 times; the cost per average is the difference of the two (which takes away
 what a run costs once: the link's opening, the interpreter, the files),
-divided by AVERAGES - 1, as the median of the repeats, in wall-clock time
-and in CPU time (the process's every thread). wqd.measure hands each
-average to a progress callback, numpy copies of its running mean and time
-axis included. The period is 1 s, the shortest the form allows: the work of
-the user-interface thread overlaps the instrument's pause, so that the wall
-figure shows only what would delay the next average.
+divided by AVERAGES - 1, each repeat's pair compared, in wall-clock time
+and in CPU time (the process's every thread, the simulated instrument's
+included, which makes the CPU figures vary by a millisecond or two from one
+repeat to the next on a busy machine): the median and the range of the
+repeats. wqd.measure hands each average to a progress callback, numpy
+copies of its running mean and time axis included. The period is 1 s, the
+shortest the form allows: the work of the user-interface thread overlaps
+the instrument's pause, so that the wall figure shows only what would delay
+the next average.
 
     PYTHONPATH=build/python python3 tests/python/bench_measure.py \\
         build/tools/wqdtool [AVERAGES [REPEATS]]
@@ -50,16 +53,22 @@ def module_run(settings):
     return time.perf_counter() - start, time.process_time() - start_cpu
 
 
-def per_average(runs_many, runs_one, averages):
-    """The median over the repeats of (many - one) / (averages - 1), wall and CPU."""
-    return [statistics.median((many[i] - one[i]) / (averages - 1)
-                              for many, one in zip(runs_many, runs_one)) for i in (0, 1)]
+def slopes(runs, averages, figure):
+    """Per repeat, the figure's cost of each average beyond the first."""
+    return [(many[figure] - one[figure]) / (averages - 1)
+            for many, one in zip(runs[averages], runs[1])]
+
+
+def milliseconds(values):
+    values = sorted(values)
+    return (f"{statistics.median(values) * 1e3:.3f} ms "
+            f"({values[0] * 1e3:.3f} to {values[-1] * 1e3:.3f})")
 
 
 def main():
     wqdtool = sys.argv[1]
     averages = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     with tempfile.TemporaryDirectory() as folder:
         environment = dict(os.environ, XDG_CONFIG_HOME=folder)
         paths = {}
@@ -74,16 +83,17 @@ def main():
                 tool[count].append(tool_run(wqdtool, paths[count], output, environment))
                 module[count].append(module_run(paths[count]))
 
-    tool_wall, tool_cpu = per_average(tool[averages], tool[1], averages)
-    module_wall, module_cpu = per_average(module[averages], module[1], averages)
     print(f"averages {averages} and 1, {repeats} repeats, period 1 s, "
-          f"{SETTINGS['samples']} samples")
-    print(f"wqdtool measure per average: wall {tool_wall * 1e3:.2f} ms, cpu {tool_cpu * 1e3:.3f} ms")
-    print(f"wqd.measure per average:     wall {module_wall * 1e3:.2f} ms, "
-          f"cpu {module_cpu * 1e3:.3f} ms")
-    print(f"added per average: wall {(module_wall - tool_wall) * 1e3:.2f} ms, "
-          f"cpu {(module_cpu - tool_cpu) * 1e3:.3f} ms  (target: at most 1 ms)")
-
+          f"{SETTINGS['samples']} samples; per average, the median (smallest to largest)")
+    for name, figure in (("wall", 0), ("cpu", 1)):
+        tool_slopes = slopes(tool, averages, figure)
+        module_slopes = slopes(module, averages, figure)
+        print(f"{name}: wqdtool measure {milliseconds(tool_slopes)}, "
+              f"wqd.measure {milliseconds(module_slopes)}")
+        # Each repeat's pair, measured one after the other.
+        print(f"added per average, {name}: "
+              f"{milliseconds([m - t for m, t in zip(module_slopes, tool_slopes)])}"
+              "  (target: at most 1 ms)")
 
 if __name__ == "__main__":
     main()
