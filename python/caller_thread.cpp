@@ -77,28 +77,6 @@ StopSignalsBlockedInNewThreads::~StopSignalsBlockedInNewThreads() {
     pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
-void ProgressEvents::Add(std::function<py::dict()> make) {
-    if (m_wanted) {
-        m_pending.push_back(std::move(make));
-    }
-}
-
-void ProgressEvents::Deliver() {
-    for (const auto& make : std::exchange(m_pending, {})) {
-        if (!m_wanted) {
-            return;
-        }
-        try {
-            m_progress(make());
-        } catch (py::error_already_set& error) {
-            // Ctrl+C may come while the callback runs: the callback still
-            // hears how the run ends.
-            m_wanted = error.matches(PyExc_KeyboardInterrupt);
-            throw;
-        }
-    }
-}
-
 void CallerWait::Guard(const std::function<void()>& work) {
     try {
         work();

@@ -8,7 +8,8 @@
 // whose queue is the user-interface thread's (PostToUserInterface): the
 // caller runs that queue while it waits for a run (CallerWait), with the GIL
 // released, and with the GIL held between slices it hands the run's events
-// to Python and looks for signals (Ctrl+C).
+// to Python (ProgressEvents, python/run_events.h) and looks for signals
+// (Ctrl+C).
 
 #include <pybind11/pybind11.h>
 
@@ -60,28 +61,6 @@ public:
 
 private:
     sigset_t m_previous;
-};
-
-// A run's events for the progress callback, made on the user-interface
-// thread without the GIL and turned into Python values with it.
-class ProgressEvents {
-public:
-    explicit ProgressEvents(pybind11::object progress)
-        : m_progress(std::move(progress)), m_wanted(!m_progress.is_none()) {}
-
-    // Without the GIL: make builds the event (a dict) once the GIL is held;
-    // nothing is kept without a callback.
-    void Add(std::function<pybind11::dict()> make);
-    bool Pending() const { return !m_pending.empty(); }
-    // With the GIL: calls the callback with each event in turn; what it
-    // raises goes on, and but for a KeyboardInterrupt the callback is called
-    // no more.
-    void Deliver();
-
-private:
-    pybind11::object m_progress;
-    bool m_wanted;
-    std::vector<std::function<pybind11::dict()>> m_pending;
 };
 
 // Waiting on the caller's thread for a run to end. The first exception
