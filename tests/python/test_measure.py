@@ -236,3 +236,25 @@ def test_ctrl_c_stops_a_calibration_and_leaves_the_offset():
     assert raised.value.document.settings["offset"] == 0.25
     assert progress.events == [{"event": "outcome", "end": "stopped",
                                 "text": "Calibration stopped. The offset was not changed."}]
+
+
+def test_a_measurement_another_thread_starts_waits_for_the_one_running():
+    order = []
+    second = {}
+
+    def measure_too():
+        second["doc"] = wqd.measure(averages=1)
+        order.append("second ended")
+
+    other = threading.Thread(target=measure_too)
+
+    def progress(event):
+        if event["event"] == "average" and event["number"] == 1:
+            other.start()
+        elif event["event"] == "outcome":
+            order.append("first ended")
+
+    wqd.measure(averages=2, progress=progress)
+    other.join()
+    assert order == ["first ended", "second ended"]
+    assert second["doc"].averages.shape[0] == 1
