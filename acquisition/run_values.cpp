@@ -58,3 +58,13 @@ RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int devi
     plan.device = std::move(device);
     return plan;
 }
+
+std::variant<RunPlan, RunFieldProblem> PlanDocumentRun(const CWQDDoc& doc,
+                                                       const RunOptions& options,
+                                                       DeviceChoice device) {
+    const RunValues values = RunValuesOf(doc);
+    if (std::optional<RunFieldProblem> problem = FirstFieldOutOfLimits(values)) {
+        return std::move(*problem);
+    }
+    return MakeRunPlan(values, options, -1, std::move(device));
+}

@@ -5,6 +5,7 @@
 // wqdtool make their runs' plans from them with the same functions.
 
 #include <optional>
+#include <variant>
 
 #include "acquisition/run_acquisition.h"
 #include "device/sequence_protocol.h"
@@ -33,3 +34,10 @@ SequenceSettings RunSequenceSettings(const RunValues& values, const RunOptions& 
 // (Calibrate offset takes the form as it stands); else to the values'.
 RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int deviceRevision,
                     DeviceChoice device, std::optional<int> recordProbeDuration = std::nullopt);
+// The run of a document's settings as they stand (wqdtool, the Python
+// module), checked with the form's limits and messages as Start checks its
+// form: its plan on the instrument device, or the first value outside its
+// limits with the form's message.
+std::variant<RunPlan, RunFieldProblem> PlanDocumentRun(const CWQDDoc& doc,
+                                                       const RunOptions& options,
+                                                       DeviceChoice device);

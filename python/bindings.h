@@ -23,5 +23,7 @@ struct FitRefused : std::runtime_error {
 void BindDocument(pybind11::module_& module);
 void BindListing(pybind11::module_& module);
 void BindFit(pybind11::module_& module);
+void BindMeasure(pybind11::module_& module);
+void BindSeries(pybind11::module_& module);
 
 }  // namespace wqdpython

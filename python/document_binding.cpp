@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "analysis/kept_fit.h"
-#include "framework/headless/headless_host.h"
 #include "python/bindings.h"
+#include "python/caller_thread.h"
 #include "python/document_object.h"
 #include "record/details_trailer.h"
 #include "record/document_io.h"
@@ -44,8 +44,9 @@ std::vector<std::string> ProblemsOf(const CWQDDoc& doc) {
     return problems;
 }
 
-DocumentObject Open(const std::filesystem::path& file) {
-    const std::string path = file.string();
+}  // namespace
+
+DocumentObject OpenDocumentObject(const std::string& path) {
     DocumentObject opened;
     std::string error;
     {
@@ -60,6 +61,12 @@ DocumentObject Open(const std::filesystem::path& file) {
     }
     opened.path = path;
     return opened;
+}
+
+namespace {
+
+DocumentObject Open(const std::filesystem::path& file) {
+    return OpenDocumentObject(file.string());
 }
 
 // rows × points of the record's memory at values, read-only, kept alive by
@@ -101,10 +108,10 @@ py::object Details(const CWQDDoc& doc) {
 
 void Save(DocumentObject& self, const std::filesystem::path& path) {
     // The program's save, its message caught instead of shown.
-    HeadlessHost host;
+    CallerThread caller;
     if (!self.doc->OnSaveDocument(path.string())) {
-        throw FileError(host.Messages().empty() ? "Failed to save document."
-                                                : host.Messages().back().text);
+        const std::vector<std::string> messages = caller.TakeMessages();
+        throw FileError(messages.empty() ? "Failed to save document." : messages.back());
     }
 }
 
@@ -121,9 +128,11 @@ void ToNexus(const DocumentObject& self, const std::filesystem::path& path) {
 
 std::string Repr(const DocumentObject& self) {
     const CWQDDoc& doc = *self.doc;
-    return "<wqd.Document " + py::repr(py::str(self.path)).cast<std::string>() + ": " +
-           std::to_string(doc.m_nAveragesDone) + " of " + std::to_string(doc.m_nAverages) +
-           " averages, " + std::to_string(doc.m_nPoints) + " points>";
+    const std::string name =
+        self.path.empty() ? "(measured)" : py::repr(py::str(self.path)).cast<std::string>();
+    return "<wqd.Document " + name + ": " + std::to_string(doc.m_nAveragesDone) + " of " +
+           std::to_string(doc.m_nAverages) + " averages, " + std::to_string(doc.m_nPoints) +
+           " points>";
 }
 
 }  // namespace
@@ -174,7 +183,8 @@ and the completed averages only.)")
             "What could not be read of the file, one sentence each: a file that ends inside the "
             "data, measurement details or a kept fit that cannot be read. Empty for a whole "
             "document.")
-        .def_readonly("path", &DocumentObject::path, "The path the document was opened by.")
+        .def_readonly("path", &DocumentObject::path,
+                      "The path the document was opened by; '' for one wqd.measure measured.")
         .def("save", &Save, py::arg("path"),
              "Writes the document to path as the program saves it (atomically: the old file "
              "stays whole when the save fails). Raises wqd.FileError with the program's "

@@ -16,4 +16,8 @@ struct DocumentObject {
     std::vector<std::string> problems;
 };
 
+// The document at path as wqd.open reads it; raises wqd.FileError with the
+// program's message.
+DocumentObject OpenDocumentObject(const std::string& path);
+
 }  // namespace wqdpython

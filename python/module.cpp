@@ -3,7 +3,20 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 #include "python/bindings.h"
+
+namespace {
+
+// An exception type of the module's own, raised by name (RaiseModuleError).
+void AddErrorType(pybind11::module_& module, const char* name, PyObject* base, const char* doc) {
+    const std::string qualified = "wqd._core." + std::string(name);
+    module.attr(name) = pybind11::reinterpret_steal<pybind11::object>(
+        PyErr_NewExceptionWithDoc(qualified.c_str(), doc, base, nullptr));
+}
+
+}  // namespace
 
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The core of WQD for Python; use it through the package wqd.";
@@ -14,7 +27,22 @@ PYBIND11_MODULE(_core, module) {
         "'Unexpected file format.'";
     module.attr("FitRefused").attr("__doc__") =
         "The data allow no fit as asked; str() is the program's reason.";
+    AddErrorType(module, "SettingsError", PyExc_ValueError,
+                 "A setting the form refuses; str() is the form's message ('Please enter an "
+                 "integer between 1 and 10.'), .field the setting's plain name (none for a "
+                 "series plan, whose message names the step and the field).");
+    AddErrorType(module, "MeasurementError", PyExc_Exception,
+                 "A measurement, calibration or series that failed or could not start; str() is "
+                 "the program's words ('Can't connect to device', 'The instrument stopped "
+                 "answering. ...'). .document (wqd.measure, wqd.calibrate_offset) holds the "
+                 "document with the completed averages, .series (wqd.series) the "
+                 "wqd.SeriesResult.");
+    AddErrorType(module, "MeasurementWarning", PyExc_UserWarning,
+                 "What the program shows a user and goes on: the A/D warning of Start, what a "
+                 "series replaces in its folder.");
     wqdpython::BindDocument(module);
     wqdpython::BindListing(module);
     wqdpython::BindFit(module);
+    wqdpython::BindMeasure(module);
+    wqdpython::BindSeries(module);
 }

@@ -61,6 +61,8 @@ assert wqd.__file__.startswith(sys.argv[1]), wqd.__file__
 doc = wqd.open(sys.argv[1] + "/new.wqd")
 assert doc.settings["actinic_amplitude"] == 500 and len(doc.time_us) == 0, doc.settings
 assert "wqd.FileError" in wqd.__doc__
+measured = wqd.measure(device="sim", averages=1, samples=20)
+assert measured.averages.shape == (1, 20), measured
 PY
 
 desktop-file-validate "$root/usr/share/applications/org.wqd.WQD.desktop"

@@ -1,4 +1,5 @@
-"""WQD in Python: the program's own core for documents, folders and fits.
+"""WQD in Python: the program's own core for documents, folders, fits,
+measurements and series.
 
     import wqd
     doc = wqd.open("run.wqd")
@@ -28,11 +29,34 @@ Fits: wqd.fit(doc, components=2, ...) -> wqd.FitResult; wqd.fit([docs],
 share=["tau"]) -> wqd.GlobalFitResult; the same code and results as
 `wqdtool fit --json`.
 
+Measuring: wqd.measure(device="sim", averages=3, actinic_amplitude=500)
+-> wqd.Document, a run as the Start button and `wqdtool measure` take it,
+the settings by their plain names (units above) over a new document's, a
+Document's or a file's (settings=); mode= and options= as wqdtool's
+--mode and flags. wqd.calibrate_offset(...) -> the Document with its new
+offset. wqd.series(plan, folder, device="sim", resume=False) ->
+wqd.SeriesResult (.documents, .rows of summary.csv), as `wqdtool series`.
+progress= is called on the calling thread with each event, a dict:
+"average" (number, planned, time_us, mean), in a series also "step", and
+last "outcome" (end: completed, stopped or failed; text). The GIL is
+released while the instrument works. Ctrl+C stops the run as Stop does:
+the KeyboardInterrupt is raised once it is over, with .document (the
+completed averages) or .series.
+
 Exceptions:
     wqd.FileError   a file WQD cannot read or write, with the program's message
     wqd.FitRefused  the data allow no fit, with the program's reason
+    wqd.SettingsError  (a ValueError) a setting the form refuses, with the
+                    form's message ("Please enter an integer between 1 and
+                    10."); .field names it; also a series plan refused
+    wqd.MeasurementError  a run, calibration or series that failed ("Can't
+                    connect to device"), with .document or .series
+    wqd.MeasurementWarning  what the program shows and goes on after (the
+                    A/D warning of Start)
     ValueError      a fit asked for that makes no sense (a component count,
-                    a parameter the model lacks)
+                    a parameter the model lacks); a device, mode or option
+                    that does not exist
+    TypeError       a setting that does not exist
     ImportError     to_dataframe or to_xarray without pandas or xarray, saying
                     what to install
 
@@ -45,9 +69,16 @@ from ._core import (
     FitRefused,
     FitResult,
     GlobalFitResult,
+    MeasurementError,
+    MeasurementWarning,
+    SeriesResult,
+    SettingsError,
+    calibrate_offset,
     fit,
     list,
+    measure,
     open,
+    series,
 )
 
 __all__ = [
@@ -56,9 +87,16 @@ __all__ = [
     "FitRefused",
     "FitResult",
     "GlobalFitResult",
+    "MeasurementError",
+    "MeasurementWarning",
+    "SeriesResult",
+    "SettingsError",
+    "calibrate_offset",
     "fit",
     "list",
+    "measure",
     "open",
+    "series",
 ]
 
 

@@ -123,12 +123,13 @@ MeasurementSession::MeasurementSession(const MeasureOptions& options)
 MeasurementSession::~MeasurementSession() = default;
 
 std::optional<RunPlan> MeasurementSession::Plan() {
-    const RunValues values = RunValuesOf(*m_doc);
-    if (const std::optional<RunFieldProblem> problem = FirstFieldOutOfLimits(values)) {
+    std::variant<RunPlan, RunFieldProblem> planned =
+        PlanDocumentRun(*m_doc, m_options.run, SelectedDevice());
+    if (const auto* problem = std::get_if<RunFieldProblem>(&planned)) {
         AfxMessageBox(problem->message, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
-    return MakeRunPlan(values, m_options.run, -1, SelectedDevice());
+    return std::get<RunPlan>(std::move(planned));
 }
 
 RunOutcome MeasurementSession::Measure(const RunPlan& plan) {
