@@ -300,13 +300,20 @@ int CLinkAcquisition::WaitUntil(std::uint64_t untilMs, const std::function<void(
             Confirm();
         }
     }
-    for (std::uint64_t now = AfxClock().NowMs(); now < untilMs; now = AfxClock().NowMs()) {
-        if (Reconnects() && m_port.GetQueueStatus() < 0) {
-            if (const int result = AwaitInstrument(loss, next, kSequenceBridgeFailed, false);
-                result != kSequenceOk) {
-                return result;
+    for (;;) {
+        std::uint64_t now = AfxClock().NowMs();
+        if (now < untilMs && Reconnects()) {
+            if (m_port.GetQueueStatus() < 0) {
+                if (const int result = AwaitInstrument(loss, next, kSequenceBridgeFailed, false);
+                    result != kSequenceOk) {
+                    return result;
+                }
+                continue;
             }
-            continue;
+            now = AfxClock().NowMs();  // a look may take a moment of the wait
+        }
+        if (now >= untilMs) {
+            break;
         }
         const std::uint64_t left = untilMs - now;
         waiting(static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));

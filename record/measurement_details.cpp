@@ -143,7 +143,9 @@ public:
         const bool inRange =
             value->is_number_integer() &&
             (value->is_number_unsigned()
-                 ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maximum)
+                 ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maximum) &&
+                       (minimum <= 0 ||
+                        value->get<std::uint64_t>() >= static_cast<std::uint64_t>(minimum))
                  : value->get<std::int64_t>() >= minimum && value->get<std::int64_t>() <= maximum);
         if (!inRange) {
             return Fail(key, "is not an integer from " + std::to_string(minimum) + " to " +
