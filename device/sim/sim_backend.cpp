@@ -19,7 +19,11 @@ public:
           m_plugs(backend.m_plugs) {
         m_backend.m_open = true;
     }
-    ~CSimDevice() override { m_backend.m_open = false; }
+    ~CSimDevice() override {
+        if (m_plugs == m_backend.m_plugs) {
+            m_backend.m_open = false;
+        }
+    }
     CSimDevice(const CSimDevice&) = delete;
     CSimDevice& operator=(const CSimDevice&) = delete;
 
@@ -185,6 +189,7 @@ CSimBackend::~CSimBackend() = default;
 void CSimBackend::Plug() {
     m_instrument.Plug();
     ++m_plugs;
+    m_open = false;  // a handle from before belongs to the bridge that went
 }
 
 FT_STATUS CSimBackend::CreateDeviceInfoList(std::uint32_t* count) {
