@@ -180,8 +180,8 @@ void DocumentRun::InstrumentBack(const LinkLoss& loss) {
 std::string DocumentRun::UtcTimeOf(std::uint64_t clockMs) const {
     const auto sinceStart = std::chrono::milliseconds(static_cast<std::int64_t>(clockMs) -
                                                       static_cast<std::int64_t>(m_clockAnchorMs));
-    return UtcTimestamp(m_wallAnchor +
-                        std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceStart));
+    return UtcTimestamp(
+        m_wallAnchor + std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceStart));
 }
 
 std::string DocumentRun::FailureText(int result) const {
@@ -196,9 +196,8 @@ void DocumentRun::End(std::optional<int> result) {
     const RunOutcome outcome = Outcome(result);
     Progress("");
     if (m_kind == Kind::Measurement) {
-        m_details.Finish(
-            doc, outcome.end == RunEnd::Stopped,
-            outcome.end == RunEnd::Failed ? FailureText(*result) : std::string());
+        m_details.Finish(doc, outcome.end == RunEnd::Stopped,
+                         outcome.end == RunEnd::Failed ? FailureText(*result) : std::string());
     }
     m_doc = nullptr;
     std::erase(g_runs, this);
@@ -218,9 +217,9 @@ RunOutcome DocumentRun::Outcome(std::optional<int> result) const {
         outcome.end = RunEnd::NoLink;
     } else if (*result != kSequenceOk) {
         outcome.end = RunEnd::Failed;
-        outcome.text = calibration ? FailedCalibrationText(*result)
-                                   : FailedRunText(FailureText(*result), m_averagesStored,
-                                                   m_plan.averages);
+        outcome.text = calibration
+                           ? FailedCalibrationText(*result)
+                           : FailedRunText(FailureText(*result), m_averagesStored, m_plan.averages);
     }
     return outcome;
 }

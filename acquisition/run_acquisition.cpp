@@ -248,8 +248,8 @@ int CLinkAcquisition::AwaitInstrument(const LossReports& reports, int average, i
             m_giveUpMs = now + Milliseconds(m_reconnect.waitS);
         }
         LinkLoss loss{average, SequenceFailureText(failure), now, std::max(*m_giveUpMs, now), 0};
-        LogDebug("link: lost before average " + std::to_string(average + 1) + " was complete: " +
-                 loss.reason + " Looking for the instrument every second for " +
+        LogDebug("link: lost before average " + std::to_string(average + 1) +
+                 " was complete: " + loss.reason + " Looking for the instrument every second for " +
                  SecondsText(loss.giveUpMs - now) + ".");
         m_lost = Lost{loss, reports, failure, bySequence};
         if (reports.lost) {
@@ -258,13 +258,13 @@ int CLinkAcquisition::AwaitInstrument(const LossReports& reports, int average, i
     }
     m_port.Close();
     const Lost& lost = *m_lost;
-    const int result = ReopenWhenBack(
-        m_port, InstrumentToReopen(m_reconnect.device, m_serialNumber), lost.loss, lost.failure,
-        m_stop, [&lost](unsigned secondsLost) {
-            if (lost.reports.stillLost) {
-                lost.reports.stillLost(lost.loss, secondsLost);
-            }
-        });
+    const int result =
+        ReopenWhenBack(m_port, InstrumentToReopen(m_reconnect.device, m_serialNumber), lost.loss,
+                       lost.failure, m_stop, [&lost](unsigned secondsLost) {
+                           if (lost.reports.stillLost) {
+                               lost.reports.stillLost(lost.loss, secondsLost);
+                           }
+                       });
     if (result == kSequenceOk && !lost.bySequence) {
         InstrumentBack();
     } else if (result != kSequenceOk && result != kSequenceStopped) {
@@ -279,8 +279,8 @@ void CLinkAcquisition::InstrumentBack() {
     m_lost.reset();
     lost.loss.backMs = AfxClock().NowMs();
     m_backMs = lost.loss.backMs;
-    LogDebug("link: the instrument is back, " +
-             SecondsText(lost.loss.backMs - lost.loss.lostMs) + " after it was lost");
+    LogDebug("link: the instrument is back, " + SecondsText(lost.loss.backMs - lost.loss.lostMs) +
+             " after it was lost");
     if (lost.reports.back) {
         lost.reports.back(lost.loss);
     }

@@ -35,8 +35,8 @@ std::string ClockText(unsigned seconds) {
     constexpr unsigned kHour = 60 * kMinute;
     char text[32];
     if (seconds >= kHour) {
-        std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / kHour,
-                      seconds % kHour / kMinute, seconds % kMinute);
+        std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / kHour, seconds % kHour / kMinute,
+                      seconds % kMinute);
     } else {
         std::snprintf(text, sizeof text, "%u:%02u", seconds / kMinute, seconds % kMinute);
     }

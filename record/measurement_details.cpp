@@ -187,8 +187,8 @@ public:
     const Json* ObjectList(const char* key, bool& ok) {
         const Json* value = Find(key);
         ok = !value ||
-             (value->is_array() &&
-              std::all_of(value->begin(), value->end(), [](const Json& e) { return e.is_object(); })) ||
+             (value->is_array() && std::all_of(value->begin(), value->end(),
+                                               [](const Json& e) { return e.is_object(); })) ||
              Fail(key, "is not a list of objects");
         return ok ? value : nullptr;
     }

@@ -68,8 +68,8 @@ struct RunDetails {
     bool pulseHeight = false;
     int averagesPlanned = 0;
     int averagesDone = 0;
-    std::string outcome = kOutcomeRunning;  // one of the kOutcome names, or a newer one
-    std::string failure;                    // the message of a failed run
+    std::string outcome = kOutcomeRunning;       // one of the kOutcome names, or a newer one
+    std::string failure;                         // the message of a failed run
     std::vector<RunInterruption> interruptions;  // in the order they happened
 
     bool operator==(const RunDetails&) const = default;

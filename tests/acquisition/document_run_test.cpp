@@ -279,8 +279,8 @@ TEST_F(DocumentRunTest, ARunThatWaitsForItsInstrumentGoesOnOnceItIsBack) {
             EXPECT_EQ(outcomes[0].text, c.failure + " The run was stopped after 1 of 3 averages.");
             EXPECT_EQ(doc.m_nAveragesDone, 1);
             EXPECT_THAT(backs, IsEmpty());
-            EXPECT_LE(clock.NowMs(), unplugAt + static_cast<std::uint64_t>(c.reconnectS * 1000) +
-                                         1000);
+            EXPECT_LE(clock.NowMs(),
+                      unplugAt + static_cast<std::uint64_t>(c.reconnectS * 1000) + 1000);
             if (!losses.empty()) {
                 EXPECT_EQ(details.interruptions[0].back, "");
             }

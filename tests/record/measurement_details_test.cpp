@@ -507,8 +507,8 @@ TEST(DetailsDescriptionTest, TellsHowTheRunEndedAndWhatItRanWith) {
     EXPECT_EQ(LineOf(lines, "Revision"), "unknown");
     EXPECT_EQ(LineOf(lines, "Sampling period"), "");
     EXPECT_EQ(LineOf(lines, "Instrument lost"), "");
-    run.interruptions = {{"2026-12-15T08:01:10Z", 2, "The bridge A800c6Jg was unplugged.",
-                          "2026-12-15T08:01:16Z"}};
+    run.interruptions = {
+        {"2026-12-15T08:01:10Z", 2, "The bridge A800c6Jg was unplugged.", "2026-12-15T08:01:16Z"}};
     EXPECT_EQ(LineOf(DescribeDetails(doc), "Instrument lost"),
               "at average 2, " + LocalTimeOfTimestamp("2026-12-15T08:01:10Z") +
                   ": The bridge A800c6Jg was unplugged. Back at " +

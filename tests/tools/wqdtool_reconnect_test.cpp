@@ -82,8 +82,7 @@ TEST(WqdtoolReconnectTest, TheRunWaitsForTheInstrumentAtTheSameTtyPath) {
         "Instrument lost at average 2 (the bridge A800c6Jg was unplugged). Waiting for it to "
         "come back…\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Said(dir / "wqdtool.err") != lost &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (Said(dir / "wqdtool.err") != lost && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(Said(dir / "wqdtool.err"), lost);

@@ -71,9 +71,8 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
     if (reconnects) {
         valueOptions.push_back("--reconnect");
     }
-    const auto parsed =
-        ParseArguments(args, valueOptions,
-                       {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
+    const auto parsed = ParseArguments(
+        args, valueOptions, {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
     if (!parsed || !parsed->operands.empty() || !parsed->Has("-o")) {
         return UsageError(command);
     }

@@ -65,7 +65,6 @@ public:
     // Called after each average stored in the document.
     void SetAverageStoredHook(std::function<void()> hook) { m_averageStored = std::move(hook); }
 
-
     // Saves the document to the -o path through the document's own save;
     // kExitOk or kExitFailure.
     int Save();
@@ -91,7 +90,6 @@ private:
 // or kExitFailure when OUT cannot be written (the save's message is printed;
 // the instrument is not touched) or the document could not be made or read.
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work,
-                      bool reconnects = false);
+                      const std::function<int(MeasurementSession&)>& work, bool reconnects = false);
 
 }  // namespace wqdtool
