@@ -157,9 +157,10 @@ private:
         bool bySequence;
     };
     bool Reconnects() const { return m_reconnect.waitS > 0; }
-    // The link was lost (failure) before average of the run reports goes to
-    // was complete: closes it and waits for the instrument. kSequenceOk once
-    // the link is open again, kSequenceStopped, or failure when the wait ran out.
+    // The link was lost (failure) before average was complete, which
+    // reports are told: closes the link and waits for the instrument.
+    // kSequenceOk once the link is open again, kSequenceStopped, or failure
+    // when the wait ran out.
     int AwaitInstrument(const LossReports& reports, int average, int failure, bool bySequence);
     void InstrumentBack();
 

@@ -31,16 +31,17 @@ constexpr std::uint64_t kSettleMs = 300;
 // train of some 5 s, then some 5 s of the period's sleep. A first
 // separation above 1 ms is what a sequence that cannot read the bridge's
 // serial number (revision 0) would change.
-std::string Plan(const std::string& more = "") {
+std::string Plan(const std::string& more = "", int everyS = 1) {
     return R"({"name": "lost", "settings": {"m_nAverages": 2, "m_nRepetition": 10,
                "m_nSeparationMin": 2000, "m_nSeparationMax": 1000000},
-               "steps": [{"repeat": {"count": 3, "every_s": 1}}])" +
-           more + "}";
+               "steps": [{"repeat": {"count": 3, "every_s": )" +
+           std::to_string(everyS) + "}}]" + more + "}";
 }
 
 // Where in step 2's second average (the series' fourth sequence) the bridge
-// goes; Start: just before it begins, after the sleep's last look at the link.
-enum class Phase { Programming, Train, Readout, Sleep, Start };
+// goes; Start: just before it begins, after the sleep's last look at the
+// link; Interval: between steps 1 and 2.
+enum class Phase { Programming, Train, Readout, Sleep, Start, Interval };
 
 struct LossPhase {
     const char* name;
@@ -63,6 +64,9 @@ protected:
             {
                 const std::lock_guard lock(mutex);
                 plans.push_back(stepPlan);
+            }
+            if (index == 0 && phase == Phase::Interval) {
+                clock.At(startMs + 20000, [this] { Sim().Unplug(); });
             }
             if (index != 1) {
                 return;
@@ -231,6 +235,39 @@ INSTANTIATE_TEST_SUITE_P(Phases, SeriesLossPhaseTest,
                                            LossPhase{"InThePeriodsSleep", Phase::Sleep},
                                            LossPhase{"AsTheAverageBegins", Phase::Start}),
                          CaseName());
+
+// Lost in the interval before step 2 and back in it: step 2 starts on
+// schedule and its document records the interruption, before its first average.
+TEST_F(SeriesReconnectTest, ALossBeforeAStepIsRecordedInThatStep) {
+    RunLosing(Plan("", 30), Phase::Interval, kPlugAfterMs);
+
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete) << site.Outcome()->text;
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].step, 1u);
+    EXPECT_EQ(losses[0].loss.average, 0);
+    ASSERT_EQ(backs.size(), 1u);
+    EXPECT_EQ(backs[0].loss.backMs, losses[0].loss.lostMs + kPlugAfterMs + kSettleMs);
+    EXPECT_THAT(progress, Contains("Instrument lost at step 2, average 1 (the bridge A800c6Jg was "
+                                   "unplugged). Waiting for it to come back… 0:02"));
+    ExpectDocumentsHoldWhatWasReceived(3, std::nullopt);
+    for (int n = 1; n <= 3; ++n) {
+        const auto doc = StepDocument("lost", n);
+        ASSERT_TRUE(doc && doc->m_details.run);
+        EXPECT_EQ(doc->m_details.run->interruptions.size(), n == 2 ? 1u : 0u) << n;
+    }
+    const auto step2 = StepDocument("lost", 2);
+    const RunInterruption& interruption = step2->m_details.run->interruptions.at(0);
+    EXPECT_EQ(interruption.average, 1);
+    EXPECT_EQ(interruption.reason, kUnplugged);
+    EXPECT_NEAR(SecondsBetween(interruption.lost, interruption.back), 5.3, 1.0);
+    // No step started late.
+    const auto summary = Summary();
+    ASSERT_EQ(summary.size(), 4u);
+    for (std::size_t row = 1; row <= 3; ++row) {
+        EXPECT_EQ(summary[row].back(), "") << row;
+    }
+}
 
 // Gone for good: once the wait runs out (at once without one), the series
 // stops with its message and keeps everything completed; the step's details
