@@ -12,7 +12,7 @@
 # has the checks.
 #
 # Prints one line per check with its timings and exits 1 on any failure; the
-# guest is given four minutes (it takes well under one), its preparation
+# guest is given four minutes (it takes about one), its preparation
 # some seconds once the Release tree is built. Software emulation (TCG)
 # unless KVM boots the guest; WQD_GUEST_ACCEL=tcg or kvm chooses. The Debian
 # kernel is taken with `apt-get download` and unpacked (not installed) into
