@@ -6,7 +6,9 @@
 
 #include "acquisition/average_store.h"
 #include "acquisition/offset_calibration.h"
+#include "framework/clock.h"
 #include "framework/host.h"
+#include "record/utc_time.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -60,6 +62,9 @@ void DocumentRun::Begin(CMeasurementRun& carrier, CWQDDoc& doc, const RunPlan& p
     m_plan = plan;
     m_kind = kind;
     m_averagesStored = 0;
+    m_lost.reset();
+    m_wallAnchor = std::chrono::system_clock::now();
+    m_clockAnchorMs = AfxClock().NowMs();
     if (kind == Kind::Measurement) {
         m_details.Begin(DetailsAtStart(plan));
     }
@@ -124,6 +129,15 @@ RunReports DocumentRun::PostedReports() {
     reports.averageDone = [this](const MeasuredAverage& average) {
         m_ownRun.Post([this, average] { StoreAverage(average); });
     };
+    reports.loss.lost = [this](const LinkLoss& loss) {
+        m_ownRun.Post([this, loss] { InstrumentLost(loss); });
+    };
+    reports.loss.stillLost = [this](const LinkLoss& loss, unsigned secondsLost) {
+        m_ownRun.Post([this, loss, secondsLost] { InstrumentStillLost(loss, secondsLost); });
+    };
+    reports.loss.back = [this](const LinkLoss& loss) {
+        m_ownRun.Post([this, loss] { InstrumentBack(loss); });
+    };
     return reports;
 }
 
@@ -138,6 +152,42 @@ void DocumentRun::StoreAverage(const MeasuredAverage& average) {
     Tell(m_hooks.averageStored, doc);
 }
 
+void DocumentRun::InstrumentLost(const LinkLoss& loss) {
+    if (!m_doc) {
+        return;
+    }
+    m_lost = loss;
+    m_details.Interrupted(*m_doc, {UtcTimeOf(loss.lostMs), loss.average + 1, loss.reason, ""});
+    InstrumentStillLost(loss, 0);
+    Tell(m_hooks.lost, loss);
+}
+
+void DocumentRun::InstrumentStillLost(const LinkLoss& loss, unsigned secondsLost) {
+    if (m_doc) {
+        Progress(InstrumentLostText(LossPlace(loss), loss.reason, secondsLost));
+    }
+}
+
+void DocumentRun::InstrumentBack(const LinkLoss& loss) {
+    if (!m_doc) {
+        return;
+    }
+    m_lost.reset();
+    m_details.Back(*m_doc, UtcTimeOf(loss.backMs));
+    Tell(m_hooks.back, loss);
+}
+
+std::string DocumentRun::UtcTimeOf(std::uint64_t clockMs) const {
+    const auto sinceStart = std::chrono::milliseconds(static_cast<std::int64_t>(clockMs) -
+                                                      static_cast<std::int64_t>(m_clockAnchorMs));
+    return UtcTimestamp(
+        m_wallAnchor + std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceStart));
+}
+
+std::string DocumentRun::FailureText(int result) const {
+    return m_lost ? NotBackText(*m_lost) : SequenceFailureText(result);
+}
+
 void DocumentRun::End(std::optional<int> result) {
     if (!m_doc) {
         return;
@@ -146,9 +196,8 @@ void DocumentRun::End(std::optional<int> result) {
     const RunOutcome outcome = Outcome(result);
     Progress("");
     if (m_kind == Kind::Measurement) {
-        m_details.Finish(
-            doc, outcome.end == RunEnd::Stopped,
-            outcome.end == RunEnd::Failed ? SequenceFailureText(*result) : std::string());
+        m_details.Finish(doc, outcome.end == RunEnd::Stopped,
+                         outcome.end == RunEnd::Failed ? FailureText(*result) : std::string());
     }
     m_doc = nullptr;
     std::erase(g_runs, this);
@@ -168,8 +217,9 @@ RunOutcome DocumentRun::Outcome(std::optional<int> result) const {
         outcome.end = RunEnd::NoLink;
     } else if (*result != kSequenceOk) {
         outcome.end = RunEnd::Failed;
-        outcome.text = calibration ? FailedCalibrationText(*result)
-                                   : FailedRunText(*result, m_averagesStored, m_plan.averages);
+        outcome.text = calibration
+                           ? FailedCalibrationText(*result)
+                           : FailedRunText(FailureText(*result), m_averagesStored, m_plan.averages);
     }
     return outcome;
 }

@@ -18,6 +18,8 @@
 // document (Into)? It holds from the start to the end of a run, whatever
 // started it.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +47,10 @@ struct DocumentRunHooks {
     // The run is over and its end is in the document's details; the run no
     // longer measures into doc.
     std::function<void(CWQDDoc& doc, const RunOutcome& outcome)> ended;
+    // The run lost its instrument and waits for it (the progress says so
+    // meanwhile), and the instrument is back (loss.backMs set).
+    std::function<void(const LinkLoss& loss)> lost;
+    std::function<void(const LinkLoss& loss)> back;
 };
 
 class DocumentRun {
@@ -76,6 +82,14 @@ public:
     void StoreAverage(const MeasuredAverage& average);
     // result: what the run's work returned; nothing when the link did not open.
     void End(std::optional<int> result);
+    // The run lost its instrument: noted in the details, and the progress
+    // says so ("Instrument lost at average 2 (…). Waiting for it to come
+    // back… 0:12"), counting the seconds; then the instrument is back, which
+    // the details note too. A run whose wait ran out fails with the loss's
+    // reason and how long it waited.
+    void InstrumentLost(const LinkLoss& loss);
+    void InstrumentStillLost(const LinkLoss& loss, unsigned secondsLost);
+    void InstrumentBack(const LinkLoss& loss);
 
     // Asks the run (for a step, the run it is a step of) to stop; harmless
     // when it is not running.
@@ -102,6 +116,11 @@ private:
     RunReports PostedReports();
     void Progress(const std::string& text);
     RunOutcome Outcome(std::optional<int> result) const;
+    // Why a run failed with result: the loss's reason when its instrument
+    // was not back.
+    std::string FailureText(int result) const;
+    // The UTC time of a moment of AfxClock(), counted from the run's start.
+    std::string UtcTimeOf(std::uint64_t clockMs) const;
 
     DocumentRunHooks m_hooks;
     Kind m_kind = Kind::Measurement;
@@ -109,6 +128,11 @@ private:
     RunPlan m_plan;
     int m_averagesStored = 0;
     RunDetailsRecorder m_details;
+    // The loss whose instrument is not back yet.
+    std::optional<LinkLoss> m_lost;
+    // The wall clock at a moment of AfxClock(), taken at the start.
+    std::chrono::system_clock::time_point m_wallAnchor;
+    std::uint64_t m_clockAnchorMs = 0;
     CMeasurementRun* m_carrier = nullptr;
     // Last, so that it is destroyed first: its worker reports to the members above.
     CMeasurementRun m_ownRun;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "framework/clock.h"
+#include "framework/log.h"
 
 namespace {
 
@@ -16,6 +18,17 @@ constexpr unsigned kMsPerSecond = 1000;
 // How much later than planned a train may end before the instrument counts
 // as not finishing it.
 constexpr std::uint64_t kTrainEndSlackMs = 2000;
+
+std::uint64_t Milliseconds(double seconds) {
+    return static_cast<std::uint64_t>(std::llround(seconds * kMsPerSecond));
+}
+
+// "6.21 s", for the log.
+std::string SecondsText(std::uint64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(ms) / kMsPerSecond);
+    return text;
+}
 
 // Copies a successful outcome's values and range.
 void TakeReadout(const SequenceOutcome& outcome, double* values, ValueRange& range) {
@@ -38,6 +51,9 @@ int MeasureAverage(CUsbPort& port, RunPlan& plan, const RunReports& reports,
         SequenceOutcome outcome = MeasureSequence(port, settings, reports, confirmedInStep);
         plan.settings.deviceRevision = outcome.deviceRevision;
         plan.settings.separationMin = outcome.plan.separationMin;
+        if (!outcome.serialNumber.empty()) {
+            average.serialNumber = outcome.serialNumber;
+        }
         return outcome;
     };
     std::array<double, kMaxPoints> background{};
@@ -106,8 +122,9 @@ SequenceOutcome MeasureSequence(CUsbPort& port, const SequenceSettings& settings
     return outcome;
 }
 
-CLinkAcquisition::CLinkAcquisition(CUsbPort& port, const std::stop_token& stop)
-    : m_port(port), m_stop(stop) {}
+CLinkAcquisition::CLinkAcquisition(CUsbPort& port, const std::stop_token& stop,
+                                   LinkReconnect reconnect)
+    : m_port(port), m_stop(stop), m_reconnect(std::move(reconnect)) {}
 
 int CLinkAcquisition::Measure(const RunPlan& plan, const RunReports& reports,
                               std::function<void()> begun, std::function<void(int)> ended) {
@@ -120,9 +137,10 @@ int CLinkAcquisition::Measure(const RunPlan& plan, const RunReports& reports,
     std::uint64_t nextStartMs = 0;
     for (int k = 0; k < run->plan.averages && result == kSequenceOk; ++k) {
         if (k > 0) {
-            result = WaitUntil(nextStartMs, [&run, k](unsigned secondsLeft) {
-                run->reports.waiting(k, secondsLeft);
-            });
+            result = WaitUntil(
+                nextStartMs,
+                [&run, k](unsigned secondsLeft) { run->reports.waiting(k, secondsLeft); },
+                run->reports.loss, k);
             if (result != kSequenceOk) {
                 break;
             }
@@ -142,27 +160,30 @@ int CLinkAcquisition::Measure(const RunPlan& plan, const RunReports& reports,
 int CLinkAcquisition::TakeAverage(const std::shared_ptr<Run>& run, int index, bool again) {
     for (;;) {
         // The average is reported as measuring once the link confirmed what
-        // it carried before: at once, or at this average's start check.
-        auto announce = [&run, index] {
-            if (run->begun) {
-                std::exchange(run->begun, {})();
-            }
-            run->started = true;
-            run->reports.measuring(index);
-        };
+        // it carried before: at once, or at this average's start check, which
+        // also tells that an instrument lost by a sequence is back.
         std::function<void()> confirmedBefore;
-        if (m_unconfirmed) {
-            confirmedBefore = [this, &announce] {
-                Confirm();
-                announce();
+        if (m_unconfirmed || m_lost) {
+            confirmedBefore = [this, &run, index] {
+                if (m_unconfirmed) {
+                    Confirm();
+                }
+                if (m_lost) {
+                    InstrumentBack();
+                }
+                Announce(*run, index);
             };
         } else {
-            announce();
+            Announce(*run, index);
         }
         MeasuredAverage average;
         average.index = index;
+        const SequenceSettings settingsBefore = run->plan.settings;
         const int result =
             MeasureAverage(m_port, run->plan, run->reports, average, confirmedBefore);
+        if (!average.serialNumber.empty()) {
+            m_serialNumber = average.serialNumber;
+        }
         if (result == kSequenceOutOfStep && m_unconfirmed) {
             // A byte waited at this average's start check: the read-out
             // before it was shifted.
@@ -176,15 +197,97 @@ int CLinkAcquisition::TakeAverage(const std::shared_ptr<Run>& run, int index, bo
             again = true;
             continue;
         }
+        if (IsLinkLoss(result) && Reconnects()) {
+            // What the lost sequence left (a serial number it could not read
+            // tells revision 0) does not carry over to the average measured again.
+            run->plan.settings = settingsBefore;
+            if (!run->started) {
+                if (m_unconfirmed) {
+                    Confirm();
+                }
+                Announce(*run, index);
+            }
+            if (const int waited = AwaitInstrument(run->reports.loss, index, result, true);
+                waited != kSequenceOk) {
+                return waited;
+            }
+            continue;
+        }
         if (result == kSequenceOk) {
             m_unconfirmed = Unconfirmed{run, average, AfxClock().NowMs(), again};
+            m_giveUpMs.reset();
+            if (m_backMs) {
+                LogDebug("link: average " + std::to_string(index + 1) + " measured, " +
+                         SecondsText(AfxClock().NowMs() - *m_backMs) +
+                         " after the instrument was back");
+                m_backMs.reset();
+            }
         }
         return result;
     }
 }
 
-int CLinkAcquisition::WaitUntil(std::uint64_t untilMs,
-                                const std::function<void(unsigned)>& waiting) {
+void CLinkAcquisition::Announce(Run& run, int index) {
+    if (run.begun) {
+        std::exchange(run.begun, {})();
+    }
+    run.started = true;
+    run.reports.measuring(index);
+}
+
+int CLinkAcquisition::AwaitInstrument(const LossReports& reports, int average, int failure,
+                                      bool bySequence) {
+    // The average not yet confirmed had its whole read-out; what lost the
+    // link came after it.
+    if (m_unconfirmed) {
+        Confirm();
+    }
+    if (!m_lost) {
+        const std::uint64_t now = AfxClock().NowMs();
+        if (!m_giveUpMs) {
+            m_giveUpMs = now + Milliseconds(m_reconnect.waitS);
+        }
+        LinkLoss loss{average, SequenceFailureText(failure), now, std::max(*m_giveUpMs, now), 0};
+        LogDebug("link: lost before average " + std::to_string(average + 1) +
+                 " was complete: " + loss.reason + " Looking for the instrument every second for " +
+                 SecondsText(loss.giveUpMs - now) + ".");
+        m_lost = Lost{loss, reports, failure, bySequence};
+        if (reports.lost) {
+            reports.lost(loss);
+        }
+    }
+    m_port.Close();
+    const Lost& lost = *m_lost;
+    const int result =
+        ReopenWhenBack(m_port, InstrumentToReopen(m_reconnect.device, m_serialNumber), lost.loss,
+                       lost.failure, m_stop, [&lost](unsigned secondsLost) {
+                           if (lost.reports.stillLost) {
+                               lost.reports.stillLost(lost.loss, secondsLost);
+                           }
+                       });
+    if (result == kSequenceOk && !lost.bySequence) {
+        InstrumentBack();
+    } else if (result != kSequenceOk && result != kSequenceStopped) {
+        LogDebug("link: the instrument did not come back within " +
+                 SecondsText(lost.loss.giveUpMs - lost.loss.lostMs) + ".");
+    }
+    return result;
+}
+
+void CLinkAcquisition::InstrumentBack() {
+    Lost lost = std::move(*m_lost);
+    m_lost.reset();
+    lost.loss.backMs = AfxClock().NowMs();
+    m_backMs = lost.loss.backMs;
+    LogDebug("link: the instrument is back, " + SecondsText(lost.loss.backMs - lost.loss.lostMs) +
+             " after it was lost");
+    if (lost.reports.back) {
+        lost.reports.back(lost.loss);
+    }
+}
+
+int CLinkAcquisition::WaitUntil(std::uint64_t untilMs, const std::function<void(unsigned)>& waiting,
+                                const LossReports& loss, int next) {
     // A wait shorter than the quiet time leaves the confirmation to the
     // link's next use.
     while (m_unconfirmed && AfxClock().NowMs() < untilMs) {
@@ -197,7 +300,21 @@ int CLinkAcquisition::WaitUntil(std::uint64_t untilMs,
             Confirm();
         }
     }
-    for (std::uint64_t now = AfxClock().NowMs(); now < untilMs; now = AfxClock().NowMs()) {
+    for (;;) {
+        std::uint64_t now = AfxClock().NowMs();
+        if (now < untilMs && Reconnects()) {
+            if (m_port.GetQueueStatus() < 0) {
+                if (const int result = AwaitInstrument(loss, next, kSequenceBridgeFailed, false);
+                    result != kSequenceOk) {
+                    return result;
+                }
+                continue;
+            }
+            now = AfxClock().NowMs();  // a look may take a moment of the wait
+        }
+        if (now >= untilMs) {
+            break;
+        }
         const std::uint64_t left = untilMs - now;
         waiting(static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
         const std::uint64_t slice = left % kMsPerSecond == 0 ? kMsPerSecond : left % kMsPerSecond;
@@ -262,6 +379,6 @@ void CLinkAcquisition::EndIfOver(Run& run) {
 
 int AcquireAverages(CUsbPort& port, const RunPlan& plan, const std::stop_token& stop,
                     const RunReports& reports) {
-    CLinkAcquisition link(port, stop);
+    CLinkAcquisition link(port, stop, {plan.device, plan.reconnectS});
     return link.Close(link.Measure(plan, reports));
 }

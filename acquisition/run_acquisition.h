@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 
+#include "acquisition/link_loss.h"
 #include "device/bridge_selection.h"
 #include "device/sequence_exchange.h"
 #include "record/wqddoc.h"
@@ -27,6 +28,9 @@ struct RunPlan {
     // The instrument whose link the run opens, chosen on the user-interface
     // thread when the plan is made.
     DeviceChoice device;
+    // How long (s) a run of its own waits for its instrument when it loses
+    // the link (LinkReconnect); 0: the loss ends the run.
+    double reconnectS = 0.0;
 };
 
 // A sequence's smallest and largest value.
@@ -59,6 +63,8 @@ struct RunReports {
     std::function<void(int averagesDone, unsigned secondsLeft)> waiting;
     // An offset calibration measured this offset.
     std::function<void(double offset)> offsetMeasured;
+    // The link was lost and is waited for (only when the link reconnects).
+    LossReports loss;
 };
 
 // The runs measured one after another on one open link: the run of a window
@@ -71,9 +77,17 @@ struct RunReports {
 // discarded and, after a purge of the link, measured once more, as an
 // average whose own answers fell out of step is; out of step again, its run
 // ends with kSequenceOutOfStep.
+//
+// With a wait for the instrument (LinkReconnect), a link that is lost does
+// not end the run: the average not yet confirmed counts (its read-out was
+// whole), the link is closed and the same instrument looked for every second
+// until the wait runs out (counted from the first loss since an average was
+// last measured); once the link is open again the interrupted average is
+// measured again, its completed averages kept. A run whose wait ran out ends
+// with the result of the failure that lost the link.
 class CLinkAcquisition {
 public:
-    CLinkAcquisition(CUsbPort& port, const std::stop_token& stop);
+    CLinkAcquisition(CUsbPort& port, const std::stop_token& stop, LinkReconnect reconnect = {});
     CLinkAcquisition(const CLinkAcquisition&) = delete;
     CLinkAcquisition& operator=(const CLinkAcquisition&) = delete;
 
@@ -91,7 +105,11 @@ public:
     // average not yet confirmed, then it sleeps in slices that a stop ends at
     // once, reporting the seconds left at least once a second. kSequenceOk,
     // kSequenceStopped, or the failure of measuring a shifted average again.
-    int WaitUntil(std::uint64_t untilMs, const std::function<void(unsigned secondsLeft)>& waiting);
+    // When the link reconnects, it looks at the receive queue at each slice:
+    // a failed look is a loss, reported to loss as before average next, and
+    // the wait goes on once the instrument is back.
+    int WaitUntil(std::uint64_t untilMs, const std::function<void(unsigned secondsLeft)>& waiting,
+                  const LossReports& loss = {}, int next = 0);
     // The link closes after what was measured: the average not yet confirmed
     // gets its quiet time. Shifted, it is measured again while result is
     // kSequenceOk (unless a stop was asked for), and discarded otherwise.
@@ -126,14 +144,42 @@ private:
     // Calls the run's ended once it has begun, its result is known and none
     // of its averages waits for confirmation.
     void EndIfOver(Run& run);
+    // Reports the run as begun (at its first average) and average index as measuring.
+    static void Announce(Run& run, int index);
+
+    // A loss whose instrument is not back yet.
+    struct Lost {
+        LinkLoss loss;
+        LossReports reports;
+        int failure;  // the result that lost the link
+        // Lost by a sequence: back once the average measured again had its
+        // programming answered; else once the link is open again.
+        bool bySequence;
+    };
+    bool Reconnects() const { return m_reconnect.waitS > 0; }
+    // The link was lost (failure) before average was complete, which
+    // reports are told: closes the link and waits for the instrument.
+    // kSequenceOk once the link is open again, kSequenceStopped, or failure
+    // when the wait ran out.
+    int AwaitInstrument(const LossReports& reports, int average, int failure, bool bySequence);
+    void InstrumentBack();
 
     CUsbPort& m_port;
     std::stop_token m_stop;
     std::optional<Unconfirmed> m_unconfirmed;
+    LinkReconnect m_reconnect;
+    // The bridge's serial number, as the sequences read it.
+    std::string m_serialNumber;
+    std::optional<Lost> m_lost;
+    // When the wait for the instrument ends: set at the first loss since an
+    // average was last measured.
+    std::optional<std::uint64_t> m_giveUpMs;
+    // When the instrument was last back, until the average it interrupted is measured.
+    std::optional<std::uint64_t> m_backMs;
 };
 
 // The averages of one run on a link that closes after it (CLinkAcquisition's
-// Measure and Close).
+// Measure and Close), waiting for its instrument as the plan's reconnectS asks.
 int AcquireAverages(CUsbPort& port, const RunPlan& plan, const std::stop_token& stop,
                     const RunReports& reports);
 

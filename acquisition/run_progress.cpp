@@ -1,5 +1,7 @@
 #include "acquisition/run_progress.h"
 
+#include <cstdio>
+
 #include "acquisition/run_panes.h"
 #include "device/sequence_exchange.h"
 #include "framework/host.h"
@@ -20,8 +22,70 @@ std::string StoppedText(int averagesDone, int averages) {
 }
 
 std::string FailedRunText(int result, int averagesDone, int averages) {
-    return SequenceFailureText(result) + " The run was stopped after " +
-           std::to_string(averagesDone) + " of " + std::to_string(averages) + " averages.";
+    return FailedRunText(SequenceFailureText(result), averagesDone, averages);
+}
+
+std::string FailedRunText(const std::string& failure, int averagesDone, int averages) {
+    return failure + " The run was stopped after " + std::to_string(averagesDone) + " of " +
+           std::to_string(averages) + " averages.";
+}
+
+std::string ClockText(unsigned seconds) {
+    constexpr unsigned kMinute = 60;
+    constexpr unsigned kHour = 60 * kMinute;
+    char text[32];
+    if (seconds >= kHour) {
+        std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / kHour, seconds % kHour / kMinute,
+                      seconds % kMinute);
+    } else {
+        std::snprintf(text, sizeof text, "%u:%02u", seconds / kMinute, seconds % kMinute);
+    }
+    return text;
+}
+
+namespace {
+
+// The reason within a sentence: its first sentence without the full stop,
+// "The bridge …" as "the bridge …".
+std::string ReasonPhrase(const std::string& reason) {
+    std::string phrase = reason.substr(0, reason.find(". "));
+    if (!phrase.empty() && phrase.back() == '.') {
+        phrase.pop_back();
+    }
+    if (phrase.starts_with("The ")) {
+        phrase[0] = 't';
+    }
+    return phrase;
+}
+
+unsigned WholeSeconds(std::uint64_t ms) {
+    constexpr std::uint64_t kMsPerSecond = 1000;
+    return static_cast<unsigned>((ms + kMsPerSecond / 2) / kMsPerSecond);
+}
+
+}  // namespace
+
+std::string LossPlace(const LinkLoss& loss) {
+    return "average " + std::to_string(loss.average + 1);
+}
+
+std::string InstrumentLostNote(const std::string& where, const std::string& reason) {
+    return "Instrument lost at " + where + " (" + ReasonPhrase(reason) +
+           "). Waiting for it to come back…";
+}
+
+std::string InstrumentLostText(const std::string& where, const std::string& reason,
+                               unsigned secondsLost) {
+    return InstrumentLostNote(where, reason) + " " + ClockText(secondsLost);
+}
+
+std::string InstrumentBackText(const LinkLoss& loss) {
+    return "Instrument back after " + ClockText(WholeSeconds(loss.backMs - loss.lostMs)) + ".";
+}
+
+std::string NotBackText(const LinkLoss& loss) {
+    return loss.reason + " It did not come back within " +
+           ClockText(WholeSeconds(loss.giveUpMs - loss.lostMs)) + ".";
 }
 
 std::string FailedCalibrationText(int result) {

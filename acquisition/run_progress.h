@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "acquisition/link_loss.h"
+
 inline constexpr const char* kCalibratingText = "Calibrating offset…";
 inline constexpr const char* kCalibrationStoppedText =
     "Calibration stopped. The offset was not changed.";
@@ -17,6 +19,25 @@ std::string StoppedText(int averagesDone, int averages);
 // "The instrument stopped answering. … The run was stopped after 1 of 3
 // averages.": a run that the sequence's failure ended.
 std::string FailedRunText(int result, int averagesDone, int averages);
+// The same with the failure in words.
+std::string FailedRunText(const std::string& failure, int averagesDone, int averages);
+
+// A span of time as a clock shows it: "0:12", "10:00", "1:02:03".
+std::string ClockText(unsigned seconds);
+// "average 2": where the loss interrupted a run.
+std::string LossPlace(const LinkLoss& loss);
+// "Instrument lost at step 4, average 2 (the bridge A800c6Jg was unplugged).
+// Waiting for it to come back…": where says where (LossPlace, "step 4,
+// average 2"), reason is the failure's message.
+std::string InstrumentLostNote(const std::string& where, const std::string& reason);
+// The same with the time it has been lost: "… Waiting for it to come back… 0:12".
+std::string InstrumentLostText(const std::string& where, const std::string& reason,
+                               unsigned secondsLost);
+// "Instrument back after 0:06.": the loss's instrument is back.
+std::string InstrumentBackText(const LinkLoss& loss);
+// "The bridge A800c6Jg was unplugged. It did not come back within 10:00.":
+// the failure of a run whose wait for its instrument ran out.
+std::string NotBackText(const LinkLoss& loss);
 // "… The offset was not changed.": a calibration whose sequence failed.
 std::string FailedCalibrationText(int result);
 

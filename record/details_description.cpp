@@ -51,6 +51,15 @@ void DescribeRun(const RunDetails& run, const CWQDDoc& doc, std::vector<DetailLi
     lines.emplace_back("Outcome", OutcomeText(run));
     lines.emplace_back("Averages", std::to_string(run.averagesDone) + " of " +
                                        std::to_string(run.averagesPlanned));
+    for (const RunInterruption& interruption : run.interruptions) {
+        lines.emplace_back("Instrument lost",
+                           "at average " + std::to_string(interruption.average) + ", " +
+                               LocalTimeOfTimestamp(interruption.lost) + ": " +
+                               interruption.reason +
+                               (interruption.back.empty()
+                                    ? " Not back."
+                                    : " Back at " + LocalTimeOfTimestamp(interruption.back) + "."));
+    }
     lines.emplace_back("Mode", ModeTitle(doc.m_nMode));
     if (doc.m_nMode >= ModeScopePreamp) {
         lines.emplace_back("Sampling period", SamplingPeriodText(run.rateIndex));

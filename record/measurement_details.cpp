@@ -1,5 +1,6 @@
 #include "record/measurement_details.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -77,6 +78,29 @@ void EraseIfEmpty(Json& parent, const char* key) {
     }
 }
 
+// The interruptions, each over the object read at its place, so that the
+// keys of a newer program survive.
+void PutInterruptions(Json& object, const std::vector<RunInterruption>& interruptions) {
+    if (interruptions.empty()) {
+        object.erase("interruptions");
+        return;
+    }
+    const Json kept = object.contains("interruptions") && object["interruptions"].is_array()
+                          ? object["interruptions"]
+                          : Json::array();
+    Json list = Json::array();
+    for (std::size_t i = 0; i < interruptions.size(); ++i) {
+        const RunInterruption& interruption = interruptions[i];
+        Json entry = i < kept.size() && kept[i].is_object() ? kept[i] : Json::object();
+        PutText(entry, "lost", interruption.lost);
+        PutOrErase(entry, "average", interruption.average, interruption.average > 0);
+        PutText(entry, "reason", interruption.reason);
+        PutText(entry, "back", interruption.back);
+        list.push_back(std::move(entry));
+    }
+    object["interruptions"] = std::move(list);
+}
+
 void PutRun(Json& object, const RunDetails& run) {
     PutText(object, "started", run.started);
     PutText(object, "ended", run.ended);
@@ -91,6 +115,7 @@ void PutRun(Json& object, const RunDetails& run) {
     object["averages_done"] = run.averagesDone;
     object["outcome"] = run.outcome;
     PutText(object, "failure", run.failure);
+    PutInterruptions(object, run.interruptions);
 }
 
 // Reads the known keys of one object of the details, each checked for its
@@ -118,7 +143,9 @@ public:
         const bool inRange =
             value->is_number_integer() &&
             (value->is_number_unsigned()
-                 ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maximum)
+                 ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maximum) &&
+                       (minimum <= 0 ||
+                        value->get<std::uint64_t>() >= static_cast<std::uint64_t>(minimum))
                  : value->get<std::int64_t>() >= minimum && value->get<std::int64_t>() <= maximum);
         if (!inRange) {
             return Fail(key, "is not an integer from " + std::to_string(minimum) + " to " +
@@ -155,6 +182,16 @@ public:
         ok = !value || value->is_object() || Fail(key, "is not an object");
         return ok ? value : nullptr;
     }
+    // The array under key, each element an object; null when absent, or
+    // (after the error) not such an array.
+    const Json* ObjectList(const char* key, bool& ok) {
+        const Json* value = Find(key);
+        ok = !value ||
+             (value->is_array() && std::all_of(value->begin(), value->end(),
+                                               [](const Json& e) { return e.is_object(); })) ||
+             Fail(key, "is not a list of objects");
+        return ok ? value : nullptr;
+    }
     std::string PathOf(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
 
 private:
@@ -176,8 +213,27 @@ constexpr int kMaxRevision = 255;
 constexpr int kMaxRateIndex = 3;
 constexpr int kMaxCount = std::numeric_limits<std::int32_t>::max();
 
+bool ParseInterruptions(const Json& list, std::vector<RunInterruption>& interruptions,
+                        std::string& error) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ObjectReader read(list[i], "run.interruptions[" + std::to_string(i) + "]", error);
+        RunInterruption& interruption = interruptions.emplace_back();
+        if (!read.Text("lost", interruption.lost) ||
+            !read.Integer("average", 1, kMaxCurves, interruption.average) ||
+            !read.Text("reason", interruption.reason) || !read.Text("back", interruption.back)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseRun(const Json& object, RunDetails& run, std::string& error) {
     ObjectReader read(object, "run", error);
+    bool ok = true;
+    const Json* interruptions = read.ObjectList("interruptions", ok);
+    if (!ok || (interruptions && !ParseInterruptions(*interruptions, run.interruptions, error))) {
+        return false;
+    }
     return read.Text("started", run.started) && read.Text("ended", run.ended) &&
            read.Text("device", run.device) && read.Text("serial_number", run.serialNumber) &&
            read.Integer("revision", -1, kMaxRevision, run.revision) &&

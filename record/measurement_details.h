@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CWQDDoc;
 
@@ -42,6 +43,15 @@ inline constexpr const char* kOutcomeCompleted = "completed";
 inline constexpr const char* kOutcomeStopped = "stopped";
 inline constexpr const char* kOutcomeFailed = "failed";
 
+// A time the run lost its instrument and waited for it.
+struct RunInterruption {
+    std::string lost;    // UTC, ISO 8601
+    int average = 0;     // the average it interrupted, from 1
+    std::string reason;  // why, as the program said it
+    std::string back;    // when the instrument was back; empty when it was not
+    bool operator==(const RunInterruption&) const = default;
+};
+
 // The run that measured the document's data.
 struct RunDetails {
     std::string started;  // UTC, ISO 8601: "2026-12-16T10:41:07Z"
@@ -58,8 +68,9 @@ struct RunDetails {
     bool pulseHeight = false;
     int averagesPlanned = 0;
     int averagesDone = 0;
-    std::string outcome = kOutcomeRunning;  // one of the kOutcome names, or a newer one
-    std::string failure;                    // the message of a failed run
+    std::string outcome = kOutcomeRunning;       // one of the kOutcome names, or a newer one
+    std::string failure;                         // the message of a failed run
+    std::vector<RunInterruption> interruptions;  // in the order they happened
 
     bool operator==(const RunDetails&) const = default;
 };

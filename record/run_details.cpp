@@ -47,3 +47,22 @@ void RunDetailsRecorder::Finish(CWQDDoc& doc, bool stopped, const std::string& f
     run.failure = stopped ? std::string() : failure;
     doc.SetModifiedFlag(true);
 }
+
+void RunDetailsRecorder::Interrupted(CWQDDoc& doc, const RunInterruption& interruption) {
+    m_start.interruptions.push_back(interruption);
+    KeepInterruptions(doc);
+}
+
+void RunDetailsRecorder::Back(CWQDDoc& doc, const std::string& back) {
+    if (!m_start.interruptions.empty()) {
+        m_start.interruptions.back().back = back;
+        KeepInterruptions(doc);
+    }
+}
+
+void RunDetailsRecorder::KeepInterruptions(CWQDDoc& doc) {
+    if (m_bStored && doc.m_details.run) {
+        doc.m_details.run->interruptions = m_start.interruptions;
+        doc.SetModifiedFlag(true);
+    }
+}

@@ -28,8 +28,16 @@ public:
     // or completed when neither. Only a run that stored an average changes
     // the document: the end and the outcome, and the document is modified.
     void Finish(CWQDDoc& doc, bool stopped, const std::string& failure);
+    // The run lost its instrument (interruption.back empty), and the last
+    // interruption's instrument is back at back. Kept with the run's
+    // details, in doc once the run stored an average there.
+    void Interrupted(CWQDDoc& doc, const RunInterruption& interruption);
+    void Back(CWQDDoc& doc, const std::string& back);
 
 private:
+    // The interruptions go to doc's details once they describe its data.
+    void KeepInterruptions(CWQDDoc& doc);
+
     RunDetails m_start;
     bool m_bStored = false;
 };

@@ -7,13 +7,16 @@
 # line, "ok NAME: what it saw (SECONDS s)" or "FAIL NAME: why". A line
 # beginning with @@ asks the host for something: "@@unplug DEVICE" (QEMU's
 # device_del), "@@plug DEVICE" (the instrument comes back with a new
-# simulator, the loopback bridge as it was), and last "@@end FAILURES".
+# simulator, the loopback bridge as it was), "@@replug DEVICE" (the
+# instrument comes back on the simulator it had), and last "@@end FAILURES".
 #
 # /data holds what the host prepared: the settings of the runs, three.wqs
 # (three averages of the new document's settings) and long.wqs (four of a
 # pulse train of 0.3 s), and what the simulated instrument measures first
 # with them, as `wqdtool measure --device sim` took it on the host:
-# reference.csv (ten averages) and reference-long.csv (four).
+# reference.csv (ten averages) and reference-long.csv (four); and the series
+# reconnect.wqdseries of four steps of two averages over reconnect.wqs (a
+# pulse train of some 1.4 s), with reference-reconnect.csv (ten averages).
 
 export PATH=/bin HOME=/tmp/home XDG_CONFIG_HOME=/tmp/config LANG=C.UTF-8
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" /tmp/out
@@ -106,6 +109,42 @@ differences() {  # differences DOCUMENT FROM [REFERENCE]
     }
     END { if (rows == 0 || n < 1) print "no averages" }' "${3:-/data/reference.csv}" "$1.csv" ||
     echo "the comparison failed"
+}
+
+# Nothing when the document's averages are, in order, those of the reference
+# numbered (from 0) in the list; else the first difference.
+averages_as() {  # averages_as DOCUMENT "INDEX..." REFERENCE
+  wqdtool export --format csv "$1" >"$1.csv" || { echo "no export"; return; }
+  awk -F, -v list="$2" '
+    BEGIN { n = split(list, at, " ") }
+    NR == FNR { ref[FNR] = $0; next }
+    FNR == 1 { if (NF - 2 != n) { print NF - 2 " averages, not " n; exit } next }
+    {
+      split(ref[FNR], r, ",")
+      d = r[1] - $1
+      if (d < 0) d = -d
+      if (d > 1e-12 * $1) { print "time " FNR - 1 ": " $1 ", sent " r[1]; exit }
+      for (k = 1; k <= n; k++) if ($(k + 1) != r[at[k] + 2]) {
+        print "average " k ", point " FNR - 1 ": " $(k + 1) ", sent " r[at[k] + 2]; exit
+      }
+      rows++
+    }
+    END { if (rows == 0) print "no averages" }' "$3" "$1.csv" || echo "the comparison failed"
+}
+
+# The log's clock (the time of day in UTC its lines begin with) less the
+# uptime: $clock_offset, to a few hundredths, the next second's tick waited for.
+sync_clocks() {
+  s=$(date +%s)
+  while [ "$(date +%s)" = "$s" ]; do :; done
+  up=$(now)
+  clock_offset=$(awk -v s="$s" -v up="$up" 'BEGIN { printf "%.3f", (s + 1) % 86400 - up }')
+}
+
+# The uptime of the first line of the log that matches the pattern.
+log_uptime() {  # log_uptime LOG PATTERN
+  awk -v o="$clock_offset" -v p="$2" '
+    $0 ~ p { split($1, t, ":"); printf "%.2f", t[1] * 3600 + t[2] * 60 + t[3] - o; exit }' "$1"
 }
 
 # The time each sequence of a run took, from the wire log: from the serial
@@ -240,6 +279,62 @@ check_unplugged_selftest() {  # check_unplugged_selftest NAME DEVICE
   ok "$1" "\"$said\", exit 1; unplug to exit $(unplug_to_exit) s" "$start"
 }
 
+# The uptime of the kernel's last USB disconnect.
+last_disconnect() {
+  dmesg | sed -n 's/^\[ *\([0-9.]*\)\] usb [0-9-]*: USB disconnect.*/\1/p' | tail -n 1
+}
+
+# A series of four steps of two averages through DEVICE. The bridge is
+# unplugged in the pulse train of step 2's second average and plugged in
+# again 5 s later on the same simulator: the series waits for it, measures
+# that average again and completes. Every step's averages are what the
+# simulator sent, in order (the read-out of the train it lost never reached
+# the host: the simulator's fourth), and step 2's details record the
+# interruption. The reconnect time: unplug to the instrument back, and back
+# to the average measured again.
+check_reconnect() {  # check_reconnect NAME DEVICE
+  start=$(now)
+  sync_clocks
+  WQD_LOG=debug timeout $limit wqdtool series /data/reconnect.wqdseries -d "$1.out" \
+    --device "$2" 2>"$1.log" &
+  run=$!
+  wait_for sh -c "[ \$(grep -c ' link: serial number \"' $1.log) -ge 4 ] && echo begun" ||
+    { fail "$1" "step 2's second average did not begin"; kill $run; return; }
+  usleep 300000
+  echo "@@unplug instrument"
+  wait_for gone $instrument || { fail "$1" "the bridge is still there"; kill $run; return; }
+  unplugged=$(last_disconnect)
+  sleep 5
+  echo "@@replug instrument"
+  replugged=$(now)
+  wait $run
+  status=$?
+  [ $status = 0 ] || { fail "$1" "exit status $status: $(messages "$1.log" | tail -n 3)"; return; }
+  said=$(messages "$1.log")
+  for line in "Instrument lost at step 2, average 2 (the bridge $instrument was unplugged). Waiting for it to come back…" \
+    "Series complete: 4 steps in $1.out."; do
+    echo "$said" | grep -qxF "$line" || { fail "$1" "did not say \"$line\": $said"; return; }
+  done
+  echo "$said" | grep -qx 'Instrument back after 0:0[0-9]\.' || { fail "$1" "did not say it was back: $said"; return; }
+  n=0
+  for averages in "0 1" "2 4" "5 6" "7 8"; do
+    n=$((n + 1))
+    doc=$1.out/reconnect-00$n.wqd
+    differ=$(averages_as "$doc" "$averages" /data/reference-reconnect.csv)
+    [ -z "$differ" ] || { fail "$1" "step $n not what the simulator sent: $differ"; return; }
+    wqdtool info "$doc" >"$doc.info"
+    grep -qx 'run.outcome "completed"' "$doc.info" || { fail "$1" "step $n is not complete"; return; }
+  done
+  grep -q "^run.interruptions \[{\"lost\":\"[^\"]*\",\"average\":2,\"reason\":\"The bridge $instrument was unplugged.\",\"back\":\"[^\"]*\"}\]\$" \
+    "$1.out/reconnect-002.wqd.info" ||
+    { fail "$1" "step 2 does not record the interruption: $(grep interruptions "$1.out/reconnect-002.wqd.info")"; return; }
+  back=$(log_uptime "$1.log" 'link: the instrument is back')
+  averaged=$(log_uptime "$1.log" 'link: average 2 measured')
+  times=$(awk -v u="$unplugged" -v r="$replugged" -v b="$back" -v a="$averaged" \
+    'BEGIN { printf "unplug to back %.2f s (plugged in again after %.2f s), back to the next average %.2f s", b - u, r - u, a - b }')
+  ok "$1" "4 steps of 2 averages as the simulator sent them, the interrupted one measured again, step 2 records it; $times" "$start"
+}
+
 # Asks the host to plug DEVICE in and waits for its bridge and its tty.
 plug() {  # plug DEVICE SERIAL
   echo "@@plug $1"
@@ -275,6 +370,8 @@ plug instrument $instrument
 check_unplugged_run unplug-ftdi "ftdi:$instrument"
 plug instrument $instrument
 check_unplugged_run unplug-tty "tty:$(tty_of $instrument)"
+plug instrument $instrument
+check_reconnect reconnect-ftdi ftdi
 
 check_unplugged_selftest unplug-selftest-ftdi "ftdi:$loopback"
 plug loopback $loopback

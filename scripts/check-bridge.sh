@@ -7,10 +7,12 @@
 # wqdtool lists the bridges, measures through ftdi, ftdi:SERIAL and
 # tty:/dev/ttyUSBn, runs the loopback self-test through both paths, and
 # loses the bridge in the middle of a run and of a self-test on each path
-# (QEMU's device_del); scripts/check-bridge-guest.sh has the checks.
+# (QEMU's device_del), and in the middle of a series, which waits for the
+# bridge to come back (device_add) and goes on; scripts/check-bridge-guest.sh
+# has the checks.
 #
 # Prints one line per check with its timings and exits 1 on any failure; the
-# guest is given four minutes (it takes well under one), its preparation
+# guest is given four minutes (it takes about one), its preparation
 # some seconds once the Release tree is built. Software emulation (TCG)
 # unless KVM boots the guest; WQD_GUEST_ACCEL=tcg or kvm chooses. The Debian
 # kernel is taken with `apt-get download` and unpacked (not installed) into
@@ -18,7 +20,7 @@
 # scripts/check-install.sh builds (build-release/).
 #
 # The guest asks for what only the host can do on lines of its console
-# ("@@unplug DEVICE", "@@plug DEVICE"); follow_guest does it.
+# ("@@unplug DEVICE", "@@plug DEVICE", "@@replug DEVICE"); follow_guest does it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -137,7 +139,8 @@ make_initramfs() {  # make_initramfs OUT.cpio INIT_COMMAND...
       cp -L "$lib" "$root$lib"
     done
     cp scripts/check-bridge-guest.sh "$root/checks.sh"
-    cp "$work"/three.wqs "$work"/long.wqs "$work"/reference*.csv "$root/data/"
+    cp "$work"/three.wqs "$work"/long.wqs "$work"/reconnect.wqs "$work"/reconnect.wqdseries \
+      "$work"/reference*.csv "$root/data/"
   fi
   (cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) >"$out"
 }
@@ -231,6 +234,16 @@ plug() {  # plug DEVICE
   esac
 }
 
+# The instrument's bridge plugged in again on the simulator it had, which
+# knows nothing of the unplug, as an instrument whose cable was pulled does not.
+replug() {  # replug DEVICE
+  case $1 in
+    instrument)
+      monitor "device_add usb-serial,id=instrument,bus=xhci.0,chardev=sim$simulators,serial=$instrument"
+      ;;
+  esac
+}
+
 # Holds the loopback bridge's terminal open, raw, echoing every byte back to
 # QEMU, and reads what it echoed so that the echo never stalls.
 wire_loopback() {
@@ -258,6 +271,7 @@ follow_guest() {
         ;;
       "@@unplug "*) unplug "${line#@@unplug }" ;;
       "@@plug "*) plug "${line#@@plug }" ;;
+      "@@replug "*) replug "${line#@@replug }" ;;
       "@@end "*)
         ended=yes
         break
@@ -293,15 +307,22 @@ wqdtool=$PWD/build-release/tools/wqdtool
 guest_kernel
 start_kvm_probe
 # The runs: three averages of the new document's settings; four of a pulse
-# train of 0.3 s, long enough for an unplug to fall inside one.
+# train of 0.3 s, long enough for an unplug to fall inside one; a series of
+# four steps of two averages, each a pulse train of some 1.4 s (its
+# reference has ten averages: the series' eight and the one it loses).
 settings_file three 'Number%20of%20averages=3'
 settings_file long 'Number%20of%20averages=4' 'Pulse%20separation%20maximum=200000'
 settings_file ten 'Number%20of%20averages=10'
+settings_file reconnect 'Number%20of%20averages=10' 'Pulse%20separation%20maximum=300000'
+printf '%s\n' '{"name": "reconnect", "base": "reconnect.wqs", "settings": {"m_nAverages": 2},' \
+  ' "steps": [{"repeat": {"count": 4, "every_s": 1}}]}' >"$work/reconnect.wqdseries"
 reference reference ten &
 short=$!
 reference reference-long long &
 long=$!
-wait $short && wait $long || { say "the simulator's reference runs failed"; exit 1; }
+reference reference-reconnect reconnect &
+series=$!
+wait $short && wait $long && wait $series || { say "the simulator's reference runs failed"; exit 1; }
 with_wqdtool=yes make_initramfs "$work/guest.cpio" 'sh /checks.sh'
 choose_accel
 say "prepared in $((SECONDS - step)) s: $(basename "$kernel"), $accel, initramfs $(($(stat -c %s "$work/guest.cpio") / 1048576)) MiB"

@@ -24,3 +24,15 @@ void HeadlessSeriesSite::SeriesProgress(const std::string& text, int stepsDone, 
 void HeadlessSeriesSite::SeriesEnded(const SeriesOutcome& outcome) {
     m_outcome = outcome;
 }
+
+void HeadlessSeriesSite::InstrumentLost(std::size_t index, const LinkLoss& loss) {
+    if (onLost) {
+        onLost(index, loss);
+    }
+}
+
+void HeadlessSeriesSite::InstrumentBack(std::size_t index, const LinkLoss& loss) {
+    if (onBack) {
+        onBack(index, loss);
+    }
+}

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "acquisition/link_loss.h"
 #include "series/step_settings.h"
 
 namespace {
@@ -99,7 +100,7 @@ private:
     bool ReadPlan(const nlohmann::json& object, const std::string& pointer, SeriesPlan& plan) {
         if (!OnlyKeys(object, pointer,
                       {"name", "base", "settings", "mode", "rate", "ext_trigger", "falling_edge",
-                       "pulse_height", "steps", "readouts_us", "fit"},
+                       "pulse_height", "steps", "readouts_us", "fit", "reconnect_s"},
                       "in the plan")) {
             return false;
         }
@@ -120,7 +121,19 @@ private:
         return ReadOptions(object, plan.options) &&
                ReadSettings(object, pointer, "Settings", "in the settings", plan.settings) &&
                ReadSteps(object, pointer, plan.steps) && ReadReadouts(object, plan.readoutsUs) &&
-               ReadFit(object, pointer, plan.fit);
+               ReadFit(object, pointer, plan.fit) && ReadReconnect(object, plan.reconnectS);
+    }
+
+    bool ReadReconnect(const nlohmann::json& object, std::optional<double>& reconnectS) {
+        if (!object.contains("reconnect_s")) {
+            return true;
+        }
+        const nlohmann::json& wait = object["reconnect_s"];
+        if (!wait.is_number() || wait.get<double>() < 0 || wait.get<double>() > kMaxReconnectS) {
+            return Fail("The plan's \"reconnect_s\" must be a number of seconds from 0 to 604800.");
+        }
+        reconnectS = wait.get<double>();
+        return true;
     }
 
     bool ReadOptions(const nlohmann::json& object, PlanOptions& options) {
@@ -494,6 +507,9 @@ nlohmann::ordered_json SeriesPlanToJson(const SeriesPlan& plan) {
             fit["together"] = true;
         }
         json["fit"] = fit;
+    }
+    if (plan.reconnectS) {
+        json["reconnect_s"] = *plan.reconnectS;
     }
     return json;
 }

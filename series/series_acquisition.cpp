@@ -16,6 +16,23 @@ std::uint64_t Milliseconds(double seconds) {
     return static_cast<std::uint64_t>(std::llround(seconds * kMsPerSecond));
 }
 
+// The reports of a loss in step index.
+LossReports StepLossReports(const SeriesReports& reports, std::size_t index) {
+    LossReports loss;
+    if (reports.lost) {
+        loss.lost = [&reports, index](const LinkLoss& l) { reports.lost(index, l); };
+    }
+    if (reports.stillLost) {
+        loss.stillLost = [&reports, index](const LinkLoss& l, unsigned seconds) {
+            reports.stillLost(index, l, seconds);
+        };
+    }
+    if (reports.back) {
+        loss.back = [&reports, index](const LinkLoss& l) { reports.back(index, l); };
+    }
+    return loss;
+}
+
 }  // namespace
 
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
@@ -37,7 +54,7 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
     std::optional<RepeatOrigin> origin;
     // A step's last average is confirmed by the next step's first sequence,
     // so that the steps follow each other without a wait of their own.
-    CLinkAcquisition link(port, stop);
+    CLinkAcquisition link(port, stop, {device, series.reconnectS});
     int result = kSequenceOk;
     for (std::size_t index = first; index < series.steps.size() && result == kSequenceOk; ++index) {
         const SeriesStep& step = series.steps[index];
@@ -49,9 +66,11 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
                        : now + Milliseconds(step.waitS);
         const double lateS =
             onSchedule && now > target ? static_cast<double>(now - target) / kMsPerSecond : 0.0;
-        result = link.WaitUntil(target, [&reports, index](unsigned secondsLeft) {
-            reports.waiting(index, secondsLeft);
-        });
+        run.loss = StepLossReports(reports, index);
+        result = link.WaitUntil(
+            target,
+            [&reports, index](unsigned secondsLeft) { reports.waiting(index, secondsLeft); },
+            run.loss);
         if (result != kSequenceOk) {
             break;
         }

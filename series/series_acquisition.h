@@ -10,6 +10,11 @@
 // wait of their own; the last step's gets the quiet time before the link
 // closes. A step therefore ends (stepEnded) only then, and the next begins
 // (stepStarted) after it.
+//
+// A link lost in the middle, in a step or in the darkness before it, is
+// waited for as long as the series' reconnectS asks (CLinkAcquisition): the
+// instrument looked for every second, the interrupted average measured again
+// once it is back, and the series goes on.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +40,11 @@ struct SeriesReports {
     // Step index ended with that result (kSequenceOk when all its averages
     // were measured).
     std::function<void(std::size_t index, int result)> stepEnded;
+    // The link was lost in step index or in the darkness before it, is not
+    // back yet, and is back: as a run's LossReports.
+    std::function<void(std::size_t index, const LinkLoss& loss)> lost;
+    std::function<void(std::size_t index, const LinkLoss& loss, unsigned secondsLost)> stillLost;
+    std::function<void(std::size_t index, const LinkLoss& loss)> back;
 };
 
 // Measures the steps from index first on, on the link to device; kSequenceOk,

@@ -58,6 +58,10 @@ struct FitPlan {
     bool together = false;
 };
 
+// How long a series waits for its instrument when it loses it, unless the
+// plan says.
+inline constexpr double kDefaultReconnectS = 600.0;
+
 struct SeriesPlan {
     std::string name;
     std::string base;  // a settings or document file; empty: the window's form or the profile
@@ -66,6 +70,9 @@ struct SeriesPlan {
     std::vector<PlanStep> steps;
     std::vector<double> readoutsUs;
     std::optional<FitPlan> fit;
+    // How long (s) the series waits for its instrument when it loses it; 0:
+    // the loss ends the series. Unset: kDefaultReconnectS.
+    std::optional<double> reconnectS = std::nullopt;
 };
 
 // The options with the plan's choices over the given ones.

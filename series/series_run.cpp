@@ -74,6 +74,14 @@ std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned sec
     return StepOf(step, steps) + " · starts in " + std::to_string(secondsLeft) + " s";
 }
 
+std::string SeriesLossPlace(std::size_t index, const LinkLoss& loss) {
+    return "step " + std::to_string(index + 1) + ", " + LossPlace(loss);
+}
+
+std::string SeriesLostText(std::size_t index, const LinkLoss& loss, unsigned secondsLost) {
+    return InstrumentLostText(SeriesLossPlace(index, loss), loss.reason, secondsLost);
+}
+
 CSeriesRun::CSeriesRun(ISeriesSite& site) : m_site(site) {}
 
 CSeriesRun::~CSeriesRun() {
@@ -129,6 +137,8 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     m_doc = nullptr;
     m_writeFailed = false;
     m_runResult.reset();
+    m_lost.reset();
+    m_earlyLosses.clear();
     // The steps measured before keep their documents; the summary reads them
     // again and keeps what only it knew (when each started).
     const std::map<int, SummaryFacts> facts =
@@ -219,6 +229,19 @@ SeriesReports CSeriesRun::WorkerReports() {
         m_run.Post(
             [this, index, startMs, lateS, plan] { OnStepStarted(index, startMs, lateS, plan); });
     };
+    reports.lost = [this](std::size_t index, const LinkLoss& loss) {
+        Tell(m_observer.lost, index, loss);
+        m_run.Post([this, index, loss] { OnInstrumentLost(index, loss); });
+    };
+    reports.stillLost = [this](std::size_t index, const LinkLoss& loss, unsigned secondsLost) {
+        m_run.Post([this, index, loss, secondsLost] {
+            Progress(SeriesLostText(index, loss, secondsLost));
+        });
+    };
+    reports.back = [this](std::size_t index, const LinkLoss& loss) {
+        Tell(m_observer.back, index, loss);
+        m_run.Post([this, index, loss] { OnInstrumentBack(index, loss); });
+    };
     reports.stepEnded = [this](std::size_t index, int result) {
         Tell(m_observer.stepEnded, index, result);
         const auto handover = std::make_shared<Handover>();
@@ -251,6 +274,40 @@ void CSeriesRun::OnStepStarted(std::size_t index, std::uint64_t startMs, double 
     hooks.averageStored = [this](CWQDDoc& doc) { OnAverageStored(doc); };
     m_step = std::make_unique<DocumentRun>(std::move(hooks));
     m_step->BeginOn(m_run, *m_doc, plan);
+    if (m_earlyLossesStep == index) {
+        for (const LinkLoss& loss : std::exchange(m_earlyLosses, {})) {
+            m_step->InstrumentLost(loss);
+            if (loss.backMs != 0) {
+                m_step->InstrumentBack(loss);
+            }
+        }
+    }
+}
+
+void CSeriesRun::OnInstrumentLost(std::size_t index, const LinkLoss& loss) {
+    m_lost = loss;
+    if (m_step && m_step->IsActive() && m_current == index) {
+        m_step->InstrumentLost(loss);
+    } else {
+        // In the darkness before the step: its document comes once it begins.
+        if (m_earlyLossesStep != index) {
+            m_earlyLosses.clear();
+        }
+        m_earlyLossesStep = index;
+        m_earlyLosses.push_back(loss);
+    }
+    Progress(SeriesLostText(index, loss, 0));
+    m_site.InstrumentLost(index, loss);
+}
+
+void CSeriesRun::OnInstrumentBack(std::size_t index, const LinkLoss& loss) {
+    m_lost.reset();
+    if (m_step && m_step->IsActive() && m_current == index) {
+        m_step->InstrumentBack(loss);
+    } else if (m_earlyLossesStep == index && !m_earlyLosses.empty()) {
+        m_earlyLosses.back().backMs = loss.backMs;
+    }
+    m_site.InstrumentBack(index, loss);
 }
 
 void CSeriesRun::OnAverage(const MeasuredAverage& average, std::function<void()> handled) {
@@ -413,8 +470,8 @@ SeriesOutcome CSeriesRun::Outcome(std::optional<int> result) const {
         return {SeriesEnd::Stopped, "Series stopped " + where + "."};
     }
     if (*result != kSequenceOk) {
-        return {SeriesEnd::Failed,
-                SequenceFailureText(*result) + " The series was stopped " + where + "."};
+        const std::string failure = m_lost ? NotBackText(*m_lost) : SequenceFailureText(*result);
+        return {SeriesEnd::Failed, failure + " The series was stopped " + where + "."};
     }
     return {SeriesEnd::Complete, "Series complete: " + std::to_string(m_series.steps.size()) +
                                      " steps in " + m_folder + "."};

@@ -68,6 +68,12 @@ public:
     // The summary was rewritten; rows are its lines, in order.
     virtual void SummaryChanged(const std::vector<SummaryRow>& rows) = 0;
     virtual void SeriesEnded(const SeriesOutcome& outcome) = 0;
+    // The series lost its instrument in step index (from 0) or in the
+    // darkness before it, and waits for it; the progress says so meanwhile
+    // ("Instrument lost at step 4, average 2 (…). Waiting for it to come
+    // back… 0:12"). Then the instrument is back (loss.backMs set).
+    virtual void InstrumentLost(std::size_t /*index*/, const LinkLoss& /*loss*/) {}
+    virtual void InstrumentBack(std::size_t /*index*/, const LinkLoss& /*loss*/) {}
 };
 
 // "Step 3 of 12 · average 2 of 10" while average index (from 0) is measured.
@@ -77,6 +83,12 @@ std::string SeriesWaitingText(std::size_t step, std::size_t steps, int averagesD
                               unsigned secondsLeft);
 // "Step 3 of 12 · starts in 40 s" in the darkness before a step or a repeat's interval.
 std::string SeriesStartsInText(std::size_t step, std::size_t steps, unsigned secondsLeft);
+// "step 4, average 2": where the instrument lost in step index was lost.
+std::string SeriesLossPlace(std::size_t index, const LinkLoss& loss);
+// "Instrument lost at step 4, average 2 (the bridge A800c6Jg was unplugged).
+// Waiting for it to come back… 0:12" while the instrument lost in step index
+// is waited for.
+std::string SeriesLostText(std::size_t index, const LinkLoss& loss, unsigned secondsLost);
 // "All 7 steps of the series light are complete."
 std::string AllStepsCompleteText(const ResolvedSeries& series);
 
@@ -122,6 +134,10 @@ public:
 private:
     SeriesReports WorkerReports();
     void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS, const RunPlan& plan);
+    // The instrument lost in step index, and back: noted in the step's
+    // details (once the step has begun), shown, told to the site.
+    void OnInstrumentLost(std::size_t index, const LinkLoss& loss);
+    void OnInstrumentBack(std::size_t index, const LinkLoss& loss);
     // handled once the average is in its document's file (or was not taken).
     void OnAverage(const MeasuredAverage& average, std::function<void()> handled);
     // The step's run stored an average in doc, its document.
@@ -171,6 +187,12 @@ private:
     SummaryRow m_currentRow;
     // The instrument the series measures on, chosen when it starts.
     DeviceChoice m_device;
+    // The loss whose instrument is not back yet.
+    std::optional<LinkLoss> m_lost;
+    // The losses in the darkness before step m_earlyLossesStep, for its details
+    // once it begins.
+    std::vector<LinkLoss> m_earlyLosses;
+    std::size_t m_earlyLossesStep = 0;
     bool m_writeFailed = false;
     // The wall clock at a moment of AfxClock(), for the steps' start times.
     std::chrono::system_clock::time_point m_wallAnchor;

@@ -42,6 +42,7 @@ public:
         m_out.series.base = base;
         m_out.series.readoutsUs = plan.readoutsUs;
         m_out.series.fit = plan.fit;
+        m_out.series.reconnectS = plan.reconnectS.value_or(kDefaultReconnectS);
     }
 
     Resolution Resolve(const SeriesPlan& plan) {

@@ -47,6 +47,7 @@ struct ResolvedSeries {
     std::vector<SeriesStep> steps;
     std::vector<double> readoutsUs;
     std::optional<FitPlan> fit;
+    double reconnectS = kDefaultReconnectS;  // how long a lost instrument is waited for
 
     // The fields the steps' ladders vary, in the order they first appear.
     std::vector<std::string> VariedFields() const;

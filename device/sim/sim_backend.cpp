@@ -13,10 +13,17 @@ constexpr std::uint32_t kSimDeviceId = 0x04036001;  // vendor 0403, product 6001
 class CSimDevice : public IBridgeDevice {
 public:
     explicit CSimDevice(CSimBackend& backend)
-        : m_backend(backend), m_sim(backend.m_instrument), m_settings(backend.m_settings) {
+        : m_backend(backend),
+          m_sim(backend.m_instrument),
+          m_settings(backend.m_settings),
+          m_plugs(backend.m_plugs) {
         m_backend.m_open = true;
     }
-    ~CSimDevice() override { m_backend.m_open = false; }
+    ~CSimDevice() override {
+        if (m_plugs == m_backend.m_plugs) {
+            m_backend.m_open = false;
+        }
+    }
     CSimDevice(const CSimDevice&) = delete;
     CSimDevice& operator=(const CSimDevice&) = delete;
 
@@ -61,7 +68,7 @@ public:
     FT_STATUS Write(const std::uint8_t* data, std::uint32_t count,
                     std::uint32_t* written) override {
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (m_sim.Vanished()) {
+            if (Vanished()) {
                 *written = i;
                 return Gone();
             }
@@ -77,7 +84,7 @@ public:
         const std::uint64_t deadline = now + m_settings.readTimeoutMs;
         std::uint32_t got = 0;
         for (;;) {
-            if (m_sim.Vanished()) {
+            if (Vanished()) {
                 *received = got;
                 return Gone();
             }
@@ -99,7 +106,7 @@ public:
     }
 
     FT_STATUS QueueStatus(std::uint32_t* queued) override {
-        if (m_sim.Vanished()) {
+        if (Vanished()) {
             return Gone();
         }
         IClock& clock = AfxClock();
@@ -142,6 +149,10 @@ public:
     }
 
 private:
+    // The instrument vanished, or this handle belongs to the bridge before it
+    // was plugged in again.
+    bool Vanished() const { return m_sim.Vanished() || m_plugs != m_backend.m_plugs; }
+
     // What every call answers once the instrument has vanished: it went as
     // an unplugged bridge does.
     FT_STATUS Gone() {
@@ -152,7 +163,7 @@ private:
     // Runs an operation unless the bridge has gone.
     template <typename Operation>
     FT_STATUS IfPresent(Operation&& operation) {
-        if (m_sim.Vanished()) {
+        if (Vanished()) {
             return Gone();
         }
         operation();
@@ -162,6 +173,7 @@ private:
     CSimBackend& m_backend;
     CSimInstrument& m_sim;
     SimLinkSettings& m_settings;
+    const int m_plugs;
 };
 
 CSimBackend::CSimBackend(SimConfig config)
@@ -173,6 +185,12 @@ CSimBackend::CSimBackend(SimConfig config)
 }
 
 CSimBackend::~CSimBackend() = default;
+
+void CSimBackend::Plug() {
+    m_instrument.Plug();
+    ++m_plugs;
+    m_open = false;  // a handle from before belongs to the bridge that went
+}
 
 FT_STATUS CSimBackend::CreateDeviceInfoList(std::uint32_t* count) {
     *count = m_instrument.Vanished() ? 0 : 1;

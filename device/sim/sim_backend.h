@@ -9,7 +9,8 @@
 // - a queue query that finds nothing waiting sleeps 1 ms first, like a USB
 //   round trip, so that a host polling in a loop sees time pass;
 // - once the instrument has vanished, every call fails with FT_IO_ERROR and
-//   enumeration finds no bridge.
+//   enumeration finds no bridge. Plugged in again (Plug), the bridge is found
+//   and opened as a new one; a handle opened before stays dead.
 //
 // Usage in a test:
 //   VirtualClock clock;  ScopedClock useClock(clock);
@@ -54,6 +55,11 @@ public:
     const SimLinkSettings& LinkSettings() const { return m_settings; }
     bool IsOpen() const { return m_open; }
 
+    // The bridge pulled out now, and plugged in again (the instrument idle).
+    // From the thread that uses the bridge, such as a clock's alarm there.
+    void Unplug() { m_instrument.Unplug(); }
+    void Plug();
+
     FT_STATUS CreateDeviceInfoList(std::uint32_t* count) override;
     FT_STATUS GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) override;
     FT_STATUS Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>& device) override;
@@ -69,4 +75,7 @@ private:
     std::vector<std::uint8_t> m_userArea;
     SimLinkSettings m_settings;
     bool m_open = false;
+    // How many times the bridge was plugged in again: a handle opened before
+    // the last time is dead.
+    int m_plugs = 0;
 };

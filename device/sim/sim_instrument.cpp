@@ -47,8 +47,20 @@ int CSimInstrument::Revision() const {
 }
 
 bool CSimInstrument::Vanished() const {
-    return m_config.vanishAfter >= 0 &&
-           m_receivedCount >= static_cast<std::uint64_t>(m_config.vanishAfter);
+    return m_unplugged || (m_config.vanishAfter >= 0 &&
+                           m_receivedCount >= static_cast<std::uint64_t>(m_config.vanishAfter));
+}
+
+void CSimInstrument::Plug() {
+    m_unplugged = false;
+    m_config.vanishAfter = -1;
+    m_state = State::Command;
+    m_data.clear();
+    m_endDueMs.reset();
+    m_tail.clear();
+    m_tailDueMs.reset();
+    m_output.clear();
+    m_programmedSinceStart = 0;
 }
 
 std::size_t CSimInstrument::Take(std::uint8_t* buffer, std::size_t max) {
@@ -62,6 +74,7 @@ void CSimInstrument::ClearLog() {
     m_received.clear();
     m_sent.clear();
     m_wireLog.clear();
+    m_readoutsSent.clear();
 }
 
 void CSimInstrument::Answer(std::uint8_t byte) {
@@ -309,6 +322,9 @@ void CSimInstrument::Start(char command, std::uint64_t nowMs) {
 
 void CSimInstrument::SendReadout(std::uint64_t nowMs) {
     ++m_readouts;
+    if (m_config.keepWireLog) {
+        m_readoutsSent.push_back(m_readout);
+    }
     Answer(kReadoutKey);
     if (m_config.strayInHeader) {
         Send(kSimStrayByte);

@@ -35,7 +35,8 @@
 //
 // Misbehaviours (SimConfig): stay silent, never send the end byte, lose every
 // Nth answer byte, vanish after N received bytes (the transport then fails
-// every call as an unplugged bridge would), send stray bytes that no command
+// every call as an unplugged bridge would; Unplug() vanishes at once, Plug()
+// brings the instrument back, idle), send stray bytes that no command
 // asked for (after chosen answers, or inside each read-out's header), or send
 // the last byte of each read-out some milliseconds after the rest (the
 // answers to bytes received meanwhile come after it, as on a serial line).
@@ -108,8 +109,14 @@ public:
     std::size_t Take(std::uint8_t* buffer, std::size_t max);
     // Forgets the waiting answer bytes (a purge of the receive queue).
     void DiscardPending() { m_output.clear(); }
-    // True once the configured number of bytes was received.
+    // True once the configured number of bytes was received, or from
+    // Unplug() until Plug().
     bool Vanished() const;
+    // Gone now, as an unplugged bridge is.
+    void Unplug() { m_unplugged = true; }
+    // Back, as a bridge plugged in again: present from now on, idle (no
+    // command begun, no train running, nothing waiting to be taken).
+    void Plug();
 
     // --- Inspection, for tests ---
     bool Failed() const { return !m_error.empty(); }
@@ -122,6 +129,7 @@ public:
     const std::vector<std::uint8_t>& Received() const { return m_received; }
     const std::vector<std::uint8_t>& Sent() const { return m_sent; }
     const std::vector<SimWireByte>& WireLog() const { return m_wireLog; }
+    // Forgets the bytes and the read-outs logged so far.
     void ClearLog();
     // The sequence as programmed so far; each command overwrites its fields,
     // the start command sets start.
@@ -131,6 +139,9 @@ public:
     int ReadoutCount() const { return m_readouts; }
     // The words the last started sequence measured (what a read-out sends).
     const SimReadout& LastReadout() const { return m_readout; }
+    // The words of every read-out sent, in order (kept only with
+    // SimConfig::keepWireLog).
+    const std::vector<SimReadout>& ReadoutsSent() const { return m_readoutsSent; }
     // Makes every later sequence measure exactly these words.
     void SetReadoutWords(const SimReadout& words) { m_fixedReadout = words; }
     void ClearReadoutWords() { m_fixedReadout.reset(); }
@@ -176,5 +187,7 @@ private:
     int m_starts = 0;
     int m_readouts = 0;
     SimReadout m_readout{};
+    std::vector<SimReadout> m_readoutsSent;
     std::optional<SimReadout> m_fixedReadout;
+    bool m_unplugged = false;
 };

@@ -66,6 +66,8 @@ protected:
             EXPECT_EQ(DocumentRun::Into(d), nullptr);
             outcomes.push_back(outcome);
         };
+        hooks.lost = [this](const LinkLoss& loss) { losses.push_back(loss); };
+        hooks.back = [this](const LinkLoss& loss) { backs.push_back(loss); };
         return hooks;
     }
 
@@ -104,6 +106,8 @@ protected:
     std::vector<int> stored;
     std::vector<bool> measuringInto;
     std::vector<RunOutcome> outcomes;
+    std::vector<LinkLoss> losses;
+    std::vector<LinkLoss> backs;
     DocumentRun run;
 };
 
@@ -223,6 +227,82 @@ TEST_F(DocumentRunTest, AFailedSequenceEndsTheRunWithItsMessageAndKeepsTheAverag
     EXPECT_EQ(doc.m_details.run->failure, failure);
     // Showing it is the caller's.
     EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+// The bridge unplugged in the second average's train: a run that waits for
+// its instrument measures that average again once it is back and completes;
+// without it back in time, or without a wait, the run ends with the reason.
+TEST_F(DocumentRunTest, ARunThatWaitsForItsInstrumentGoesOnOnceItIsBack) {
+    const std::string unplugged = "The bridge A800c6Jg was unplugged.";
+    const struct {
+        const char* name;
+        double reconnectS;
+        bool plugged;
+        RunEnd end;
+        std::string failure;  // the details'; the outcome adds the averages
+    } cases[] = {
+        {"back after 5 s", 30, true, RunEnd::Completed, ""},
+        {"not back within the wait", 30, false, RunEnd::Failed,
+         unplugged + " It did not come back within 0:30."},
+        {"no wait", 0, true, RunEnd::Failed, unplugged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach();
+        losses.clear();
+        backs.clear();
+        outcomes.clear();
+        progress.clear();
+        doc.m_details = {};
+        // The link opens after 300 ms; averages 10 s apart, each with a train of some 5 s.
+        const std::uint64_t started = clock.NowMs();
+        const std::uint64_t unplugAt = started + 12000;
+        clock.At(unplugAt, [this] { bridge->backend.Unplug(); });
+        if (c.plugged) {
+            clock.At(unplugAt + 5000, [this] { bridge->backend.Plug(); });
+        }
+        RunPlan plan = Plan(3, 10, 10, 1000000);
+        plan.reconnectS = c.reconnectS;
+        run.Start(doc, plan);
+        run.Wait();
+
+        EXPECT_THAT(MessageTexts(), IsEmpty());
+        EXPECT_EQ(bridge->backend.Instrument().ProtocolError(), "");
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].end, c.end);
+        ASSERT_TRUE(doc.m_details.run);
+        const RunDetails& details = *doc.m_details.run;
+        EXPECT_EQ(details.failure, c.failure);
+        EXPECT_EQ(losses.size(), c.reconnectS > 0 ? 1u : 0u);
+        ASSERT_EQ(details.interruptions.size(), losses.size());
+        if (c.end == RunEnd::Failed) {
+            EXPECT_EQ(outcomes[0].text, c.failure + " The run was stopped after 1 of 3 averages.");
+            EXPECT_EQ(doc.m_nAveragesDone, 1);
+            EXPECT_THAT(backs, IsEmpty());
+            EXPECT_LE(clock.NowMs(),
+                      unplugAt + static_cast<std::uint64_t>(c.reconnectS * 1000) + 1000);
+            if (!losses.empty()) {
+                EXPECT_EQ(details.interruptions[0].back, "");
+            }
+            continue;
+        }
+        EXPECT_EQ(doc.m_nAveragesDone, 3);
+        EXPECT_EQ(details.outcome, kOutcomeCompleted);
+        ASSERT_EQ(losses.size(), 1u);
+        ASSERT_EQ(backs.size(), 1u);
+        EXPECT_EQ(losses[0].lostMs, unplugAt);
+        EXPECT_EQ(losses[0].average, 1);
+        EXPECT_EQ(losses[0].reason, unplugged);
+        // Found at the fifth look, then the link settles and the programming is answered.
+        EXPECT_GE(backs[0].backMs, unplugAt + 5300);
+        EXPECT_LE(backs[0].backMs, unplugAt + 5310);
+        EXPECT_THAT(progress, Contains("Instrument lost at average 2 (the bridge A800c6Jg was "
+                                       "unplugged). Waiting for it to come back… 0:03"));
+        EXPECT_THAT(progress, Contains("Measuring average 3 of 3…"));
+        EXPECT_EQ(details.interruptions[0].average, 2);
+        EXPECT_EQ(details.interruptions[0].reason, unplugged);
+        EXPECT_NE(details.interruptions[0].back, "");
+    }
 }
 
 TEST_F(DocumentRunTest, ALinkThatDoesNotOpenLeavesTheDocument) {

@@ -137,6 +137,24 @@ TEST_F(UsbPortTest, CloseTwiceIsHarmlessAndForgetsTheHandle) {
     EXPECT_EQ(again.OpenByIndex(0, kBaud, 8), 0);
 }
 
+// Unplugged, the bridge fails every call and is not found; plugged in again
+// it is found and opened as a new one, while a handle from before stays dead.
+TEST_F(UsbPortTest, ABridgePluggedInAgainIsANewOne) {
+    CUsbPort before;
+    ASSERT_EQ(before.OpenByIndex(0, kBaud, 8), 0);
+    m_sim.Unplug();
+    EXPECT_EQ(before.GetQueueStatus(), -1);
+    CUsbPort after;
+    EXPECT_EQ(after.OpenByIndex(0, kBaud, 8), 1);
+    m_sim.Plug();
+    EXPECT_EQ(before.GetQueueStatus(), -1);
+    ASSERT_EQ(after.OpenBySerialNumber(kRevision1SerialNumber, kBaud, 8), 0);
+    before.Close();
+    after.WriteString("@T", nullptr);
+    EXPECT_FALSE(after.ReadFailed());
+    EXPECT_TRUE(m_sim.IsOpen());
+}
+
 TEST_F(UsbPortTest, ReopeningClosesTheEarlierHandle) {
     CUsbPort port;
     ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);

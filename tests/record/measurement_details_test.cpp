@@ -2,6 +2,7 @@
 // gives back, what a reader of the record alone sees, damaged trailers, and
 // when a trailer is written at all.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,6 +21,7 @@
 #include "record/export_text.h"
 #include "record/settings_block.h"
 #include "record/user_details.h"
+#include "record/utc_time.h"
 #include "record/wqddoc.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
@@ -84,6 +86,9 @@ void FillMeasured(CWQDDoc& doc) {
     run.averagesDone = 3;
     run.outcome = kOutcomeFailed;
     run.failure = "The instrument did not answer.";
+    run.interruptions = {
+        {"2026-12-15T08:01:10Z", 2, "The bridge A800c6Jg was unplugged.", "2026-12-15T08:01:16Z"},
+        {"2026-12-15T08:02:40Z", 4, "The instrument stopped answering.", ""}};
     details.SetSeries("light curve", 7);
     details.sample = "Blatt 3, dunkeladaptiert \xE2\x80\x94 \"Dienstag\"\n<b>not bold</b>";
     details.operatorName = "R. \xC3\x85str\xC3\xB6m";
@@ -161,7 +166,8 @@ TEST_F(MeasurementDetailsTest, UnknownKeysSurviveAnEditAndASave) {
     const Bytes plain = PlainImage();
     const std::string json =
         R"({"program":{"name":"WQD","version":"3.1","build":"x"},)"
-        R"("run":{"started":"2027-01-02T03:04:05.250+01:00","outcome":"paused","cooling":-20},)"
+        R"("run":{"started":"2027-01-02T03:04:05.250+01:00","outcome":"paused","cooling":-20,)"
+        R"("interruptions":[{"lost":"2027-01-02T03:05:00Z","average":1,"cable":"usb"}]},)"
         R"("series":{"name":"s","step":2,"of":9},"record":{"m_nMode":1},)"
         R"("sample":"leaf","plates":[1,2,{"deep":null}]})";
     Bytes image = plain;
@@ -185,6 +191,8 @@ TEST_F(MeasurementDetailsTest, UnknownKeysSurviveAnEditAndASave) {
     EXPECT_EQ(written["program"]["build"], "x");
     EXPECT_EQ(written["program"]["version"], "3.1");
     EXPECT_EQ(written["run"]["cooling"], -20);
+    EXPECT_EQ(written["run"]["interruptions"],
+              Json::parse(R"([{"lost":"2027-01-02T03:05:00Z","average":1,"cable":"usb"}])"));
     EXPECT_EQ(written["run"]["started"], "2027-01-02T03:04:05.250+01:00");
     EXPECT_EQ(written["series"]["of"], 9);
     EXPECT_EQ(written["plates"], Json::parse(R"([1,2,{"deep":null}])"));
@@ -334,6 +342,22 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
              return Trailer(R"({"run":{"averages_done":18446744073709551615}})", h);
          },
          "run.averages_done"},
+        {"interruptions that are not a list",
+         [](auto& h, auto&) {
+             return Trailer(R"({"run":{"interruptions":{"lost":"2027-01-02T03:05:00Z"}}})", h);
+         },
+         "run.interruptions is not a list of objects"},
+        {"an interruption that is not an object",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"interruptions":[{},"lost"]}})", h); },
+         "run.interruptions is not a list of objects"},
+        {"an interruption at average 0",
+         [](auto& h, auto&) {
+             return Trailer(R"({"run":{"interruptions":[{"average":1},{"average":0}]}})", h);
+         },
+         "run.interruptions[1].average is not an integer from 1 to 10"},
+        {"an interruption whose reason is not text",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"interruptions":[{"reason":5}]}})", h); },
+         "run.interruptions[0].reason is not text"},
         {"a range that is not a number",
          [](auto& h, auto&) { return Trailer(R"({"record":{"m_dSignalMin":"big"}})", h); },
          "record.m_dSignalMin is not a number"},
@@ -482,6 +506,15 @@ TEST(DetailsDescriptionTest, TellsHowTheRunEndedAndWhatItRanWith) {
     EXPECT_EQ(LineOf(lines, "Trigger"), "external, falling edge");
     EXPECT_EQ(LineOf(lines, "Revision"), "unknown");
     EXPECT_EQ(LineOf(lines, "Sampling period"), "");
+    EXPECT_EQ(LineOf(lines, "Instrument lost"), "");
+    run.interruptions = {
+        {"2026-12-15T08:01:10Z", 2, "The bridge A800c6Jg was unplugged.", "2026-12-15T08:01:16Z"}};
+    EXPECT_EQ(LineOf(DescribeDetails(doc), "Instrument lost"),
+              "at average 2, " + LocalTimeOfTimestamp("2026-12-15T08:01:10Z") +
+                  ": The bridge A800c6Jg was unplugged. Back at " +
+                  LocalTimeOfTimestamp("2026-12-15T08:01:16Z") + ".");
+    run.interruptions[0].back.clear();
+    EXPECT_THAT(LineOf(DescribeDetails(doc), "Instrument lost"), ::testing::EndsWith(" Not back."));
     doc.m_nMode = ModeScopeIntegrator;
     run.rateIndex = 3;
     EXPECT_EQ(LineOf(DescribeDetails(doc), "Sampling period"), "10 us");

@@ -82,6 +82,12 @@ TEST(SeriesPlanTest, RefusesWithWhereAndWhy) {
          "Step 1: a log ladder needs \"from\" and \"to\" above 0."},
         {R"({"name": "a", "steps": [{}], "fit": {"components": 2, "together": "yes"}})",
          "The fit's \"together\" must be true or false."},
+        {R"({"name": "a", "steps": [{}], "reconnect_s": -1})",
+         "The plan's \"reconnect_s\" must be a number of seconds from 0 to 604800."},
+        {R"({"name": "a", "steps": [{}], "reconnect_s": 604801})",
+         "The plan's \"reconnect_s\" must be a number of seconds from 0 to 604800."},
+        {R"({"name": "a", "steps": [{}], "reconnect_s": "10 min"})",
+         "The plan's \"reconnect_s\" must be a number of seconds from 0 to 604800."},
         {R"({"name": "a", "readouts_us": [100, 50], "steps": [{}]})",
          "\"readouts_us\" must be a list of at most 10 times in µs, each above 0 and above the "
          "one before."},
@@ -167,7 +173,8 @@ TEST(SeriesPlanTest, TheRecordReadsBackAsTheSameSeriesAndRefusesOtherSteps) {
     const PlanReading reading = ReadSeriesPlan(R"({"name": "dark", "mode": "background",
         "steps": [{"wait_s": 10, "repeat": {"count": 2, "every_s": 300}},
                   {"ladder": {"field": "m_dScale", "from": 1, "to": 2, "count": 2}}],
-        "readouts_us": [100], "fit": {"components": 2, "to_us": 2000, "together": true}})");
+        "readouts_us": [100], "fit": {"components": 2, "to_us": 2000, "together": true},
+        "reconnect_s": 90})");
     ASSERT_EQ(reading.error, "");
     const Resolution resolution = ResolvePlan(reading.plan, DefaultSettings(), RunOptions{});
     ASSERT_EQ(resolution.error, "");
@@ -180,7 +187,10 @@ TEST(SeriesPlanTest, TheRecordReadsBackAsTheSameSeriesAndRefusesOtherSteps) {
     EXPECT_EQ(record.series.options.mode, ModeBackground);
     ASSERT_TRUE(record.plan.fit);
     EXPECT_TRUE(record.plan.fit->together);
+    EXPECT_EQ(record.series.reconnectS, 90);
     EXPECT_EQ(SeriesRecordText(record.plan, record.series), text);
+    // Left out, the series waits ten minutes for a lost instrument.
+    EXPECT_EQ(Resolve(R"({"name": "a", "steps": [{}]})").series.reconnectS, 600);
 
     std::string edited = text;
     const std::string amplitude = "\"m_nActinicAmplitude\": 500";

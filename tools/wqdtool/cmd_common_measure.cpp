@@ -3,6 +3,7 @@
 
 #include "tools/wqdtool/cmd_common_measure.h"
 
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -25,6 +26,8 @@ const char* const kMeasureOptionsUsage =
     "[--mode normal|background|scope-preamp|scope-integrator] [--pulse-height] "
     "[--ext-trigger] [--falling-edge] [--rate 0-3] [--quiet] -o OUT.wqd";
 
+const char* const kReconnectUsage = "[--reconnect SECONDS]";
+
 const char* const kStopSignalsHelp =
     "On a terminal the run's progress is shown on one line of standard error (--quiet\n"
     "silences it). SIGINT, SIGTERM, SIGHUP or SIGQUIT stops the run as Stop does: a\n"
@@ -41,6 +44,13 @@ bool ParseMode(const std::string& text, int& mode) {
     return parsed.has_value();
 }
 
+// Seconds from 0 to kMaxReconnectS: "600", "2.5".
+bool ParseSeconds(const std::string& text, double& seconds) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, seconds);
+    return error == std::errc() && ptr == end && seconds >= 0 && seconds <= kMaxReconnectS;
+}
+
 bool ParseRate(const std::string& text, int& rateIndex) {
     if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
         return false;
@@ -52,14 +62,17 @@ bool ParseRate(const std::string& text, int& rateIndex) {
 // Takes --device (selecting the bridge it names) and the other options from
 // args. Returns kExitOk, or the exit status of a usage error (printed).
 int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
-                        MeasureOptions& options) {
+                        MeasureOptions& options, bool reconnects) {
     if (const std::string error = TakeDeviceOption(args); !error.empty()) {
         std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
         return kExitUsage;
     }
-    const auto parsed =
-        ParseArguments(args, {"--settings", "-o", "--mode", "--rate"},
-                       {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
+    std::vector<std::string> valueOptions{"--settings", "-o", "--mode", "--rate"};
+    if (reconnects) {
+        valueOptions.push_back("--reconnect");
+    }
+    const auto parsed = ParseArguments(
+        args, valueOptions, {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
     if (!parsed || !parsed->operands.empty() || !parsed->Has("-o")) {
         return UsageError(command);
     }
@@ -76,15 +89,20 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
         (parsed->Has("--rate") && !ParseRate(values.at("--rate"), options.run.rateIndex))) {
         return UsageError(command);
     }
+    if (parsed->Has("--reconnect") && !ParseSeconds(values.at("--reconnect"), options.reconnectS)) {
+        std::fprintf(stderr, "wqdtool %s: --reconnect takes seconds from 0 to 604800\n",
+                     command.name.c_str());
+        return kExitUsage;
+    }
     return kExitOk;
 }
 
 }  // namespace
 
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work) {
+                      const std::function<int(MeasurementSession&)>& work, bool reconnects) {
     MeasureOptions options;
-    if (const int status = ParseMeasureOptions(command, std::move(args), options);
+    if (const int status = ParseMeasureOptions(command, std::move(args), options, reconnects);
         status != kExitOk) {
         return status;
     }
@@ -117,6 +135,11 @@ MeasurementSession::MeasurementSession(const MeasureOptions& options)
         m_outcome = outcome;
         ShowRunOutcome(outcome);
     };
+    // The instrument lost and back: a line each, as the series says it.
+    hooks.lost = [this](const LinkLoss& loss) {
+        m_host.Note(InstrumentLostNote(LossPlace(loss), loss.reason));
+    };
+    hooks.back = [this](const LinkLoss& loss) { m_host.Note(InstrumentBackText(loss)); };
     m_run.SetHooks(std::move(hooks));
 }
 
@@ -129,7 +152,9 @@ std::optional<RunPlan> MeasurementSession::Plan() {
         AfxMessageBox(problem->message, MB_OK | MB_ICONWARNING);
         return std::nullopt;
     }
-    return std::get<RunPlan>(std::move(planned));
+    RunPlan plan = std::get<RunPlan>(std::move(planned));
+    plan.reconnectS = m_options.reconnectS;
+    return plan;
 }
 
 RunOutcome MeasurementSession::Measure(const RunPlan& plan) {

@@ -27,6 +27,8 @@ namespace wqdtool {
 
 // Usage text of the options, --device included.
 extern const char* const kMeasureOptionsUsage;
+// Usage text of measure's own option.
+extern const char* const kReconnectUsage;
 // What --help adds about the progress line and the stop signals.
 extern const char* const kStopSignalsHelp;
 
@@ -35,6 +37,7 @@ struct MeasureOptions {
     RunOptions run;            // the Measurement menu's choices: Normal mode by default
     bool quiet = false;        // no progress line
     std::string outputPath;
+    double reconnectS = 0.0;  // measure --reconnect: how long a lost instrument is waited for
 };
 
 class MeasurementSession {
@@ -81,12 +84,12 @@ private:
 };
 
 // Takes --device (selecting the bridge it names) and the other options from
-// args, checks that OUT can be written, opens the document they describe and
-// lets work do the command's part with it. Returns the exit status: that of
-// work, or of a usage error, or kExitFailure when OUT cannot be written (the
-// save's message is printed; the instrument is not touched) or the document
-// could not be made or read.
+// args (with reconnects, --reconnect SECONDS too), checks that OUT can be
+// written, opens the document they describe and lets work do the command's
+// part with it. Returns the exit status: that of work, or of a usage error,
+// or kExitFailure when OUT cannot be written (the save's message is printed;
+// the instrument is not touched) or the document could not be made or read.
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work);
+                      const std::function<int(MeasurementSession&)>& work, bool reconnects = false);
 
 }  // namespace wqdtool

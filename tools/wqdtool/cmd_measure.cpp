@@ -39,13 +39,18 @@ int Measure(wqdtool::MeasurementSession& session) {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kMeasure{
-    "measure", std::string("measure ") + wqdtool::kMeasureOptionsUsage,
+    "measure",
+    std::string("measure ") + wqdtool::kReconnectUsage + " " + wqdtool::kMeasureOptionsUsage,
     "take a measurement run as the Start button does and save the document to OUT", Run,
-    std::string("OUT is rewritten after each average.\n") + wqdtool::kStopSignalsHelp};
+    std::string("OUT is rewritten after each average.\n"
+                "--reconnect SECONDS: when the instrument is lost in the middle (no answer, the\n"
+                "bridge unplugged), wait up to SECONDS for it, saying so, and measure the\n"
+                "interrupted average again once it is back; without it the run ends there.\n") +
+        wqdtool::kStopSignalsHelp};
 const wqdtool::CommandRegistration registration(kMeasure);
 
 int Run(const std::vector<std::string>& args) {
-    return wqdtool::RunMeasureCommand(kMeasure, args, Measure);
+    return wqdtool::RunMeasureCommand(kMeasure, args, Measure, true);
 }
 
 }  // namespace

@@ -41,7 +41,10 @@ const wqdtool::Command kSeries{
     "keeping what was measured: a one-line message is printed and the exit status is\n"
     "128 + the signal: 130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for\n"
     "SIGQUIT. A series holds a lock on OUTDIR while it runs: a second series there\n"
-    "is refused."};
+    "is refused.\n"
+    "When the instrument is lost in the middle (no answer, the bridge unplugged), the\n"
+    "series waits for it as long as the plan's \"reconnect_s\" says (600 s unless it\n"
+    "says), saying so on standard error, and goes on once it is back."};
 const wqdtool::CommandRegistration registration(kSeries);
 
 void PrintSteps(const PreparedSeries& prepared) {
@@ -129,6 +132,12 @@ int Run(const std::vector<std::string>& given) {
     HeadlessSeriesSite site;
     site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
         host.SetStatusPaneProgress(ID_INDICATOR_PROGRESS, text, stepsDone, steps);
+    };
+    site.onLost = [&host](std::size_t index, const LinkLoss& loss) {
+        host.Note(InstrumentLostNote(SeriesLossPlace(index, loss), loss.reason));
+    };
+    site.onBack = [&host](std::size_t, const LinkLoss& loss) {
+        host.Note(InstrumentBackText(loss));
     };
     CSeriesRun run(site);
     const wqdtool::StopSignals stopSignals([&run] { run.RequestStop(); });

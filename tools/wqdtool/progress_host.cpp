@@ -16,7 +16,9 @@ constexpr const char* kClearLine = "\r\033[K";
 }  // namespace
 
 ProgressHost::ProgressHost(IProfileStore* profile, bool quiet)
-    : DocToolHost(profile), m_showProgress(!quiet && ::isatty(STDERR_FILENO) == 1) {}
+    : DocToolHost(profile),
+      m_quiet(quiet),
+      m_showProgress(!quiet && ::isatty(STDERR_FILENO) == 1) {}
 
 void ProgressHost::SetStatusPaneProgress(UINT paneId, const std::string& text, int value,
                                          int maximum) {
@@ -34,11 +36,23 @@ void ProgressHost::SetStatusPaneText(UINT paneId, const std::string& text) {
     if (paneId != ID_INDICATOR_OUTCOME || text.empty()) {
         return;
     }
+    ClearProgressLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ProgressHost::Note(const std::string& text) {
+    if (m_quiet) {
+        return;
+    }
+    ClearProgressLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void ProgressHost::ClearProgressLine() {
     if (m_lineShown) {
         std::fputs(kClearLine, stderr);
         m_lineShown = false;
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace wqdtool
