@@ -19,6 +19,16 @@ std::string StoppedText(int averagesDone, int averages) {
            " averages.";
 }
 
+std::string PreciseText(int averagesDone, int averages, const std::string& figure) {
+    return "Precise enough after " + std::to_string(averagesDone) + " of " +
+           std::to_string(averages) + " averages: " + figure + ".";
+}
+
+std::string AveragesDoneText(int averages, const std::string& figure) {
+    return "All " + std::to_string(averages) + " averages done, not precise enough: " + figure +
+           ".";
+}
+
 std::string FailedRunText(int result, int averagesDone, int averages) {
     return SequenceFailureText(result) + " The run was stopped after " +
            std::to_string(averagesDone) + " of " + std::to_string(averages) + " averages.";
@@ -38,4 +48,8 @@ void ShowRunOutcome(const RunOutcome& outcome) {
     } else {
         AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, outcome.text);
     }
+}
+
+void ShowRunFigure(const std::string& text) {
+    AfxHost().SetStatusPaneText(ID_INDICATOR_FIGURE, text);
 }

@@ -77,6 +77,17 @@ void EraseIfEmpty(Json& parent, const char* key) {
     }
 }
 
+void PutUntil(Json& object, const UntilDetails& until) {
+    object["figure"] = until.figure;
+    PutOrErase(object, "components", until.components, until.components > 0);
+    PutOrErase(object, "time_us", NumberJson(until.timeUs.value_or(0)), until.timeUs.has_value());
+    object["relative_se"] = NumberJson(until.relativeSe);
+    PutOrErase(object, "value", NumberJson(until.value.value_or(0)), until.value.has_value());
+    PutOrErase(object, "standard_error", NumberJson(until.standardError.value_or(0)),
+               until.standardError.has_value());
+    PutText(object, "end", until.end);
+}
+
 void PutRun(Json& object, const RunDetails& run) {
     PutText(object, "started", run.started);
     PutText(object, "ended", run.ended);
@@ -91,6 +102,11 @@ void PutRun(Json& object, const RunDetails& run) {
     object["averages_done"] = run.averagesDone;
     object["outcome"] = run.outcome;
     PutText(object, "failure", run.failure);
+    if (run.until) {
+        PutUntil(ObjectAt(object, "until"), *run.until);
+    } else {
+        object.erase("until");
+    }
 }
 
 // Reads the known keys of one object of the details, each checked for its
@@ -149,6 +165,17 @@ public:
         out = *number;
         return true;
     }
+    bool Number(const char* key, std::optional<double>& out) {
+        double number = 0;
+        if (!Find(key)) {
+            return true;
+        }
+        if (!Number(key, number)) {
+            return false;
+        }
+        out = number;
+        return true;
+    }
     // The object under key; null when absent, or (after the error) not an object.
     const Json* Object(const char* key, bool& ok) {
         const Json* value = Find(key);
@@ -176,8 +203,24 @@ constexpr int kMaxRevision = 255;
 constexpr int kMaxRateIndex = 3;
 constexpr int kMaxCount = std::numeric_limits<std::int32_t>::max();
 
+constexpr int kMaxComponents = 3;
+
+bool ParseUntil(const Json& object, UntilDetails& until, std::string& error) {
+    ObjectReader read(object, "run.until", error);
+    return read.Text("figure", until.figure) &&
+           read.Integer("components", 0, kMaxComponents, until.components) &&
+           read.Number("time_us", until.timeUs) && read.Number("relative_se", until.relativeSe) &&
+           read.Number("value", until.value) &&
+           read.Number("standard_error", until.standardError) && read.Text("end", until.end);
+}
+
 bool ParseRun(const Json& object, RunDetails& run, std::string& error) {
     ObjectReader read(object, "run", error);
+    bool ok = true;
+    const Json* until = read.Object("until", ok);
+    if (!ok || (until && !ParseUntil(*until, run.until.emplace(), error))) {
+        return false;
+    }
     return read.Text("started", run.started) && read.Text("ended", run.ended) &&
            read.Text("device", run.device) && read.Text("serial_number", run.serialNumber) &&
            read.Integer("revision", -1, kMaxRevision, run.revision) &&

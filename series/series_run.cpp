@@ -1,8 +1,6 @@
 #include "series/series_run.h"
 
-#include <condition_variable>
-#include <mutex>
-
+#include "acquisition/handover.h"
 #include "device/sequence_exchange.h"
 #include "framework/clock.h"
 #include "framework/host.h"
@@ -26,31 +24,6 @@ void Tell(const Observer& observer, const Args&... args) {
         observer(args...);
     }
 }
-
-// The worker waits until the user-interface thread has done what it was
-// handed: an average stored in its document and the document written, a
-// step ended. A write that failed has stopped the series by then, so that
-// nothing is measured after it, however fast the clock runs. A stop ends the
-// wait at once.
-class Handover {
-public:
-    void Done() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-    }
-    void Wait(const std::stop_token& stop) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, stop, [this] { return m_done; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    bool m_done = false;
-};
 
 }  // namespace
 
@@ -182,6 +155,10 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     return "";
 }
 
+// The worker waits (Handover) until this thread has stored an average in its
+// document and written the document, and until it has ended a step: a write
+// that failed has stopped the series by then, so that nothing is measured
+// after it.
 SeriesReports CSeriesRun::WorkerReports() {
     SeriesReports reports;
     reports.run.sequenceDone = [this](const SequenceOutcome& outcome) {
