@@ -217,11 +217,6 @@ void DocumentRun::Follow() {
     if (const std::optional<DocumentFitJob> job = LiveFitJob()) {
         AskLiveFit(*job);
     }
-    // Before the averages a decision needs the worker goes on at once, unless
-    // this is the run's last average: its figure is the outcome's.
-    if (m_averagesStored < kMinPreciseAverages && m_averagesStored < m_plan.averages) {
-        Release();
-    }
     if (!m_following.figure) {
         Release();
     } else if (m_following.figure->figure == PreciseFigure::Readout) {

@@ -21,8 +21,9 @@
 // precise ends by itself once that figure is known well enough, from
 // kMinPreciseAverages averages on: the decision is taken here, after each
 // average is stored (or once the fit of it came back), and the worker waits
-// for it before it measures the next, so that the sample is not flashed for
-// an average that would not be kept. The end is the run's own: its outcome
+// for each average's figure before it measures the next, so that the sample
+// is not flashed for an average that would not be kept and every average's
+// figure is known. A run without a target never waits for its live fit. The end is the run's own: its outcome
 // and details say "precise", or, when the form's averages came first,
 // "averages done".
 //
