@@ -242,7 +242,8 @@ void DocumentRun::Judge(const std::optional<FigureValue>& figure) {
         m_details.FigureKnown(*m_doc, figure ? std::optional(figure->value) : std::nullopt,
                               figure ? std::optional(figure->standardError) : std::nullopt);
         if (m_averagesStored >= kMinPreciseAverages && figure &&
-            ReachesTarget(*figure, *m_following.figure) && m_carrier->State() == RunState::Running) {
+            ReachesTarget(*figure, *m_following.figure) &&
+            m_carrier->State() == RunState::Running) {
             m_precise = true;
             m_carrier->RequestStop();
         }

@@ -23,9 +23,8 @@
 // average is stored (or once the fit of it came back), and the worker waits
 // for each average's figure before it measures the next, so that the sample
 // is not flashed for an average that would not be kept and every average's
-// figure is known. A run without a target never waits for its live fit. The end is the run's own: its outcome
-// and details say "precise", or, when the form's averages came first,
-// "averages done".
+// figure is known. A run without a target never waits for its live fit. The end is the run's own:
+// its outcome and details say "precise", or, when the form's averages came first, "averages done".
 //
 // Lock, Stop and close ask one question: is a run measuring into this
 // document (Into)? It holds from the start to the end of a run, whatever

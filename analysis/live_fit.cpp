@@ -118,12 +118,12 @@ void LiveFit::Run(std::stop_token stop) {
         lock.unlock();
         DocumentFitResult result = CurrentFitter()(*request.data, request.job);
         result.data = std::move(request.data);
-        AfxHost().PostToUserInterface([this, alive = m_aliveForTasks,
-                                       number = request.number, result = std::move(result)] {
-            if (alive.lock()) {
-                Deliver(number, result);
-            }
-        });
+        AfxHost().PostToUserInterface(
+            [this, alive = m_aliveForTasks, number = request.number, result = std::move(result)] {
+                if (alive.lock()) {
+                    Deliver(number, result);
+                }
+            });
         lock.lock();
     }
 }

@@ -52,8 +52,8 @@ inline constexpr const char* kUntilAveragesDone = "averages done";
 // The target of a run that was to stop once a figure was known well enough
 // (record/precision_target.h), the figure it reached and how it ended.
 struct UntilDetails {
-    std::string figure;  // "tau1" to "tau3", "beta", "readout", or a newer one
-    int components = 0;  // of the live fit; 0 for the readout
+    std::string figure;            // "tau1" to "tau3", "beta", "readout", or a newer one
+    int components = 0;            // of the live fit; 0 for the readout
     std::optional<double> timeUs;  // the readout's time
     double relativeSe = 0.0;       // the target
     // The figure when the run ended (or was saved); none when it had none.

@@ -15,9 +15,9 @@ enum class PreciseFigure { Tau, Beta, Readout };
 
 struct PrecisionTarget {
     PreciseFigure figure = PreciseFigure::Tau;
-    int tau = 1;         // which τ (from 1), for Tau
-    int components = 1;  // of the live fit, for Tau; Beta is the stretched model's, with one
-    double timeUs = 0;   // for Readout
+    int tau = 1;               // which τ (from 1), for Tau
+    int components = 1;        // of the live fit, for Tau; Beta is the stretched model's, with one
+    double timeUs = 0;         // for Readout
     double relativeSe = 0.02;  // the standard error over the value's size that is enough
 
     bool operator==(const PrecisionTarget&) const = default;

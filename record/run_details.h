@@ -27,7 +27,8 @@ public:
                        int revision);
     // A run that is to stop when precise: its figure now (value and
     // standard error), or none.
-    void FigureKnown(CWQDDoc& doc, std::optional<double> value, std::optional<double> standardError);
+    void FigureKnown(CWQDDoc& doc, std::optional<double> value,
+                     std::optional<double> standardError);
     // The run is over: precise (its figure reached the target), stopped by
     // the user, failed with failure (a message), or completed when none of
     // these. Only a run that stored an average changes the document: the end

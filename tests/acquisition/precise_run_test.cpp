@@ -28,8 +28,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // The sample's fast relaxation (150 µs) over 40 probing flashes up to 2 ms.
@@ -158,8 +158,7 @@ TEST_F(PreciseRunTest, StopsAtTheFirstAverageThatMeetsTheTargetAndKeepsItsFit) {
     EXPECT_DOUBLE_EQ(run.Figure()->value, tau1.value);
     EXPECT_DOUBLE_EQ(run.Figure()->standardError, tau1.standardError);
     EXPECT_EQ(outcome.text, "Precise enough after " + std::to_string(expected) +
-                                " of 10 averages: " +
-                                FigureProgressText(Tau1(target), tau1) + ".");
+                                " of 10 averages: " + FigureProgressText(Tau1(target), tau1) + ".");
     EXPECT_EQ(figures.back(), FigureProgressText(Tau1(target), tau1));
 
     ASSERT_TRUE(doc.m_details.run);
@@ -208,14 +207,14 @@ TEST_P(PreciseRunEarlyTest, NeverStopsBeforeTheThirdAverage) {
     EXPECT_LE(relative.at(2), GetParam().target.relativeSe);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Figures, PreciseRunEarlyTest,
-    ::testing::Values(EarlyCase{"Tau1", {PreciseFigure::Tau, 1, 2, 0, 0.9}},
-                      EarlyCase{"Readout", {PreciseFigure::Readout, 1, 1, 1000, 0.9}},
-                      EarlyCase{"ReadoutDecidedAtTheNextStart",
-                                {PreciseFigure::Readout, 1, 1, 1000, 0.9},
-                                true}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Figures, PreciseRunEarlyTest,
+                         ::testing::Values(EarlyCase{"Tau1", {PreciseFigure::Tau, 1, 2, 0, 0.9}},
+                                           EarlyCase{"Readout",
+                                                     {PreciseFigure::Readout, 1, 1, 1000, 0.9}},
+                                           EarlyCase{"ReadoutDecidedAtTheNextStart",
+                                                     {PreciseFigure::Readout, 1, 1, 1000, 0.9},
+                                                     true}),
+                         CaseName());
 
 TEST_F(PreciseRunTest, TheFormsAveragesFirstSaySoInTheOutcomeAndTheDetails) {
     for (const int averages : {10, 2}) {
@@ -248,8 +247,8 @@ TEST_F(PreciseRunTest, TheReadoutIsTheRunningAverageAtTheNearestPointWithItsStan
     EXPECT_EQ(run.Figure()->value, doc.m_dAverage[nearest]);
     EXPECT_EQ(run.Figure()->standardError, AverageStandardErrors(doc)[nearest]);
     EXPECT_EQ(outcome.end, FirstMeeting(relative, 0.05) ? RunEnd::Precise : RunEnd::Completed);
-    EXPECT_EQ(outcome.averagesStored, FirstMeeting(relative, 0.05) ? FirstMeeting(relative, 0.05)
-                                                                   : 10);
+    EXPECT_EQ(outcome.averagesStored,
+              FirstMeeting(relative, 0.05) ? FirstMeeting(relative, 0.05) : 10);
     // Without a live fit to wait for, none is made.
     EXPECT_THAT(fitted, IsEmpty());
     ASSERT_TRUE(doc.m_details.run && doc.m_details.run->until);

@@ -125,8 +125,7 @@ TEST_F(LiveFitTest, AsTheFitPanelAsks) {
     choose.request.components = 0;
     const DocumentFitResult chosen = FitDocumentAsAsked(*doc, choose);
     ASSERT_TRUE(chosen.choice && chosen.outcome && chosen.outcome->Ok());
-    EXPECT_EQ(chosen.request.components,
-              static_cast<int>(chosen.outcome->fit.components.size()));
+    EXPECT_EQ(chosen.request.components, static_cast<int>(chosen.outcome->fit.components.size()));
     DocumentFitJob each;
     each.eachAverage = true;
     const DocumentFitResult eachFits = FitDocumentAsAsked(*doc, each);
@@ -156,8 +155,9 @@ TEST(PreciseFigureTest, TauOrBetaOfAFitUnlessHeld) {
     EXPECT_EQ(beta.request.model, FitModel::Stretched);
     const ExpFitOutcome stretched = FitDocument(*doc, beta.request);
     ASSERT_TRUE(stretched.Ok());
-    EXPECT_EQ(FigureOfFit(stretched.fit, PrecisionTarget{PreciseFigure::Beta, 1, 1, 0, 0.02})->value,
-              stretched.fit.beta.value);
+    EXPECT_EQ(
+        FigureOfFit(stretched.fit, PrecisionTarget{PreciseFigure::Beta, 1, 1, 0, 0.02})->value,
+        stretched.fit.beta.value);
 }
 
 TEST(PreciseFigureTest, TheAveragesAtTheNearestPointNeedTwoOfThem) {

@@ -16,6 +16,7 @@
 
 #include "acquisition/document_run.h"
 #include "acquisition/run_values.h"
+#include "record/precision_target.h"
 #include "record/wqddoc.h"
 #include "tools/wqdtool/command.h"
 #include "tools/wqdtool/progress_host.h"
@@ -29,12 +30,18 @@ namespace wqdtool {
 extern const char* const kMeasureOptionsUsage;
 // What --help adds about the progress line and the stop signals.
 extern const char* const kStopSignalsHelp;
+// Usage text of measure's --until and --components.
+extern const char* const kUntilOptionsUsage;
+// What measure's --help adds about them.
+extern const char* const kUntilHelp;
 
 struct MeasureOptions {
     std::string settingsPath;  // empty: the settings of the user's profile
     RunOptions run;            // the Measurement menu's choices: Normal mode by default
     bool quiet = false;        // no progress line
     std::string outputPath;
+    // --until: the run ends once this figure is known well enough.
+    std::optional<PrecisionTarget> until;
 };
 
 class MeasurementSession {
@@ -52,9 +59,10 @@ public:
     // instrument --device chose; nothing when a value lies outside the
     // form's limits (the form's message was shown).
     std::optional<RunPlan> Plan();
-    // Measures the plan into the document, or calibrates the offset with it,
-    // and waits for the end; how it ended (shown as the program with windows
-    // shows it: a failure as its message, a stop as its line).
+    // Measures the plan into the document (until its figure is known well
+    // enough, with --until), or calibrates the offset with it, and waits for
+    // the end; how it ended (shown as the program with windows shows it: a
+    // failure as its message, a stop or a target's outcome as its line).
     RunOutcome Measure(const RunPlan& plan);
     RunOutcome Calibrate(const RunPlan& plan);
     // Asks the run to stop, as Stop does.
@@ -81,12 +89,12 @@ private:
 };
 
 // Takes --device (selecting the bridge it names) and the other options from
-// args, checks that OUT can be written, opens the document they describe and
-// lets work do the command's part with it. Returns the exit status: that of
-// work, or of a usage error, or kExitFailure when OUT cannot be written (the
-// save's message is printed; the instrument is not touched) or the document
-// could not be made or read.
+// args (--until and --components when takesUntil), checks that OUT can be
+// written, opens the document they describe and lets work do the command's
+// part with it. Returns the exit status: that of work, or of a usage error,
+// or kExitFailure when OUT cannot be written (the save's message is printed;
+// the instrument is not touched) or the document could not be made or read.
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work);
+                      const std::function<int(MeasurementSession&)>& work, bool takesUntil = false);
 
 }  // namespace wqdtool
