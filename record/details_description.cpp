@@ -55,6 +55,8 @@ std::string UntilText(const UntilDetails& until) {
     std::string text = FigureName(*target);
     if (target->figure == PreciseFigure::Beta) {
         text += " of a stretched exponential";
+    } else if (target->figure == PreciseFigure::Tau && until.components == 0) {
+        text += " of a fit whose components the data chose";
     } else if (target->figure == PreciseFigure::Tau) {
         text += " of a fit of " + std::to_string(until.components) +
                 (until.components == 1 ? " component" : " components");
