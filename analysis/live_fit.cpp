@@ -1,6 +1,7 @@
 #include "analysis/live_fit.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "framework/host.h"
@@ -86,46 +87,28 @@ LiveFit::LiveFit() = default;
 
 LiveFit::~LiveFit() {
     m_alive.reset();
-    m_thread.request_stop();
 }
 
 void LiveFit::Fit(const CWQDDoc& doc, const DocumentFitJob& job, Done done) {
     m_done = std::move(done);
     m_pending = true;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waiting = Request{++m_asked, CopyDocumentData(doc), job};
-    }
-    m_changed.notify_all();
-    if (!m_thread.joinable()) {
-        m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
-    }
+    m_thread.Run([this, number = ++m_asked,
+                  data = std::shared_ptr<const CWQDDoc>(CopyDocumentData(doc)), job,
+                  alive = m_aliveForTasks] {
+        DocumentFitResult result = CurrentFitter()(*data, job);
+        result.data = data;
+        AfxHost().PostToUserInterface([this, alive, number, result = std::move(result)] {
+            if (alive.lock()) {
+                Deliver(number, result);
+            }
+        });
+    });
 }
 
 void LiveFit::Cancel() {
-    const std::lock_guard lock(m_mutex);
-    m_waiting.reset();
+    m_thread.DropWaiting();
     ++m_asked;
     m_pending = false;
-}
-
-void LiveFit::Run(std::stop_token stop) {
-    std::unique_lock lock(m_mutex);
-    while (m_changed.wait(lock, stop, [this] { return m_waiting.has_value(); }) &&
-           !stop.stop_requested()) {
-        Request request = std::move(*m_waiting);
-        m_waiting.reset();
-        lock.unlock();
-        DocumentFitResult result = CurrentFitter()(*request.data, request.job);
-        result.data = std::move(request.data);
-        AfxHost().PostToUserInterface(
-            [this, alive = m_aliveForTasks, number = request.number, result = std::move(result)] {
-                if (alive.lock()) {
-                    Deliver(number, result);
-                }
-            });
-        lock.lock();
-    }
 }
 
 void LiveFit::Deliver(std::uint64_t number, const DocumentFitResult& result) {

@@ -7,16 +7,14 @@
 // the outcome of a fit that a later one superseded is dropped: only the data
 // as they are now matter, and fits never queue up behind a run.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "analysis/fit_choice.h"
 #include "analysis/fit_document.h"
+#include "analysis/fit_thread.h"
 
 class CWQDDoc;
 
@@ -83,26 +81,16 @@ public:
     bool Pending() const { return m_pending; }
 
 private:
-    struct Request {
-        std::uint64_t number;
-        std::shared_ptr<const CWQDDoc> data;
-        DocumentFitJob job;
-    };
-
-    void Run(std::stop_token stop);
     // On this thread: the outcome of fit number, unless it was superseded.
     void Deliver(std::uint64_t number, const DocumentFitResult& result);
 
     Done m_done;
     std::uint64_t m_asked = 0;  // on the user-interface thread
     bool m_pending = false;
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::optional<Request> m_waiting;
     // The posted outcomes hold it weakly: one that comes after the fit went does nothing.
     std::shared_ptr<int> m_alive = std::make_shared<int>();
     // The fit's thread's view of m_alive; never changed, so that it may read
     // it while this thread lets m_alive go.
     const std::weak_ptr<int> m_aliveForTasks{m_alive};
-    std::jthread m_thread;  // made by the first Fit; last, so that it goes first
+    FitThread m_thread;  // last, so that it goes first
 };
