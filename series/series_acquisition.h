@@ -9,7 +9,9 @@
 // check (CLinkAcquisition), so that the steps follow each other without a
 // wait of their own; the last step's gets the quiet time before the link
 // closes. A step therefore ends (stepEnded) only then, and the next begins
-// (stepStarted) after it.
+// (stepStarted) after it. A run of a repeat until precise is confirmed
+// before anything else starts (its quiet time, within the repeat's
+// interval), as its end decides which step comes next.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,8 @@ struct SeriesReports {
     // Step index ended with that result (kSequenceOk when all its averages
     // were measured).
     std::function<void(std::size_t index, int result)> stepEnded;
+    // The step to measure after step index ended; empty: index + 1.
+    std::function<std::size_t(std::size_t index)> next;
 };
 
 // Measures the steps from index first on, on the link to device; kSequenceOk,

@@ -81,7 +81,8 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     if (!now.error.empty()) {
         return now.error;
     }
-    if (now.firstIncomplete >= series.steps.size()) {
+    const std::size_t first = now.firstIncomplete;
+    if (first >= series.steps.size()) {
         return AllStepsCompleteText(series);
     }
     if (error = CheckFolderWritable(folder); !error.empty()) {
@@ -102,24 +103,33 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     m_doc = nullptr;
     m_writeFailed = false;
     m_runResult.reset();
+    m_skipped = 0;
+    m_skipTo = kNoSkip;
     // The steps measured before keep their documents; the summary reads them
-    // again and keeps what only it knew (when each started).
+    // again and keeps what only it knew (when each started, a repeat's
+    // figure).
     const std::map<int, SummaryFacts> facts =
         ReadSummaryFacts(m_out->Read(kSummaryFileName).bytes.value_or(""));
-    for (std::size_t i = 0; i < now.firstIncomplete; ++i) {
+    for (std::size_t i = 0; i < first; ++i) {
         const SeriesStep& step = series.steps[i];
         SummaryRow row;
         row.index = i;
         if (const auto known = facts.find(step.number); known != facts.end()) {
             row.startUtc = known->second.startUtc;
             row.note = known->second.note;
+            row.until = known->second.until;
         }
         StepFile file = ReadStepFile(*m_out, series, step);
+        if (!file.doc && step.until) {
+            // A run its repeat's target made unneeded.
+            ++m_skipped;
+            continue;
+        }
         if (file.doc) {
             row.readings = ReadStepResults(*file.doc, series);
         }
         m_rows.push_back(std::move(row));
-        m_rowDocs.push_back(m_series.fit && m_series.fit->together ? std::move(file.doc) : nullptr);
+        m_rowDocs.push_back(KeepsDocument(step) ? std::move(file.doc) : nullptr);
     }
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundFileWriter>();
@@ -136,16 +146,18 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
                     });
             });
     }
+    if (!m_untilFit) {
+        m_untilFit = std::make_unique<FitThread>();
+    }
     m_active = true;
     FitRowsAgain(false);
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
-    m_current = now.firstIncomplete;
+    m_current = first;
     m_device = SelectedDevice();
     m_run.Start(
         m_device,
-        [this, first = now.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
-                                                                       std::stop_token stop) {
+        [this, first, reports = WorkerReports()](CUsbPort& link, std::stop_token stop) {
             m_workerStop = stop;
             return MeasureSeriesSteps(link, m_series, first, m_device, stop, reports);
         },
@@ -195,6 +207,10 @@ SeriesReports CSeriesRun::WorkerReports() {
         Tell(m_observer.stepStarted, index, startMs, lateS, plan);
         m_run.Post(
             [this, index, startMs, lateS, plan] { OnStepStarted(index, startMs, lateS, plan); });
+    };
+    reports.next = [this](std::size_t index) {
+        const std::size_t skipTo = m_skipTo.exchange(kNoSkip);
+        return skipTo != kNoSkip ? skipTo : index + 1;
     };
     reports.stepEnded = [this](std::size_t index, int result) {
         Tell(m_observer.stepEnded, index, result);
@@ -279,10 +295,7 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result, std::function<void()
     // The step's line waits for its document's last write.
     SummaryRow row = m_currentRow;
     row.index = index;
-    const auto addRow = [this, row, handled = std::move(handled)] {
-        AddStepRow(row);
-        handled();
-    };
+    const auto addRow = [this, row, handled = std::move(handled)] { AddStepRow(row, handled); };
     const bool writing = m_doc && m_step && m_step->AveragesStored() > 0;
     if (writing) {
         WriteStepDocument(addRow);
@@ -296,25 +309,84 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result, std::function<void()
     }
 }
 
-void CSeriesRun::AddStepRow(SummaryRow row) {
+bool CSeriesRun::KeepsDocument(const SeriesStep& step) const {
+    return (m_series.fit && m_series.fit->together) || step.until;
+}
+
+void CSeriesRun::AddStepRow(SummaryRow row, const std::function<void()>& handled) {
     // The summary says what the folder holds: a step whose last averages
     // could not be written counts with those that were, and a step without a
     // document has no line. Stopped before its first average, the document of
     // an earlier attempt stays, and so does its line.
-    StepFile saved = ReadStepFile(*m_out, m_series, m_series.steps[row.index]);
+    const SeriesStep& step = m_series.steps[row.index];
+    StepFile saved = ReadStepFile(*m_out, m_series, step);
     if (!saved.doc) {
+        handled();
         return;
     }
     row.readings = ReadStepResults(*saved.doc, m_series);
-    const bool together = m_series.fit && m_series.fit->together;
     m_rows.push_back(std::move(row));
     // Kept for the fits of the steps together that follow.
-    m_rowDocs.push_back(together ? std::move(saved.doc) : nullptr);
-    if (together) {
+    m_rowDocs.push_back(KeepsDocument(step) ? std::move(saved.doc) : nullptr);
+    if (step.until) {
+        FitRepeatAgain(m_rows.size() - 1, handled);
+        return;
+    }
+    SummaryAgain();
+    handled();
+}
+
+void CSeriesRun::SummaryAgain() {
+    if (m_series.fit && m_series.fit->together) {
         FitRowsAgain(true);
     } else {
         WriteSummary();
     }
+}
+
+void CSeriesRun::FitRepeatAgain(std::size_t rowIndex, std::function<void()> handled) {
+    const std::size_t step = m_rows[rowIndex].index;
+    const auto [begin, end] = m_series.RepeatOf(step);
+    std::vector<std::shared_ptr<const CWQDDoc>> docs;
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const std::size_t index = m_rows[r].index;
+        if (index >= begin && index < end && m_rowDocs[r] && m_rowDocs[r]->m_nAveragesDone > 0) {
+            docs.push_back(m_rowDocs[r]);
+            names.push_back(m_series.steps[index].FileName(m_series.name));
+        }
+    }
+    m_repeatFitting = true;
+    m_untilFit->Run([this, series = m_seriesForFits, docs = std::move(docs),
+                     names = std::move(names), until = *m_series.steps[step].until, rowIndex,
+                     handled = std::move(handled)] {
+        std::vector<const CWQDDoc*> fitted;
+        for (const auto& doc : docs) {
+            fitted.push_back(doc.get());
+        }
+        UntilReading reading =
+            fitted.empty() ? UntilReading{std::nullopt, "no run of the repeat has data", false}
+                           : FitRepeatsTogether(*series, fitted, names, until);
+        PostBack([this, rowIndex, reading = std::move(reading), handled] {
+            OnRepeatFitted(rowIndex, reading, handled);
+        });
+    });
+}
+
+void CSeriesRun::OnRepeatFitted(std::size_t rowIndex, const UntilReading& reading,
+                                const std::function<void()>& handled) {
+    m_repeatFitting = false;
+    SummaryRow& row = m_rows[rowIndex];
+    row.until = reading;
+    const std::size_t end = m_series.RepeatOf(row.index).second;
+    if (reading.reached && row.index + 1 < end) {
+        // The repeat's other runs are not needed: the series goes on after it.
+        m_skipped += end - row.index - 1;
+        m_skipTo = end;
+    }
+    SummaryAgain();
+    handled();
+    EndWhenDone();
 }
 
 void CSeriesRun::FitRowsAgain(bool writeSummary) {
@@ -355,7 +427,8 @@ void CSeriesRun::Finish(std::optional<int> result) {
 }
 
 void CSeriesRun::EndWhenDone() {
-    if (!m_active || !m_runResult || m_writesInFlight > 0 || m_fitDone != m_fitAsked) {
+    if (!m_active || !m_runResult || m_writesInFlight > 0 || m_fitDone != m_fitAsked ||
+        m_repeatFitting) {
         return;
     }
     m_active = false;
@@ -392,6 +465,12 @@ SeriesOutcome CSeriesRun::Outcome(std::optional<int> result) const {
     if (*result != kSequenceOk) {
         return {SeriesEnd::Failed,
                 SequenceFailureText(*result) + " The series was stopped " + where + "."};
+    }
+    if (m_skipped > 0) {
+        return {SeriesEnd::Complete,
+                "Series complete: " + std::to_string(m_series.steps.size() - m_skipped) +
+                    " steps in " + m_folder + "; " + std::to_string(m_skipped) +
+                    " runs of repeats were not needed, their target reached."};
     }
     return {SeriesEnd::Complete, "Series complete: " + std::to_string(m_series.steps.size()) +
                                      " steps in " + m_folder + "."};
