@@ -19,12 +19,11 @@
 #include "acquisition/run_values.h"
 #include "analysis/fit_weights.h"
 #include "analysis/precise_figure.h"
-#include "device/bridge_registry.h"
-#include "device/sim/sim_backend.h"
 #include "framework/clock.h"
 #include "framework/headless/headless_host.h"
 #include "record/wqddoc.h"
 #include "tests/support/case_name.h"
+#include "tests/support/sim_bridge.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ protected:
     // A fresh instrument: the same seed measures the same data again.
     void Attach() {
         bridge.reset();
-        bridge = std::make_unique<Bridge>(SimConfig{.strict = true, .seed = 7});
+        bridge = std::make_unique<SimBridge>(SimConfig{.strict = true, .seed = 7});
         stored.clear();
         fitted.clear();
         figures.clear();
@@ -94,16 +93,10 @@ protected:
         return outcomes.empty() ? RunOutcome{} : outcomes.back();
     }
 
-    struct Bridge {
-        explicit Bridge(SimConfig config) : backend(config), use(backend) {}
-        CSimBackend backend;
-        ScopedBridgeBackend use;
-    };
-
     VirtualClock clock;
     ScopedClock useClock{clock};
     HeadlessHost host;
-    std::unique_ptr<Bridge> bridge;
+    std::unique_ptr<SimBridge> bridge;
     CWQDDoc doc;
     std::vector<int> stored;
     std::vector<int> fitted;

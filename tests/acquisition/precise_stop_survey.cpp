@@ -140,14 +140,17 @@ int main() {
 
     std::printf("%d draws of %d averages, tau1 of a 3-component fit, 100 points 10 us to 1 s\n",
                 kDraws, kAverages);
-    std::printf("true tau1 (fit of the mean of all draws) %.2f us; the sample's fast "
-                "relaxation %.0f us\n",
-                truth, kSampleTau1Us);
-    std::printf("measured runs with the %.0f %% target that stopped where the replay does: %d of "
-                "%d\n\n",
-                targets[0] * 100, kDraws - mismatches, kDraws);
-    std::printf("target    mean averages  saved vs 10  precise  coverage of +-1.96 SE: stopped  "
-                "fixed 10  (against 150 us: stopped, fixed 10)\n");
+    std::printf(
+        "true tau1 (fit of the mean of all draws) %.2f us; the sample's fast "
+        "relaxation %.0f us\n",
+        truth, kSampleTau1Us);
+    std::printf(
+        "measured runs with the %.0f %% target that stopped where the replay does: %d of "
+        "%d\n\n",
+        targets[0] * 100, kDraws - mismatches, kDraws);
+    std::printf(
+        "target    mean averages  saved vs 10  precise  coverage of +-1.96 SE: stopped  "
+        "fixed 10  (against 150 us: stopped, fixed 10)\n");
     for (double target : targets) {
         double averages = 0;
         int precise = 0;
@@ -167,11 +170,11 @@ int main() {
             coveredSampleFixed += Covers(fixed, kSampleTau1Us);
         }
         averages /= kDraws;
-        std::printf("%4.0f %%   %13.2f  %10.0f %%  %6.0f %%  %29.1f %%  %6.1f %%  (%.1f %%, %.1f %%)\n",
-                    target * 100, averages, 100 * (1 - averages / kAverages),
-                    100.0 * precise / kDraws, 100.0 * covered / kDraws,
-                    100.0 * coveredFixed / kDraws, 100.0 * coveredSample / kDraws,
-                    100.0 * coveredSampleFixed / kDraws);
+        std::printf(
+            "%4.0f %%   %13.2f  %10.0f %%  %6.0f %%  %29.1f %%  %6.1f %%  (%.1f %%, %.1f %%)\n",
+            target * 100, averages, 100 * (1 - averages / kAverages), 100.0 * precise / kDraws,
+            100.0 * covered / kDraws, 100.0 * coveredFixed / kDraws, 100.0 * coveredSample / kDraws,
+            100.0 * coveredSampleFixed / kDraws);
     }
     return mismatches == 0 ? 0 : 1;
 }
