@@ -14,6 +14,18 @@
 // DocumentRun begins and ends with the step and takes its averages from the
 // one who runs the worker (BeginOn, StoreAverage, End).
 //
+// A run of its own may follow its data as they come (RunFollowing): a live
+// fit made again after each average on a thread of its own, whose outcome
+// comes back through a hook, and a figure (τk or β of that fit, or the
+// running average at a time) shown after each average. A run to stop when
+// precise ends by itself once that figure is known well enough, from
+// kMinPreciseAverages averages on: the decision is taken here, after each
+// average is stored (or once the fit of it came back), and the worker waits
+// for each average's figure before it measures the next, so that the sample
+// is not flashed for an average that would not be kept and every average's
+// figure is known. A run without a target never waits for its live fit. The end is the run's own:
+// its outcome and details say "precise", or, when the form's averages came first, "averages done".
+//
 // Lock, Stop and close ask one question: is a run measuring into this
 // document (Into)? It holds from the start to the end of a run, whatever
 // started it.
@@ -27,6 +39,8 @@
 #include "acquisition/measurement_run.h"
 #include "acquisition/run_acquisition.h"
 #include "acquisition/run_progress.h"
+#include "analysis/live_fit.h"
+#include "record/precision_target.h"
 #include "record/run_details.h"
 
 class CDocument;
@@ -51,6 +65,23 @@ struct DocumentRunHooks {
     // meanwhile), and the instrument is back (loss.backMs set).
     std::function<void(const LinkLoss& loss)> lost;
     std::function<void(const LinkLoss& loss)> back;
+    // The live fit of the data as an average left them (also after the end,
+    // for the last average); result.data holds the data fitted.
+    std::function<void(const DocumentFitResult& result)> liveFitted;
+    // The figure the run follows, in words (FigureText, or with a target
+    // FigureProgressText).
+    std::function<void(const std::string& text)> figure;
+};
+
+// What a run of its own follows while it measures.
+struct RunFollowing {
+    // The fit made again after each average; without one, a figure of a fit
+    // takes its target's (TargetFitJob).
+    std::optional<DocumentFitJob> liveFit;
+    // The figure shown after each average.
+    std::optional<PrecisionTarget> figure;
+    // Whether the run ends once figure reaches its target.
+    bool untilPrecise = false;
 };
 
 class DocumentRun {
@@ -70,7 +101,10 @@ public:
     // conversion will occur after integration reset." is shown first; the
     // run goes on. Nothing when a run is in progress anywhere (one
     // instrument).
-    void Start(CWQDDoc& doc, const RunPlan& plan);
+    void Start(CWQDDoc& doc, const RunPlan& plan, const RunFollowing& following = {});
+    // The live fit from the next average on (a fit asked for now, when the
+    // run has stored an average); nothing for none. Only while the run measures.
+    void SetLiveFit(const std::optional<DocumentFitJob>& job);
     // "Calibrate offset": the plan's one sequence (OffsetCalibrationPlan),
     // whose mean level becomes doc's offset; nothing else of doc changes.
     void StartCalibration(CWQDDoc& doc, const RunPlan& plan);
@@ -104,6 +138,9 @@ public:
     CWQDDoc* Document() const { return m_doc; }
     const RunPlan& Plan() const { return m_plan; }
     int AveragesStored() const { return m_averagesStored; }
+    // What the run follows; the figure it reached so far (none before it has one).
+    const RunFollowing& Following() const { return m_following; }
+    const std::optional<FigureValue>& Figure() const { return m_figure; }
 
     // The run measuring into doc, whatever started it; null when none does.
     static DocumentRun* Into(const CDocument& doc);
@@ -121,6 +158,18 @@ private:
     std::string FailureText(int result) const;
     // The UTC time of a moment of AfxClock(), counted from the run's start.
     std::string UtcTimeOf(std::uint64_t clockMs) const;
+    // After an average was stored: the live fit asked for, the figure taken
+    // or asked for, the decision taken or waited for.
+    void Follow();
+    void LiveFitted(const DocumentFitResult& result);
+    // The figure as the last average left it: shown, and with a target the
+    // decision on it (the worker goes on after it).
+    void Judge(const std::optional<FigureValue>& figure);
+    std::optional<DocumentFitJob> LiveFitJob() const;
+    void AskLiveFit(const DocumentFitJob& job);
+    // The worker goes on (when it waits for a decision).
+    void Release();
+    std::string FigureWords() const;
 
     DocumentRunHooks m_hooks;
     Kind m_kind = Kind::Measurement;
@@ -133,6 +182,15 @@ private:
     // The wall clock at a moment of AfxClock(), taken at the start.
     std::chrono::system_clock::time_point m_wallAnchor;
     std::uint64_t m_clockAnchorMs = 0;
+    RunFollowing m_following;
+    std::optional<FigureValue> m_figure;
+    // The figure reached its target: the run is ending by itself.
+    bool m_precise = false;
+    // Lets the worker go on after the average being decided on.
+    std::function<void()> m_release;
+    // The worker's stop, which ends its wait for a decision (on the worker only).
+    std::stop_token m_workerStop;
+    LiveFit m_live;
     CMeasurementRun* m_carrier = nullptr;
     // Last, so that it is destroyed first: its worker reports to the members above.
     CMeasurementRun m_ownRun;

@@ -10,3 +10,7 @@ constexpr UINT ID_INDICATOR_PROGRESS = 32802;
 // The outcome of the last run or calibration ("Stopped after 3 of 10
 // averages."), kept until the next one starts.
 constexpr UINT ID_INDICATOR_OUTCOME = 32803;
+// The figure a run follows (its live fit's τ, or the running average at a
+// time) and, for a run to stop when precise, how near its target it is:
+// "τ1 = 512 ± 9 µs (1.8 %, target 2 %)".
+constexpr UINT ID_INDICATOR_FIGURE = 32804;

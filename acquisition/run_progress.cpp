@@ -21,6 +21,16 @@ std::string StoppedText(int averagesDone, int averages) {
            " averages.";
 }
 
+std::string PreciseText(int averagesDone, int averages, const std::string& figure) {
+    return "Precise enough after " + std::to_string(averagesDone) + " of " +
+           std::to_string(averages) + " averages: " + figure + ".";
+}
+
+std::string AveragesDoneText(int averages, const std::string& figure) {
+    return "All " + std::to_string(averages) + " averages done, not precise enough: " + figure +
+           ".";
+}
+
 std::string FailedRunText(int result, int averagesDone, int averages) {
     return FailedRunText(SequenceFailureText(result), averagesDone, averages);
 }
@@ -102,4 +112,8 @@ void ShowRunOutcome(const RunOutcome& outcome) {
     } else {
         AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, outcome.text);
     }
+}
+
+void ShowRunFigure(const std::string& text) {
+    AfxHost().SetStatusPaneText(ID_INDICATOR_FIGURE, text);
 }

@@ -15,6 +15,13 @@ std::string MeasuringText(int index, int averages);
 std::string WaitingText(int averagesDone, int averages, unsigned secondsLeft);
 // "Stopped after 3 of 10 averages."
 std::string StoppedText(int averagesDone, int averages);
+// "Precise enough after 6 of 10 averages: τ1 = 512 ± 9 µs (1.8 %, target
+// 2 %).": a run that ended once its figure was known well enough; figure is
+// FigureProgressText's.
+std::string PreciseText(int averagesDone, int averages, const std::string& figure);
+// "All 10 averages done, not precise enough: τ1 = 530 ± 14 µs (2.6 %,
+// target 2 %).": a run to stop when precise whose averages came first.
+std::string AveragesDoneText(int averages, const std::string& figure);
 
 // "The instrument stopped answering. … The run was stopped after 1 of 3
 // averages.": a run that the sequence's failure ended.
@@ -47,14 +54,17 @@ enum class RunEnd {
     Stopped,  // by a stop asked for before its work returned
     Failed,   // by a sequence that failed
     NoLink,   // the link did not open ("Can't connect to device" was shown)
+    Precise,  // by itself, once its figure was known well enough
 };
 
 struct RunOutcome {
     RunEnd end = RunEnd::Completed;
     int averagesStored = 0;
     int averagesPlanned = 0;
-    // For the user: StoppedText, FailedRunText, or the calibration's; empty
-    // for a run that completed and for one whose link did not open.
+    // For the user: StoppedText, FailedRunText, PreciseText, AveragesDoneText
+    // (a run to stop when precise that completed), or the calibration's;
+    // empty for another run that completed and for one whose link did not
+    // open.
     std::string text;
 };
 
@@ -63,3 +73,6 @@ struct RunOutcome {
 void ShowRunProgress(const std::string& text, int averagesStored, int averagesPlanned);
 // A failure as a message; any other end in the outcome pane.
 void ShowRunOutcome(const RunOutcome& outcome);
+// In the status bar's figure pane: the figure a run follows ("τ1 = 512 ± 9
+// µs (1.8 %, target 2 %)"); "" empties it.
+void ShowRunFigure(const std::string& text);

@@ -10,6 +10,7 @@
 
 #include "app/fit/fit_panel.h"
 #include "app/pictures/chart_pictures.h"
+#include "app/precision_dialog.h"
 #include "app/resources/command_ids.h"
 #include "app/shell.h"
 #include "framework/dialog_template.h"
@@ -34,6 +35,7 @@ CChildFrame::CChildFrame(IFrameHost& host, CDocument& doc, std::unique_ptr<CView
     MapCommand(ID_FILE_CLOSE, [this] { m_host.CloseDocument(*m_pDocument); });
     MapChartPictureCommands();
     MapFitCommand();
+    MapPrecisionCommand();
 }
 
 CWQDView* CChildFrame::ChartView() const {
@@ -64,6 +66,27 @@ void CChildFrame::MapChartPictureCommands() {
 void CChildFrame::MapFitCommand() {
     MapCommand(ID_ANALYSIS_FIT, [this] { ShowFitPanel(); });
     MapUpdate(ID_ANALYSIS_FIT, [this](CCmdUI* pCmdUI) { OnUpdateChartCommand(pCmdUI); });
+}
+
+void CChildFrame::MapPrecisionCommand() {
+    MapCommand(ID_MEASUREMENT_PRECISE, [this] { OnStopWhenPrecise(); });
+    MapUpdate(ID_MEASUREMENT_PRECISE, [this](CCmdUI* pCmdUI) {
+        const CWQDView* view = ChartView();
+        pCmdUI->Enable(view && !view->IsRunActive());
+    });
+}
+
+void CChildFrame::OnStopWhenPrecise() {
+    CWQDView* view = ChartView();
+    if (!view || view->IsRunActive()) {
+        return;
+    }
+    const std::optional<PrecisionChoice> chosen = AskPrecision(
+        window(), {view->m_precisionTarget, view->m_bStopWhenPrecise}, view->LiveFitJob());
+    if (chosen) {
+        view->m_precisionTarget = chosen->target;
+        view->m_bStopWhenPrecise = chosen->stopWhenPrecise;
+    }
 }
 
 void CChildFrame::ShowFitPanel() {

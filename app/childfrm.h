@@ -78,6 +78,11 @@ private:
     void MapFitCommand();
     void ShowFitPanel();
     void DeleteFitDock();
+    // Measurement > Stop when precise…: the view's figure and target, in a
+    // dialog; for the window's next run, so not while one measures into its
+    // document.
+    void MapPrecisionCommand();
+    void OnStopWhenPrecise();
 
     IFrameHost& m_host;
     CDocument* m_pDocument;

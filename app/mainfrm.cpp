@@ -138,6 +138,10 @@ void CMainFrame::CreateStatusBar() {
     outcome->setObjectName(StatusPaneObjectName(ID_INDICATOR_OUTCOME));
     bar->addPermanentWidget(outcome);
     bar->addPermanentWidget(CreateProgressPane(*bar));
+    // The figure a run follows and how near its target it is.
+    auto* figure = new QLabel(bar);
+    figure->setObjectName(StatusPaneObjectName(ID_INDICATOR_FIGURE));
+    bar->addPermanentWidget(figure);
     // The readout of the chart under the pointer, which the measurement window writes.
     auto* readout = new QLabel(bar);
     readout->setObjectName(StatusPaneObjectName(ID_INDICATOR_READOUT));

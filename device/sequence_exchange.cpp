@@ -141,6 +141,10 @@ int ProgramAndStart(CUsbPort& port, LockStep& link,
             }
             if (confirmedInStep) {
                 confirmedInStep();
+                // What the caller does once the link is confirmed may end the run.
+                if (port.StopRequested()) {
+                    return kSequenceStopped;
+                }
             }
         }
         link.Send(commands[c]);

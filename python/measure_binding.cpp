@@ -170,6 +170,8 @@ const char* EndWord(RunEnd end) {
     switch (end) {
         case RunEnd::Completed:
             return "completed";
+        case RunEnd::Precise:
+            return "precise";
         case RunEnd::Stopped:
             return "stopped";
         case RunEnd::Failed:
@@ -264,7 +266,7 @@ options: {"ext-trigger": bool, "falling-edge": bool, "pulse-height": bool,
 progress: called on this thread with each event, a dict: after each average
 {"event": "average", "number", "planned", "time_us", "mean"} (numpy copies,
 µs and the record's units), and last {"event": "outcome", "end":
-"completed" | "stopped" | "failed", "text"}.
+"completed" | "precise" | "stopped" | "failed", "text"}.
 
 The instrument works on a thread of its own with the GIL released; this
 thread stores each average in the document and calls progress. Ctrl+C

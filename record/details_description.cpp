@@ -4,6 +4,7 @@
 
 #include "record/measurement_details.h"
 #include "record/mode_names.h"
+#include "record/precision_target.h"
 #include "record/utc_time.h"
 #include "record/wqddoc.h"
 
@@ -34,7 +35,39 @@ std::string OutcomeText(const RunDetails& run) {
     if (run.outcome == kOutcomeRunning) {
         return "Still running when saved";
     }
+    if (run.outcome == kOutcomePrecise) {
+        return "Precise enough after " + counts + " averages";
+    }
     return run.outcome;
+}
+
+// "τ1 of a fit of 2 components to 2 %: 512 ± 9 µs (1.8 %), precise": the
+// target of a run that was to stop when precise, the figure it reached and
+// how it ended.
+std::string UntilText(const UntilDetails& until) {
+    std::optional<PrecisionTarget> target = TargetOfFigureKey(until.figure);
+    if (!target) {
+        return until.figure + " to " + TargetPercentText(until.relativeSe);
+    }
+    target->components = until.components;
+    target->timeUs = until.timeUs.value_or(0);
+    target->relativeSe = until.relativeSe;
+    std::string text = FigureName(*target);
+    if (target->figure == PreciseFigure::Beta) {
+        text += " of a stretched exponential";
+    } else if (target->figure == PreciseFigure::Tau && until.components == 0) {
+        text += " of a fit whose components the data chose";
+    } else if (target->figure == PreciseFigure::Tau) {
+        text += " of a fit of " + std::to_string(until.components) +
+                (until.components == 1 ? " component" : " components");
+    }
+    text += " to " + TargetPercentText(until.relativeSe);
+    std::optional<FigureValue> figure;
+    if (until.value && until.standardError) {
+        figure = FigureValue{*until.value, *until.standardError};
+    }
+    text += ": " + FigureValueText(*target, figure);
+    return until.end.empty() ? text : text + ", " + until.end;
 }
 
 std::string SamplingPeriodText(int rateIndex) {
@@ -59,6 +92,9 @@ void DescribeRun(const RunDetails& run, const CWQDDoc& doc, std::vector<DetailLi
                                (interruption.back.empty()
                                     ? " Not back."
                                     : " Back at " + LocalTimeOfTimestamp(interruption.back) + "."));
+    }
+    if (run.until) {
+        lines.emplace_back("Stop when precise", UntilText(*run.until));
     }
     lines.emplace_back("Mode", ModeTitle(doc.m_nMode));
     if (doc.m_nMode >= ModeScopePreamp) {

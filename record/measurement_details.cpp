@@ -101,6 +101,17 @@ void PutInterruptions(Json& object, const std::vector<RunInterruption>& interrup
     object["interruptions"] = std::move(list);
 }
 
+void PutUntil(Json& object, const UntilDetails& until) {
+    object["figure"] = until.figure;
+    PutOrErase(object, "components", until.components, until.components > 0);
+    PutOrErase(object, "time_us", NumberJson(until.timeUs.value_or(0)), until.timeUs.has_value());
+    object["relative_se"] = NumberJson(until.relativeSe);
+    PutOrErase(object, "value", NumberJson(until.value.value_or(0)), until.value.has_value());
+    PutOrErase(object, "standard_error", NumberJson(until.standardError.value_or(0)),
+               until.standardError.has_value());
+    PutText(object, "end", until.end);
+}
+
 void PutRun(Json& object, const RunDetails& run) {
     PutText(object, "started", run.started);
     PutText(object, "ended", run.ended);
@@ -116,6 +127,11 @@ void PutRun(Json& object, const RunDetails& run) {
     object["outcome"] = run.outcome;
     PutText(object, "failure", run.failure);
     PutInterruptions(object, run.interruptions);
+    if (run.until) {
+        PutUntil(ObjectAt(object, "until"), *run.until);
+    } else {
+        object.erase("until");
+    }
 }
 
 // Reads the known keys of one object of the details, each checked for its
@@ -176,6 +192,17 @@ public:
         out = *number;
         return true;
     }
+    bool Number(const char* key, std::optional<double>& out) {
+        double number = 0;
+        if (!Find(key)) {
+            return true;
+        }
+        if (!Number(key, number)) {
+            return false;
+        }
+        out = number;
+        return true;
+    }
     // The object under key; null when absent, or (after the error) not an object.
     const Json* Object(const char* key, bool& ok) {
         const Json* value = Find(key);
@@ -227,11 +254,26 @@ bool ParseInterruptions(const Json& list, std::vector<RunInterruption>& interrup
     return true;
 }
 
+constexpr int kMaxComponents = 3;
+
+bool ParseUntil(const Json& object, UntilDetails& until, std::string& error) {
+    ObjectReader read(object, "run.until", error);
+    return read.Text("figure", until.figure) &&
+           read.Integer("components", 0, kMaxComponents, until.components) &&
+           read.Number("time_us", until.timeUs) && read.Number("relative_se", until.relativeSe) &&
+           read.Number("value", until.value) &&
+           read.Number("standard_error", until.standardError) && read.Text("end", until.end);
+}
+
 bool ParseRun(const Json& object, RunDetails& run, std::string& error) {
     ObjectReader read(object, "run", error);
     bool ok = true;
     const Json* interruptions = read.ObjectList("interruptions", ok);
     if (!ok || (interruptions && !ParseInterruptions(*interruptions, run.interruptions, error))) {
+        return false;
+    }
+    const Json* until = read.Object("until", ok);
+    if (!ok || (until && !ParseUntil(*until, run.until.emplace(), error))) {
         return false;
     }
     return read.Text("started", run.started) && read.Text("ended", run.ended) &&

@@ -42,6 +42,28 @@ inline constexpr const char* kOutcomeRunning = "running";  // saved while it ran
 inline constexpr const char* kOutcomeCompleted = "completed";
 inline constexpr const char* kOutcomeStopped = "stopped";
 inline constexpr const char* kOutcomeFailed = "failed";
+// Ended by itself once its figure was known well enough (UntilDetails).
+inline constexpr const char* kOutcomePrecise = "precise";
+
+// How a run that was to stop when precise ended, as the details name it:
+// its figure reached the target, or the form's averages came first.
+inline constexpr const char* kUntilPrecise = "precise";
+inline constexpr const char* kUntilAveragesDone = "averages done";
+
+// The target of a run that was to stop once a figure was known well enough
+// (record/precision_target.h), the figure it reached and how it ended.
+struct UntilDetails {
+    std::string figure;            // "tau1" to "tau3", "beta", "readout", or a newer one
+    int components = 0;            // of the live fit; 0 for the readout
+    std::optional<double> timeUs;  // the readout's time
+    double relativeSe = 0.0;       // the target
+    // The figure when the run ended (or was saved); none when it had none.
+    std::optional<double> value;
+    std::optional<double> standardError;
+    std::string end;  // kUntilPrecise, kUntilAveragesDone; empty while it runs, stopped or failed
+
+    bool operator==(const UntilDetails&) const = default;
+};
 
 // A time the run lost its instrument and waited for it.
 struct RunInterruption {
@@ -71,6 +93,7 @@ struct RunDetails {
     std::string outcome = kOutcomeRunning;       // one of the kOutcome names, or a newer one
     std::string failure;                         // the message of a failed run
     std::vector<RunInterruption> interruptions;  // in the order they happened
+    std::optional<UntilDetails> until;           // when it was to stop when precise
 
     bool operator==(const RunDetails&) const = default;
 };

@@ -37,14 +37,31 @@ void RunDetailsRecorder::AverageStored(CWQDDoc& doc, int averagesDone,
     run.revision = revision;
 }
 
-void RunDetailsRecorder::Finish(CWQDDoc& doc, bool stopped, const std::string& failure) {
+void RunDetailsRecorder::FigureKnown(CWQDDoc& doc, std::optional<double> value,
+                                     std::optional<double> standardError) {
+    if (m_bStored && doc.m_details.run && doc.m_details.run->until) {
+        UntilDetails& until = *doc.m_details.run->until;
+        until.value = value;
+        until.standardError = standardError;
+    }
+}
+
+void RunDetailsRecorder::Finish(CWQDDoc& doc, bool stopped, const std::string& failure,
+                                bool precise) {
     if (!m_bStored || !doc.m_details.run) {
         return;
     }
     RunDetails& run = *doc.m_details.run;
     run.ended = Now();
-    run.outcome = stopped ? kOutcomeStopped : failure.empty() ? kOutcomeCompleted : kOutcomeFailed;
-    run.failure = stopped ? std::string() : failure;
+    const bool completed = !stopped && failure.empty();
+    run.outcome = precise     ? kOutcomePrecise
+                  : stopped   ? kOutcomeStopped
+                  : completed ? kOutcomeCompleted
+                              : kOutcomeFailed;
+    run.failure = stopped || precise ? std::string() : failure;
+    if (run.until) {
+        run.until->end = precise ? kUntilPrecise : completed ? kUntilAveragesDone : "";
+    }
     doc.SetModifiedFlag(true);
 }
 

@@ -6,6 +6,7 @@
 // average it stored and at its end; the document's details change only once
 // the run has stored an average, together with the data they describe.
 
+#include <optional>
 #include <string>
 
 #include "record/measurement_details.h"
@@ -24,10 +25,16 @@ public:
     // serial number and the instrument's revision the sequences found.
     void AverageStored(CWQDDoc& doc, int averagesDone, const std::string& serialNumber,
                        int revision);
-    // The run is over: stopped by the user, failed with failure (a message),
-    // or completed when neither. Only a run that stored an average changes
-    // the document: the end and the outcome, and the document is modified.
-    void Finish(CWQDDoc& doc, bool stopped, const std::string& failure);
+    // A run that is to stop when precise: its figure now (value and
+    // standard error), or none.
+    void FigureKnown(CWQDDoc& doc, std::optional<double> value,
+                     std::optional<double> standardError);
+    // The run is over: precise (its figure reached the target), stopped by
+    // the user, failed with failure (a message), or completed when none of
+    // these. Only a run that stored an average changes the document: the end
+    // and the outcome (a run to stop when precise that completed ended with
+    // its averages done), and the document is modified.
+    void Finish(CWQDDoc& doc, bool stopped, const std::string& failure, bool precise = false);
     // The run lost its instrument (interruption.back empty), and the last
     // interruption's instrument is back at back. Kept with the run's
     // details, in doc once the run stored an average there.

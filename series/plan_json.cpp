@@ -275,7 +275,8 @@ private:
         }
         if (object.contains("repeat")) {
             step.repeat.emplace();
-            return ReadRepeat(object["repeat"], pointer + "/repeat", first, *step.repeat);
+            return ReadRepeat(object["repeat"], pointer + "/repeat", first, *step.repeat,
+                              step.until);
         }
         return true;
     }
@@ -332,23 +333,35 @@ private:
     }
 
     bool ReadRepeat(const nlohmann::json& object, const std::string& pointer, int first,
-                    RepeatPlan& repeat) {
+                    RepeatPlan& repeat, std::optional<UntilPlan>& until) {
         const std::string name = StepName(first);
         if (!object.is_object()) {
             return Fail(name + ": \"repeat\" must be an object.");
         }
-        if (!OnlyKeys(object, pointer, {"count", "every_s"},
+        if (!OnlyKeys(object, pointer, {"count", "every_s", "until"},
                       "in the repeat of step " + std::to_string(first))) {
             return false;
         }
-        const std::optional<int> count = object.contains("count")
-                                             ? WholeWithin(object["count"], 1, kMaxSeriesSteps)
-                                             : std::nullopt;
-        if (!count) {
-            return Fail(name + ": the repeat's \"count\" must be a whole number from 1 to " +
-                        std::to_string(kMaxSeriesSteps) + ".");
+        if (object.contains("until")) {
+            if (object.contains("count")) {
+                return Fail(name +
+                            ": a repeat until precise takes \"max_repeats\" in its \"until\", "
+                            "not a \"count\".");
+            }
+            if (!ReadUntil(object["until"], pointer + "/until", first, until.emplace())) {
+                return false;
+            }
+            repeat.count = until->maxRepeats;
+        } else {
+            const std::optional<int> count = object.contains("count")
+                                                 ? WholeWithin(object["count"], 1, kMaxSeriesSteps)
+                                                 : std::nullopt;
+            if (!count) {
+                return Fail(name + ": the repeat's \"count\" must be a whole number from 1 to " +
+                            std::to_string(kMaxSeriesSteps) + ".");
+            }
+            repeat.count = *count;
         }
-        repeat.count = *count;
         if (!object.contains("every_s") || !object["every_s"].is_number() ||
             object["every_s"].get<double>() <= 0 ||
             object["every_s"].get<double>() > kMaxSeriesSeconds) {
@@ -356,6 +369,55 @@ private:
                         ": the repeat's \"every_s\" must be above 0 and at most 604800 seconds.");
         }
         repeat.everyS = object["every_s"].get<double>();
+        return true;
+    }
+
+    // {"figure": "tau1", "components": 2, "relative_se": 0.02, "max_repeats": 30}
+    bool ReadUntil(const nlohmann::json& object, const std::string& pointer, int first,
+                   UntilPlan& until) {
+        const std::string name = StepName(first);
+        if (!object.is_object()) {
+            return Fail(name + ": the repeat's \"until\" must be an object.");
+        }
+        if (!OnlyKeys(object, pointer, {"figure", "components", "relative_se", "max_repeats"},
+                      "in the until of step " + std::to_string(first))) {
+            return false;
+        }
+        const std::optional<PrecisionTarget> figure =
+            object.contains("figure") && object["figure"].is_string()
+                ? TargetOfFigureKey(object["figure"].get<std::string>())
+                : std::nullopt;
+        if (!figure || figure->figure == PreciseFigure::Readout) {
+            return Fail(name +
+                        ": the until's \"figure\" must be \"tau1\", \"tau2\", \"tau3\" or "
+                        "\"beta\": a figure of the fit of the repeats together.");
+        }
+        until.target = *figure;
+        until.target.components = 1;
+        if (object.contains("components")) {
+            const std::optional<int> components = WholeWithin(object["components"], 1, 3);
+            if (!components) {
+                return Fail(name + ": the until's \"components\" must be 1, 2 or 3.");
+            }
+            until.target.components = *components;
+        }
+        if (!object.contains("relative_se") || !object["relative_se"].is_number()) {
+            return Fail(name +
+                        ": the until needs \"relative_se\", the standard error as a fraction of "
+                        "the figure's value (0.02 for 2 %).");
+        }
+        until.target.relativeSe = object["relative_se"].get<double>();
+        const std::optional<int> most = object.contains("max_repeats")
+                                            ? WholeWithin(object["max_repeats"], 1, kMaxSeriesSteps)
+                                            : std::nullopt;
+        if (!most) {
+            return Fail(name + ": the until's \"max_repeats\" must be a whole number from 1 to " +
+                        std::to_string(kMaxSeriesSteps) + ".");
+        }
+        until.maxRepeats = *most;
+        if (const std::string error = CheckPrecisionTarget(until.target); !error.empty()) {
+            return Fail(name + " (until): " + error);
+        }
         return true;
     }
 
@@ -445,7 +507,15 @@ nlohmann::ordered_json StepToJson(const PlanStep& step) {
             {"count", step.ladder->count},
             {"spacing", step.ladder->spacing == LadderSpacing::Log ? "log" : "linear"}};
     }
-    if (step.repeat) {
+    if (step.repeat && step.until) {
+        const UntilPlan& until = *step.until;
+        json["repeat"] = {{"every_s", step.repeat->everyS},
+                          {"until",
+                           {{"figure", FigureKey(until.target)},
+                            {"components", until.target.components},
+                            {"relative_se", until.target.relativeSe},
+                            {"max_repeats", until.maxRepeats}}}};
+    } else if (step.repeat) {
         json["repeat"] = {{"count", step.repeat->count}, {"every_s", step.repeat->everyS}};
     }
     return json;

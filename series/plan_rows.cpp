@@ -146,6 +146,7 @@ PlanRow PlanRowOfStep(const PlanStep& step) {
         row.kind = PlanRowKind::Repeat;
         row.count = std::to_string(step.repeat->count);
         row.everyS = Number(step.repeat->everyS);
+        row.until = step.until;
     }
     return row;
 }
@@ -195,6 +196,10 @@ StepOfRow PlanStepOfRow(const PlanRow& row, int rowNumber) {
         if (!whole(row.count, "Count", repeat.count) ||
             !number(row.everyS, "Every [s]", repeat.everyS)) {
             return result;
+        }
+        step.until = row.until;
+        if (step.until) {
+            step.until->maxRepeats = repeat.count;
         }
     }
     return result;

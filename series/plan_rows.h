@@ -28,6 +28,9 @@ struct PlanRow {
     std::string spacing;  // "linear" or "log"
     std::string everyS;
     std::string waitS;
+    // A repeat's until, kept as the plan had it (no cell; Count is its
+    // max_repeats).
+    std::optional<UntilPlan> until;
 };
 
 // The columns' titles, in the order of PlanRowCells.

@@ -56,7 +56,8 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
     // so that the steps follow each other without a wait of their own.
     CLinkAcquisition link(port, stop, {device, series.reconnectS});
     int result = kSequenceOk;
-    for (std::size_t index = first; index < series.steps.size() && result == kSequenceOk; ++index) {
+    for (std::size_t index = first; index < series.steps.size() && result == kSequenceOk;
+         index = reports.next ? reports.next(index) : index + 1) {
         const SeriesStep& step = series.steps[index];
         const std::uint64_t now = AfxClock().NowMs();
         const bool onSchedule = step.repeat && step.repeat->index > 0 && origin;
@@ -86,6 +87,12 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
                 reports.stepStarted(index, startMs, lateS, plan);
             },
             [&reports, index](int stepResult) { reports.stepEnded(index, stepResult); });
+        if (result == kSequenceOk && step.until && index + 1 < series.steps.size()) {
+            result = link.WaitUntil(AfxClock().NowMs() + kReadoutQuietMs,
+                                    [&reports, index](unsigned secondsLeft) {
+                                        reports.waiting(index + 1, secondsLeft);
+                                    });
+        }
     }
     return link.Close(result);
 }

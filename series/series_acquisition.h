@@ -14,7 +14,9 @@
 // A link lost in the middle, in a step or in the darkness before it, is
 // waited for as long as the series' reconnectS asks (CLinkAcquisition): the
 // instrument looked for every second, the interrupted average measured again
-// once it is back, and the series goes on.
+// once it is back, and the series goes on. A run of a repeat until precise
+// is confirmed before anything else starts (its quiet time, within the
+// repeat's interval), as its end decides which step comes next.
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +47,8 @@ struct SeriesReports {
     std::function<void(std::size_t index, const LinkLoss& loss)> lost;
     std::function<void(std::size_t index, const LinkLoss& loss, unsigned secondsLost)> stillLost;
     std::function<void(std::size_t index, const LinkLoss& loss)> back;
+    // The step to measure after step index ended; empty: index + 1.
+    std::function<std::size_t(std::size_t index)> next;
 };
 
 // Measures the steps from index first on, on the link to device; kSequenceOk,

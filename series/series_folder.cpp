@@ -16,8 +16,25 @@
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
 #include "series/series_record.h"
+#include "series/series_summary.h"
 
 namespace {
+
+// Whether a run of the repeat that step index is a run of, before it, reached
+// the repeat's target, as the summary says.
+bool RepeatReachedBefore(const ResolvedSeries& series, const std::map<int, SummaryFacts>& facts,
+                         std::size_t index) {
+    if (!series.steps[index].until) {
+        return false;
+    }
+    for (std::size_t i = series.RepeatOf(index).first; i < index; ++i) {
+        const auto known = facts.find(series.steps[i].number);
+        if (known != facts.end() && known->second.until && known->second.until->reached) {
+            return true;
+        }
+    }
+    return false;
+}
 
 namespace fs = std::filesystem;
 
@@ -199,9 +216,16 @@ FolderSurvey SurveyOpenFolder(const SeriesOutputFolder& opened, const ResolvedSe
         return survey;
     }
     survey.holdsSeries = true;
+    const std::map<int, SummaryFacts> facts =
+        ReadSummaryFacts(opened.Read(kSummaryFileName).bytes.value_or(""));
     while (survey.firstIncomplete < series.steps.size()) {
         const SeriesStep& step = series.steps[survey.firstIncomplete];
         const StepFile file = ReadStepFile(opened, series, step);
+        if (!file.doc && RepeatReachedBefore(series, facts, survey.firstIncomplete)) {
+            // A repeat that reached its target needs none of its other runs.
+            survey.firstIncomplete = series.RepeatOf(survey.firstIncomplete).second;
+            continue;
+        }
         if (!IsComplete(file.doc.get(), step)) {
             survey.firstIsPartial = file.doc && file.doc->m_nAveragesDone > 0;
             const std::string name = step.FileName(series.name);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "acquisition/run_values.h"
+#include "record/precision_target.h"
 
 inline constexpr const char* kSeriesPlanExtension = ".wqdseries";
 
@@ -25,8 +26,17 @@ struct LadderPlan {
     LadderSpacing spacing = LadderSpacing::Linear;
 };
 
+// A repeat that stops once its runs fitted together (every τ and β shared)
+// know the target's τk or β well enough, after at most maxRepeats runs.
+struct UntilPlan {
+    PrecisionTarget target;
+    int maxRepeats = 0;
+
+    bool operator==(const UntilPlan&) const = default;
+};
+
 struct RepeatPlan {
-    int count = 0;
+    int count = 0;        // with the step's until: its maxRepeats
     double everyS = 0.0;  // from the start of one run to the start of the next
 };
 
@@ -37,6 +47,8 @@ struct PlanStep {
     double waitS = 0.0;  // darkness before the step (before each run of a ladder)
     std::optional<LadderPlan> ladder;
     std::optional<RepeatPlan> repeat;
+    // A repeat's "until": it stops once precise (written inside "repeat").
+    std::optional<UntilPlan> until;
 };
 
 // The measurement options of every run; those left unset come from where the

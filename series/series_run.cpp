@@ -1,8 +1,6 @@
 #include "series/series_run.h"
 
-#include <condition_variable>
-#include <mutex>
-
+#include "acquisition/handover.h"
 #include "device/sequence_exchange.h"
 #include "framework/clock.h"
 #include "framework/host.h"
@@ -26,31 +24,6 @@ void Tell(const Observer& observer, const Args&... args) {
         observer(args...);
     }
 }
-
-// The worker waits until the user-interface thread has done what it was
-// handed: an average stored in its document and the document written, a
-// step ended. A write that failed has stopped the series by then, so that
-// nothing is measured after it, however fast the clock runs. A stop ends the
-// wait at once.
-class Handover {
-public:
-    void Done() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-    }
-    void Wait(const std::stop_token& stop) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, stop, [this] { return m_done; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    bool m_done = false;
-};
 
 }  // namespace
 
@@ -116,7 +89,8 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     if (!now.error.empty()) {
         return now.error;
     }
-    if (now.firstIncomplete >= series.steps.size()) {
+    const std::size_t first = now.firstIncomplete;
+    if (first >= series.steps.size()) {
         return AllStepsCompleteText(series);
     }
     if (error = CheckFolderWritable(folder); !error.empty()) {
@@ -139,24 +113,33 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     m_runResult.reset();
     m_lost.reset();
     m_earlyLosses.clear();
+    m_skipped = 0;
+    m_skipTo = kNoSkip;
     // The steps measured before keep their documents; the summary reads them
-    // again and keeps what only it knew (when each started).
+    // again and keeps what only it knew (when each started, a repeat's
+    // figure).
     const std::map<int, SummaryFacts> facts =
         ReadSummaryFacts(m_out->Read(kSummaryFileName).bytes.value_or(""));
-    for (std::size_t i = 0; i < now.firstIncomplete; ++i) {
+    for (std::size_t i = 0; i < first; ++i) {
         const SeriesStep& step = series.steps[i];
         SummaryRow row;
         row.index = i;
         if (const auto known = facts.find(step.number); known != facts.end()) {
             row.startUtc = known->second.startUtc;
             row.note = known->second.note;
+            row.until = known->second.until;
         }
         StepFile file = ReadStepFile(*m_out, series, step);
+        if (!file.doc && step.until) {
+            // A run its repeat's target made unneeded.
+            ++m_skipped;
+            continue;
+        }
         if (file.doc) {
             row.readings = ReadStepResults(*file.doc, series);
         }
         m_rows.push_back(std::move(row));
-        m_rowDocs.push_back(m_series.fit && m_series.fit->together ? std::move(file.doc) : nullptr);
+        m_rowDocs.push_back(KeepsDocument(step) ? std::move(file.doc) : nullptr);
     }
     if (!m_writer) {
         m_writer = std::make_unique<BackgroundFileWriter>();
@@ -173,16 +156,18 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
                     });
             });
     }
+    if (!m_untilFit) {
+        m_untilFit = std::make_unique<FitThread>();
+    }
     m_active = true;
     FitRowsAgain(false);
     m_wallAnchor = std::chrono::system_clock::now();
     m_clockAnchorMs = AfxClock().NowMs();
-    m_current = now.firstIncomplete;
+    m_current = first;
     m_device = SelectedDevice();
     m_run.Start(
         m_device,
-        [this, first = now.firstIncomplete, reports = WorkerReports()](CUsbPort& link,
-                                                                       std::stop_token stop) {
+        [this, first, reports = WorkerReports()](CUsbPort& link, std::stop_token stop) {
             m_workerStop = stop;
             return MeasureSeriesSteps(link, m_series, first, m_device, stop, reports);
         },
@@ -192,6 +177,10 @@ std::string CSeriesRun::Start(const SeriesPlan& planAsRun, const ResolvedSeries&
     return "";
 }
 
+// The worker waits (Handover) until this thread has stored an average in its
+// document and written the document, and until it has ended a step: a write
+// that failed has stopped the series by then, so that nothing is measured
+// after it.
 SeriesReports CSeriesRun::WorkerReports() {
     SeriesReports reports;
     reports.run.sequenceDone = [this](const SequenceOutcome& outcome) {
@@ -241,6 +230,10 @@ SeriesReports CSeriesRun::WorkerReports() {
     reports.back = [this](std::size_t index, const LinkLoss& loss) {
         Tell(m_observer.back, index, loss);
         m_run.Post([this, index, loss] { OnInstrumentBack(index, loss); });
+    };
+    reports.next = [this](std::size_t index) {
+        const std::size_t skipTo = m_skipTo.exchange(kNoSkip);
+        return skipTo != kNoSkip ? skipTo : index + 1;
     };
     reports.stepEnded = [this](std::size_t index, int result) {
         Tell(m_observer.stepEnded, index, result);
@@ -359,10 +352,7 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result, std::function<void()
     // The step's line waits for its document's last write.
     SummaryRow row = m_currentRow;
     row.index = index;
-    const auto addRow = [this, row, handled = std::move(handled)] {
-        AddStepRow(row);
-        handled();
-    };
+    const auto addRow = [this, row, handled = std::move(handled)] { AddStepRow(row, handled); };
     const bool writing = m_doc && m_step && m_step->AveragesStored() > 0;
     if (writing) {
         WriteStepDocument(addRow);
@@ -376,25 +366,84 @@ void CSeriesRun::OnStepEnded(std::size_t index, int result, std::function<void()
     }
 }
 
-void CSeriesRun::AddStepRow(SummaryRow row) {
+bool CSeriesRun::KeepsDocument(const SeriesStep& step) const {
+    return (m_series.fit && m_series.fit->together) || step.until;
+}
+
+void CSeriesRun::AddStepRow(SummaryRow row, const std::function<void()>& handled) {
     // The summary says what the folder holds: a step whose last averages
     // could not be written counts with those that were, and a step without a
     // document has no line. Stopped before its first average, the document of
     // an earlier attempt stays, and so does its line.
-    StepFile saved = ReadStepFile(*m_out, m_series, m_series.steps[row.index]);
+    const SeriesStep& step = m_series.steps[row.index];
+    StepFile saved = ReadStepFile(*m_out, m_series, step);
     if (!saved.doc) {
+        handled();
         return;
     }
     row.readings = ReadStepResults(*saved.doc, m_series);
-    const bool together = m_series.fit && m_series.fit->together;
     m_rows.push_back(std::move(row));
     // Kept for the fits of the steps together that follow.
-    m_rowDocs.push_back(together ? std::move(saved.doc) : nullptr);
-    if (together) {
+    m_rowDocs.push_back(KeepsDocument(step) ? std::move(saved.doc) : nullptr);
+    if (step.until) {
+        FitRepeatAgain(m_rows.size() - 1, handled);
+        return;
+    }
+    SummaryAgain();
+    handled();
+}
+
+void CSeriesRun::SummaryAgain() {
+    if (m_series.fit && m_series.fit->together) {
         FitRowsAgain(true);
     } else {
         WriteSummary();
     }
+}
+
+void CSeriesRun::FitRepeatAgain(std::size_t rowIndex, std::function<void()> handled) {
+    const std::size_t step = m_rows[rowIndex].index;
+    const auto [begin, end] = m_series.RepeatOf(step);
+    std::vector<std::shared_ptr<const CWQDDoc>> docs;
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const std::size_t index = m_rows[r].index;
+        if (index >= begin && index < end && m_rowDocs[r] && m_rowDocs[r]->m_nAveragesDone > 0) {
+            docs.push_back(m_rowDocs[r]);
+            names.push_back(m_series.steps[index].FileName(m_series.name));
+        }
+    }
+    m_repeatFitting = true;
+    m_untilFit->Run([this, series = m_seriesForFits, docs = std::move(docs),
+                     names = std::move(names), until = *m_series.steps[step].until, rowIndex,
+                     handled = std::move(handled)] {
+        std::vector<const CWQDDoc*> fitted;
+        for (const auto& doc : docs) {
+            fitted.push_back(doc.get());
+        }
+        UntilReading reading =
+            fitted.empty() ? UntilReading{std::nullopt, "no run of the repeat has data", false}
+                           : FitRepeatsTogether(*series, fitted, names, until);
+        PostBack([this, rowIndex, reading = std::move(reading), handled] {
+            OnRepeatFitted(rowIndex, reading, handled);
+        });
+    });
+}
+
+void CSeriesRun::OnRepeatFitted(std::size_t rowIndex, const UntilReading& reading,
+                                const std::function<void()>& handled) {
+    m_repeatFitting = false;
+    SummaryRow& row = m_rows[rowIndex];
+    row.until = reading;
+    const std::size_t end = m_series.RepeatOf(row.index).second;
+    if (reading.reached && row.index + 1 < end) {
+        // The repeat's other runs are not needed: the series goes on after it.
+        m_skipped += end - row.index - 1;
+        m_skipTo = end;
+    }
+    SummaryAgain();
+    handled();
+    EndWhenDone();
 }
 
 void CSeriesRun::FitRowsAgain(bool writeSummary) {
@@ -435,7 +484,8 @@ void CSeriesRun::Finish(std::optional<int> result) {
 }
 
 void CSeriesRun::EndWhenDone() {
-    if (!m_active || !m_runResult || m_writesInFlight > 0 || m_fitDone != m_fitAsked) {
+    if (!m_active || !m_runResult || m_writesInFlight > 0 || m_fitDone != m_fitAsked ||
+        m_repeatFitting) {
         return;
     }
     m_active = false;
@@ -472,6 +522,12 @@ SeriesOutcome CSeriesRun::Outcome(std::optional<int> result) const {
     if (*result != kSequenceOk) {
         const std::string failure = m_lost ? NotBackText(*m_lost) : SequenceFailureText(*result);
         return {SeriesEnd::Failed, failure + " The series was stopped " + where + "."};
+    }
+    if (m_skipped > 0) {
+        return {SeriesEnd::Complete,
+                "Series complete: " + std::to_string(m_series.steps.size() - m_skipped) +
+                    " steps in " + m_folder + "; " + std::to_string(m_skipped) +
+                    " runs of repeats were not needed, their target reached."};
     }
     return {SeriesEnd::Complete, "Series complete: " + std::to_string(m_series.steps.size()) +
                                      " steps in " + m_folder + "."};

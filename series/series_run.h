@@ -17,6 +17,7 @@
 // program with windows shows each step in a measurement window, wqdtool
 // keeps the documents itself and prints the progress.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -149,8 +150,19 @@ private:
     bool WriteStepDocument(std::function<void()> thenWritten = {});
     // handled once the step's document is written and its line taken.
     void OnStepEnded(std::size_t index, int result, std::function<void()> handled);
-    // The step's line, from its document as the folder holds it.
-    void AddStepRow(SummaryRow row);
+    // The step's line, from its document as the folder holds it; handled
+    // once it is added (for a run of a repeat until precise, once its
+    // repeat's fit decided whether the repeat goes on).
+    void AddStepRow(SummaryRow row, const std::function<void()>& handled);
+    // Whether the step's document stays in memory for the fits that follow.
+    bool KeepsDocument(const SeriesStep& step) const;
+    // The summary again: after the fit of the steps together, or at once.
+    void SummaryAgain();
+    // A repeat until precise: its runs so far fitted together off this
+    // thread, and the decision on it, for the row rowIndex.
+    void FitRepeatAgain(std::size_t rowIndex, std::function<void()> handled);
+    void OnRepeatFitted(std::size_t rowIndex, const UntilReading& reading,
+                        const std::function<void()>& handled);
     // With a fit of the steps together: fits the rows so far again, off this
     // thread; the summary is written (when writeSummary) once it is done.
     void FitRowsAgain(bool writeSummary);
@@ -204,7 +216,14 @@ private:
     int m_writesInFlight = 0;
     std::uint64_t m_fitAsked = 0;
     std::uint64_t m_fitDone = 0;
-    bool m_summaryOwed = false;  // the summary waits for the fit asked for last
+    bool m_summaryOwed = false;    // the summary waits for the fit asked for last
+    bool m_repeatFitting = false;  // a repeat's fit is under way
+    // The runs of repeats their target made unneeded.
+    std::size_t m_skipped = 0;
+    // Where the worker goes on after the step that ended (a repeat reached its
+    // target), read by the worker once this thread handled the step's end.
+    static constexpr std::size_t kNoSkip = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> m_skipTo{kNoSkip};
     // The output folder while the series runs, with its lock; its writer's
     // tasks write there.
     std::unique_ptr<SeriesOutputFolder> m_out;
@@ -214,6 +233,7 @@ private:
     // worker does (with the signals a command waits for blocked).
     std::unique_ptr<BackgroundFileWriter> m_writer;
     std::unique_ptr<TogetherFit> m_fit;
+    std::unique_ptr<FitThread> m_untilFit;
     // The run into the current step's document, with the step's plan; one
     // for each step.
     std::unique_ptr<DocumentRun> m_step;

@@ -129,7 +129,9 @@ private:
             step.number = NextNumber();
             step.settings = settings;
             step.repeat = SeriesStep::RepeatPlace{i, repeat.count, repeat.everyS};
+            step.until = entry.until;
             step.label = RunLabel(entry.label, "repeat " + std::to_string(i + 1) + " of " +
+                                                   (entry.until ? "at most " : "") +
                                                    std::to_string(repeat.count));
             // The darkness comes before the first run; the others keep the interval.
             step.waitS = i == 0 ? entry.waitS : 0.0;
@@ -160,6 +162,20 @@ std::vector<std::string> ResolvedSeries::VariedFields() const {
         }
     }
     return fields;
+}
+
+bool ResolvedSeries::HasUntil() const {
+    return std::any_of(steps.begin(), steps.end(),
+                       [](const SeriesStep& step) { return step.until.has_value(); });
+}
+
+std::pair<std::size_t, std::size_t> ResolvedSeries::RepeatOf(std::size_t index) const {
+    const SeriesStep& step = steps[index];
+    if (!step.repeat) {
+        return {index, index + 1};
+    }
+    const std::size_t first = index - static_cast<std::size_t>(step.repeat->index);
+    return {first, first + static_cast<std::size_t>(step.repeat->count)};
 }
 
 Resolution ResolvePlan(const SeriesPlan& plan, const StepSettings& base, const RunOptions& given) {

@@ -24,11 +24,13 @@ struct SeriesStep {
     // start everyS apart.
     struct RepeatPlace {
         int index = 0;
-        int count = 0;
+        int count = 0;  // with until: the most runs it takes
         double everyS = 0.0;
         friend bool operator==(const RepeatPlace&, const RepeatPlace&) = default;
     };
     std::optional<RepeatPlace> repeat;
+    // A run of a repeat that stops once its runs fitted together reach the target.
+    std::optional<UntilPlan> until;
     // A run of a ladder: the field it steps and this run's value of it.
     std::string variedField;
     double variedValue = 0.0;
@@ -51,6 +53,11 @@ struct ResolvedSeries {
 
     // The fields the steps' ladders vary, in the order they first appear.
     std::vector<std::string> VariedFields() const;
+    // Whether a repeat of the series stops when precise.
+    bool HasUntil() const;
+    // The steps of the repeat step index is a run of: from its first run to
+    // the one after its last.
+    std::pair<std::size_t, std::size_t> RepeatOf(std::size_t index) const;
 };
 
 struct Resolution {

@@ -1,17 +1,27 @@
 #include "series/series_summary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "analysis/fit_document.h"
+#include "analysis/precise_figure.h"
 #include "record/number_text.h"
 #include "record/wqddoc.h"
 
 namespace {
 
 constexpr int kSummaryDigits = 12;
+// A number the summary wrote, in the "C" locale; nothing for an empty or other field.
+std::optional<double> ParseNumber(const std::string& field) {
+    double value = 0;
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && result.ec == std::errc() && result.ptr == field.data() + field.size()
+               ? std::optional<double>(value)
+               : std::nullopt;
+}
 
 std::string Number(double value) {
     return FormatSignificant(value, kSummaryDigits);
@@ -158,6 +168,25 @@ void FitRowsTogether(const ResolvedSeries& series,
     }
 }
 
+UntilReading FitRepeatsTogether(const ResolvedSeries& series,
+                                const std::vector<const CWQDDoc*>& docs,
+                                const std::vector<std::string>& names, const UntilPlan& until) {
+    UntilReading reading;
+    const DocumentFitJob job = TargetFitJob(until.target);
+    FitRequest request = job.request;
+    if (series.fit) {
+        request.window = {series.fit->fromUs, series.fit->toUs};
+    }
+    const GlobalFitOutcome outcome = FitDocuments(docs, names, request);
+    if (!outcome.Ok()) {
+        reading.error = outcome.error;
+        return reading;
+    }
+    reading.figure = FigureOfFit(outcome.fit.curves.front(), until.target);
+    reading.reached = reading.figure && ReachesTarget(*reading.figure, until.target);
+    return reading;
+}
+
 std::string SummaryHeader(const ResolvedSeries& series) {
     std::vector<std::string> header{
         "step", "label", "file", "start_utc", "status", "averages_done", "averages_planned"};
@@ -170,6 +199,10 @@ std::string SummaryHeader(const ResolvedSeries& series) {
     }
     const std::vector<std::string> fit = FitHeader(FitComponents(series));
     header.insert(header.end(), fit.begin(), fit.end());
+    if (series.HasUntil()) {
+        header.insert(header.end(),
+                      {"until_value", "until_value_se", "until_reached", "until_note"});
+    }
     header.push_back("note");
     return Join(header);
 }
@@ -197,6 +230,14 @@ std::string SummaryLine(const ResolvedSeries& series, const SummaryRow& row) {
     }
     const std::vector<std::string> fit = FitFields(readings.fit, FitComponents(series));
     fields.insert(fields.end(), fit.begin(), fit.end());
+    if (series.HasUntil()) {
+        const std::optional<FigureValue> figure =
+            row.until ? row.until->figure : std::optional<FigureValue>();
+        fields.insert(fields.end(), {figure ? Number(figure->value) : std::string(),
+                                     figure ? Number(figure->standardError) : std::string(),
+                                     row.until && row.until->reached ? "yes" : "",
+                                     CsvField(row.until ? row.until->error : std::string())});
+    }
     fields.push_back(CsvField(row.note));
     return Join(fields);
 }
@@ -232,6 +273,10 @@ std::map<int, SummaryFacts> ReadSummaryFacts(const std::string& text) {
     constexpr std::size_t kStartField = 3;
     std::map<int, SummaryFacts> facts;
     std::size_t start = text.find('\n');  // after the header
+    const std::vector<std::string> header = SplitCsvLine(text.substr(0, start));
+    // The until's columns: value, its standard error, reached, note.
+    const std::size_t until = static_cast<std::size_t>(
+        std::find(header.begin(), header.end(), "until_value") - header.begin());
     while (start != std::string::npos) {
         const std::size_t end = text.find('\n', start + 1);
         if (end == std::string::npos) {
@@ -241,7 +286,19 @@ std::map<int, SummaryFacts> ReadSummaryFacts(const std::string& text) {
             SplitCsvLine(text.substr(start + 1, end - start - 1));
         const int number = std::atoi(fields.front().c_str());
         if (number > 0 && fields.size() > kStartField + 1) {
-            facts[number] = {fields[kStartField], fields.back()};
+            SummaryFacts& step = facts[number];
+            step = {fields[kStartField], fields.back(), std::nullopt};
+            if (until + 3 < fields.size() &&
+                (!fields[until].empty() || !fields[until + 3].empty() ||
+                 fields[until + 2] == "yes")) {
+                step.until =
+                    UntilReading{std::nullopt, fields[until + 3], fields[until + 2] == "yes"};
+                const std::optional<double> value = ParseNumber(fields[until]);
+                const std::optional<double> error = ParseNumber(fields[until + 1]);
+                if (value && error) {
+                    step.until->figure = FigureValue{*value, *error};
+                }
+            }
         }
         start = end;
     }

@@ -5,7 +5,9 @@
 // fields the ladders vary, the signal and background range, the running
 // average at each readout time (interpolated linearly in log time between
 // the points around it), and with a fit each parameter with its standard
-// error, the residual RMS, R² and why a fit failed; last a note (a repeat's
+// error, the residual RMS, R² and why a fit failed; with a repeat that stops
+// when precise, the figure of its runs fitted together so far, its standard
+// error and whether that run reached the target; last a note (a repeat's
 // run that started late). Numbers in the "C" locale with 12 significant
 // digits; a value that is missing is an empty field.
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "analysis/exp_fit.h"
+#include "record/precision_target.h"
 #include "series/series_steps.h"
 
 class CWQDDoc;
@@ -40,12 +43,28 @@ std::optional<double> RunningAverageAt(const CWQDDoc& doc, double timeUs);
 // The readings of one step; its fit only when the steps are fitted alone.
 StepReadings ReadStepResults(const CWQDDoc& doc, const ResolvedSeries& series);
 
+// A run of a repeat that stops when precise: the figure of the repeat's runs
+// so far fitted together, or why there is none, and whether it reached the
+// target there (the repeat ends with this run).
+struct UntilReading {
+    std::optional<FigureValue> figure;
+    std::string error;
+    bool reached = false;
+};
+
 struct SummaryRow {
     std::size_t index = 0;  // of the step in the series
     std::string startUtc;   // may be empty: not known (IsoUtcText)
     std::string note;
     StepReadings readings;
+    std::optional<UntilReading> until;
 };
+
+// The repeat's runs docs (named by names) fitted together as until asks,
+// every τ and β shared, over the plan's fit window.
+UntilReading FitRepeatsTogether(const ResolvedSeries& series,
+                                const std::vector<const CWQDDoc*>& docs,
+                                const std::vector<std::string>& names, const UntilPlan& until);
 
 // With the plan's fit of the steps together: fits the documents of the rows
 // at once (docs[i] that of rows[i], named by its file; a row without one is
@@ -65,6 +84,9 @@ std::string SummaryText(const ResolvedSeries& series, const std::vector<SummaryR
 struct SummaryFacts {
     std::string startUtc;
     std::string note;
+    // A run of a repeat that stops when precise: its figure, and whether the
+    // repeat reached its target there.
+    std::optional<UntilReading> until;
 };
 std::map<int, SummaryFacts> ReadSummaryFacts(const std::string& text);
 // The fields of one line of CSV (quoted fields unquoted).

@@ -6,15 +6,12 @@
 // asked for while another still waits replaces it: only the steps measured
 // so far matter.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
+#include "analysis/fit_thread.h"
 #include "series/series_summary.h"
 
 class CWQDDoc;
@@ -29,7 +26,7 @@ public:
 
     explicit TogetherFit(Done done);
     // Waits for a fit under way; one still waiting is dropped.
-    ~TogetherFit();
+    ~TogetherFit() = default;
     TogetherFit(const TogetherFit&) = delete;
     TogetherFit& operator=(const TogetherFit&) = delete;
 
@@ -39,19 +36,7 @@ public:
                       std::vector<SummaryRow> rows);
 
 private:
-    struct Request {
-        std::uint64_t number;
-        std::shared_ptr<const ResolvedSeries> series;
-        Documents docs;
-        std::vector<SummaryRow> rows;
-    };
-
-    void Run(std::stop_token stop);
-
     Done m_done;
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    std::optional<Request> m_waiting;
     std::uint64_t m_asked = 0;
-    std::jthread m_thread;  // last: it starts once the rest is made
+    FitThread m_thread;  // last, so that it goes first
 };

@@ -42,6 +42,14 @@ const ComponentChoice& WindowFit::FitChoosingComponents(const CWQDDoc& doc,
     return *m_choice;
 }
 
+void WindowFit::Show(const DocumentFitResult& result) {
+    m_outcome = result.outcome;
+    m_choice = result.choice;
+    m_each = result.each;
+    Remember(*result.data, result.request);
+    Changed();
+}
+
 const ExpFit* WindowFit::ShownFor(const CWQDDoc& doc) const {
     if (!m_outcome || !m_outcome->Ok() || !m_data->Matches(doc)) {
         return nullptr;

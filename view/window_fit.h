@@ -16,6 +16,7 @@
 #include "analysis/fit_choice.h"
 #include "analysis/fit_document.h"
 #include "analysis/kept_fit.h"
+#include "analysis/live_fit.h"
 #include "view/chart_geometry.h"
 #include "view/document_data_snapshot.h"
 
@@ -34,6 +35,9 @@ public:
     // chosen (its outcome as Fit's, with the request of its components) and
     // the candidates.
     const ComponentChoice& FitChoosingComponents(const CWQDDoc& doc, const FitRequest& request);
+    // Keeps a fit made elsewhere (the live fit of a run) as the last one:
+    // of result.data, the data fitted.
+    void Show(const DocumentFitResult& result);
     // The outcome of the last fit of the running average; null when there
     // is none or it was forgotten.
     const ExpFitOutcome* Outcome() const { return m_outcome ? &*m_outcome : nullptr; }

@@ -171,6 +171,20 @@ public:
     WindowFit m_fit;
     // Keeps m_fit with the document's details and shows the fit kept there.
     KeptFitConnection m_keptFit;
+    // The fit panel's "Live": m_fit made again as job asks after each
+    // average of the window's runs, off this thread (from the next average
+    // on when a run is under way).
+    void SetLiveFit(bool live, const DocumentFitJob& job);
+    bool IsLiveFit() const { return m_bLiveFit; }
+    const DocumentFitJob& LiveFitJob() const { return m_liveFitJob; }
+    // Measurement > Stop when precise…: the figure the status bar shows
+    // while the window's run follows it (its τ and β are the live fit's),
+    // and whether it ends the run once it is known well enough. For the
+    // window's next run.
+    PrecisionTarget m_precisionTarget;
+    bool m_bStopWhenPrecise = false;
+    // What the window's next run follows.
+    RunFollowing Following() const;
 
     // A drag shorter than this in both directions is a click.
     static constexpr int kClickLimit = 5;
@@ -212,6 +226,8 @@ private:
 
     std::function<void(CWQDDoc&)> m_averageStored;
     std::function<void(CWQDDoc&)> m_runEnded;
+    bool m_bLiveFit = false;
+    DocumentFitJob m_liveFitJob;
     // Last, so that it is destroyed first: its worker uses the members above.
     DocumentRun m_run;
 };

@@ -26,8 +26,35 @@ void CWQDView::OnStart() {
     CWQDDoc& doc = *GetDocument();
     CopyFormToDocument(doc);
     AfxHost().SetStatusPaneText(ID_INDICATOR_OUTCOME, "");
-    m_run.Start(doc, PlanRun());
+    ShowRunFigure("");
+    m_run.Start(doc, PlanRun(), Following());
     UpdateRunControls();
+}
+
+RunFollowing CWQDView::Following() const {
+    RunFollowing following;
+    const bool fitFigure = m_precisionTarget.figure != PreciseFigure::Readout;
+    if (m_bLiveFit || (m_bStopWhenPrecise && fitFigure)) {
+        following.liveFit = m_liveFitJob;
+    }
+    if (m_bLiveFit || m_bStopWhenPrecise) {
+        following.figure = m_precisionTarget;
+        // τ and β come from the live fit, with its components (0 when the
+        // data choose them).
+        if (fitFigure) {
+            following.figure->components = m_liveFitJob.request.components;
+        }
+    }
+    following.untilPrecise = m_bStopWhenPrecise;
+    return following;
+}
+
+void CWQDView::SetLiveFit(bool live, const DocumentFitJob& job) {
+    m_bLiveFit = live;
+    m_liveFitJob = job;
+    if (DocumentRun* run = RunHere(); run == &m_run) {
+        m_run.SetLiveFit(Following().liveFit);
+    }
 }
 
 DocumentRunHooks CWQDView::RunHooks() {
@@ -44,6 +71,13 @@ DocumentRunHooks CWQDView::RunHooks() {
         }
     };
     hooks.ended = [this](CWQDDoc& doc, const RunOutcome& outcome) { RunEnded(doc, outcome); };
+    hooks.liveFitted = [this](const DocumentFitResult& result) {
+        if (m_bLiveFit) {
+            m_fit.Show(result);
+            Invalidate(false);
+        }
+    };
+    hooks.figure = ShowRunFigure;
     return hooks;
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -112,6 +113,15 @@ void FitPanel::BuildControls() {
     m_residuals->setChecked(m_view.m_fit.m_bShowResiduals);
     layout->addWidget(m_residuals);
 
+    m_live = new QCheckBox(QStringLiteral("Live: fit again after each average of a run"), this);
+    m_live->setObjectName(QStringLiteral("fitLive"));
+    m_live->setToolTip(
+        QStringLiteral("Makes the fit, as Fit made it last, again after each average, without "
+                       "holding up the run; the status bar shows the figure chosen in "
+                       "Measurement › Stop when precise…"));
+    m_live->setChecked(m_view.IsLiveFit());
+    layout->addWidget(m_live);
+
     const FitResultControls results = AddFitResults(layout, this);
     m_message = results.message;
     m_table = results.table;
@@ -127,6 +137,7 @@ void FitPanel::BuildControls() {
     connect(zoomed, &QPushButton::clicked, this, [this] { OnUseZoomedRange(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_residuals, &QCheckBox::toggled, this, [this](bool shown) { OnResiduals(shown); });
+    connect(m_live, &QCheckBox::toggled, this, [this](bool live) { OnLive(live); });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyResults(); });
     connect(m_keep, &QPushButton::clicked, this, [this] { OnKeep(); });
 }
@@ -208,25 +219,51 @@ std::optional<FitRequest> FitPanel::ReadRequest() {
     return request;
 }
 
-void FitPanel::OnFit() {
+std::optional<DocumentFitJob> FitPanel::ReadJob() {
     const std::optional<FitRequest> request = ReadRequest();
     if (!request) {
+        return std::nullopt;
+    }
+    const bool eachAverage = m_source->currentData().toInt() == 1;
+    if (request->components == 0 && eachAverage) {
+        m_message->setText(
+            QStringLiteral("Auto chooses the components of the running average; choose a "
+                           "number of components for each average."));
+        return std::nullopt;
+    }
+    return DocumentFitJob{*request, eachAverage};
+}
+
+void FitPanel::OnFit() {
+    const std::optional<DocumentFitJob> job = ReadJob();
+    if (!job) {
         return;
     }
-    if (request->components == 0) {
-        if (m_source->currentData().toInt() == 1) {
-            m_message->setText(
-                QStringLiteral("Auto chooses the components of the running average; choose a "
-                               "number of components for each average."));
-            return;
-        }
-        m_view.m_fit.FitChoosingComponents(*m_view.GetDocument(), *request);
-    } else if (m_source->currentData().toInt() == 1) {
-        m_view.m_fit.FitEach(*m_view.GetDocument(), *request);
+    if (job->request.components == 0) {
+        m_view.m_fit.FitChoosingComponents(*m_view.GetDocument(), job->request);
+    } else if (job->eachAverage) {
+        m_view.m_fit.FitEach(*m_view.GetDocument(), job->request);
     } else {
-        m_view.m_fit.Fit(*m_view.GetDocument(), *request);
+        m_view.m_fit.Fit(*m_view.GetDocument(), job->request);
+    }
+    if (m_live->isChecked()) {
+        m_view.SetLiveFit(true, *job);
     }
     m_view.Invalidate(false);
+}
+
+void FitPanel::OnLive(bool live) {
+    if (!live) {
+        m_view.SetLiveFit(false, m_view.LiveFitJob());
+        return;
+    }
+    const std::optional<DocumentFitJob> job = ReadJob();
+    if (!job) {
+        const QSignalBlocker quiet(m_live);
+        m_live->setChecked(false);
+        return;
+    }
+    m_view.SetLiveFit(true, *job);
 }
 
 void FitPanel::OnUseZoomedRange() {

@@ -12,13 +12,17 @@
 // the clipboard as tab-separated text under a header line; "Keep with
 // document" hands the fit to the window's keeper, which stores it with the
 // document. The fit is the window's (CWQDView::m_fit): the table empties
-// when the window forgets it because the document's data changed.
+// when the window forgets it because the document's data changed. "Live"
+// makes the fit, as Fit made it last, again after each average of the
+// window's runs, off the window's thread; the table, the curve and the
+// residuals follow.
 
 #include <QDialog>
 #include <optional>
 #include <vector>
 
 #include "analysis/fit_document.h"
+#include "analysis/live_fit.h"
 #include "app/fit/fit_controls.h"
 
 class CWQDView;
@@ -55,10 +59,14 @@ private:
     // The request of the controls; nothing (after saying why) when a field
     // is not a number or the constraints do not fit the model.
     std::optional<FitRequest> ReadRequest();
+    // The fit the controls ask for, with the source; nothing (after saying
+    // why) as ReadRequest, or for Auto with each average.
+    std::optional<DocumentFitJob> ReadJob();
     bool ReadConstraints(FitRequest& request);
     // Shows the parameters of the chosen model and component count only.
     void ShowModelParameters();
     void OnFit();
+    void OnLive(bool live);
     void OnUseZoomedRange();
     void OnResiduals(bool shown);
     void OnCopyResults();
@@ -71,6 +79,7 @@ private:
     QComboBox* m_source = nullptr;
     std::vector<ParameterControls> m_parameters;
     QCheckBox* m_residuals = nullptr;
+    QCheckBox* m_live = nullptr;
     QLabel* m_message = nullptr;
     QTableWidget* m_table = nullptr;
     QPushButton* m_copy = nullptr;

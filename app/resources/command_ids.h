@@ -43,6 +43,9 @@ constexpr UINT ID_EDIT_REDO = 57644;
 // Measurement › Series…: a series of runs planned, measured, stopped, resumed
 // and summarised in a window of its own.
 constexpr UINT ID_MEASUREMENT_SERIES = 32832;
+// Measurement › Stop when precise…: the figure a window's runs follow and
+// the target that ends them.
+constexpr UINT ID_MEASUREMENT_PRECISE = 32833;
 
 // Analysis: the exponential fit of the active window's running average.
 constexpr UINT ID_ANALYSIS_FIT = 32830;

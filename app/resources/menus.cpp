@@ -122,6 +122,8 @@ MenuResource DocumentMenu() {
                      {"&Instrument...", ID_INSTRUMENT},
                      Separator(),
                      {"S&eries...", ID_MEASUREMENT_SERIES},
+                     Separator(),
+                     {"Stop &when precise...", ID_MEASUREMENT_PRECISE},
                  }},
                 {"&Edit",
                  0,

@@ -57,6 +57,9 @@ std::map<UINT, std::string> BuildTable() {
          "instrument\nInstrument"},
         {ID_MEASUREMENT_SERIES,
          "Plan, run, stop and resume a series of measurements with a summary\nSeries"},
+        {ID_MEASUREMENT_PRECISE,
+         "Choose the figure the window's runs follow and end a run once it is known well "
+         "enough\nStop when precise"},
         {ID_MEASUREMENT_STOP, "Stop the measurement, keeping the completed averages\nStop"},
         {IDC_START, "Start a run with the values of the form\nStart"},
         {ID_ANALYSIS_FIT,

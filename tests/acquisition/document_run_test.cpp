@@ -15,12 +15,11 @@
 #include "acquisition/document_run.h"
 #include "acquisition/offset_calibration.h"
 #include "acquisition/run_values.h"
-#include "device/bridge_registry.h"
-#include "device/sim/sim_backend.h"
 #include "framework/clock.h"
 #include "framework/headless/headless_host.h"
 #include "record/wqddoc.h"
 #include "tests/support/case_name.h"
+#include "tests/support/sim_bridge.h"
 #include "tests/support/stop_phase.h"
 
 namespace {
@@ -39,7 +38,7 @@ protected:
     void Attach(SimConfig config = {}) {
         config.strict = true;
         bridge.reset();
-        bridge = std::make_unique<Bridge>(config);
+        bridge = std::make_unique<SimBridge>(config);
     }
 
     // The new document's settings with averages taken repetitionS apart.
@@ -90,16 +89,10 @@ protected:
         return texts;
     }
 
-    struct Bridge {
-        explicit Bridge(SimConfig config) : backend(config), use(backend) {}
-        CSimBackend backend;
-        ScopedBridgeBackend use;
-    };
-
     VirtualClock clock;
     ScopedClock useClock{clock};
     HeadlessHost host;
-    std::unique_ptr<Bridge> bridge;
+    std::unique_ptr<SimBridge> bridge;
     CWQDDoc doc;
     std::vector<int> revisions;
     std::vector<std::string> progress;

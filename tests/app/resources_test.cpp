@@ -95,7 +95,9 @@ const std::vector<Popup> kMenu129 = {
       kSep,
       {"&Instrument...", 32810},
       kSep,
-      {"S&eries...", 32832}}},
+      {"S&eries...", 32832},
+      kSep,
+      {"Stop &when precise...", 32833}}},
     {"&Edit",
      {{"&Undo\tCtrl+Z", 57643},
       kSep,
@@ -402,8 +404,9 @@ private slots:
         auto* progress = bar->findChild<QWidget*>("indicator32802");
         QVERIFY(progress && progress->findChild<QProgressBar*>());
         QVERIFY(progress->isHidden());
-        for (const char* pane : {"indicator32803", "indicator32825", "indicator32811",
-                                 "indicator59137", "indicator59138", "indicator59139"}) {
+        for (const char* pane :
+             {"indicator32803", "indicator32804", "indicator32825", "indicator32811",
+              "indicator59137", "indicator59138", "indicator59139"}) {
             QVERIFY2(texts.contains(pane), pane);
         }
     }

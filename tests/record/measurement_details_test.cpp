@@ -89,6 +89,7 @@ void FillMeasured(CWQDDoc& doc) {
     run.interruptions = {
         {"2026-12-15T08:01:10Z", 2, "The bridge A800c6Jg was unplugged.", "2026-12-15T08:01:16Z"},
         {"2026-12-15T08:02:40Z", 4, "The instrument stopped answering.", ""}};
+    run.until = UntilDetails{"tau2", 2, std::nullopt, 0.015, 512.25, 0.1 + 0.2, ""};
     details.SetSeries("light curve", 7);
     details.sample = "Blatt 3, dunkeladaptiert \xE2\x80\x94 \"Dienstag\"\n<b>not bold</b>";
     details.operatorName = "R. \xC3\x85str\xC3\xB6m";
@@ -363,6 +364,21 @@ TEST_F(MeasurementDetailsTest, ADamagedTrailerOpensTheDocumentWithANote) {
          "record.m_dSignalMin is not a number"},
         {"a fit that is not an object", [](auto& h, auto&) { return Trailer(R"({"fit":[1]})", h); },
          "fit is not an object"},
+        {"a target that is not an object",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"until":"tau1:2%"}})", h); },
+         "run.until is not an object"},
+        {"a target's figure that is not text",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"until":{"figure":1}}})", h); },
+         "run.until.figure is not text"},
+        {"a live fit of four components",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"until":{"components":4}}})", h); },
+         "run.until.components is not an integer from 0 to 3"},
+        {"a target that is not a number",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"until":{"relative_se":"2%"}}})", h); },
+         "run.until.relative_se is not a number"},
+        {"a figure reached that is not a number",
+         [](auto& h, auto&) { return Trailer(R"({"run":{"until":{"value":[512]}}})", h); },
+         "run.until.value is not a number"},
         {"a key twice",
          [](auto& h, auto&) { return Trailer(R"({"sample":"a","notes":"n","sample":"b"})", h); },
          "hold the key sample twice"},
@@ -492,6 +508,7 @@ TEST(DetailsDescriptionTest, TellsHowTheRunEndedAndWhatItRanWith) {
         {kOutcomeFailed, "The instrument did not answer.",
          "Failed after 2 of 4 averages: The instrument did not answer."},
         {kOutcomeRunning, "", "Still running when saved"},
+        {kOutcomePrecise, "", "Precise enough after 2 of 4 averages"},
         {"paused", "", "paused"},
     };
     for (const auto& c : cases) {
@@ -518,6 +535,24 @@ TEST(DetailsDescriptionTest, TellsHowTheRunEndedAndWhatItRanWith) {
     doc.m_nMode = ModeScopeIntegrator;
     run.rateIndex = 3;
     EXPECT_EQ(LineOf(DescribeDetails(doc), "Sampling period"), "10 us");
+
+    EXPECT_EQ(LineOf(DescribeDetails(doc), "Stop when precise"), "");
+    const struct {
+        UntilDetails until;
+        const char* text;
+    } targets[] = {
+        {{"tau1", 2, std::nullopt, 0.02, 512.3, 9.1, kUntilPrecise},
+         "τ1 of a fit of 2 components to 2 %: 512 ± 9 µs (1.8 %), precise"},
+        {{"beta", 1, std::nullopt, 0.01, 0.7123, 0.0123, kUntilAveragesDone},
+         "β of a stretched exponential to 1 %: 0.712 ± 0.012 (1.7 %), averages done"},
+        {{"readout", 0, 1000.0, 0.005, std::nullopt, std::nullopt, ""},
+         "average at 1000 µs to 0.5 %: no value"},
+        {{"amplitude1", 1, std::nullopt, 0.03, 1.0, 0.01, ""}, "amplitude1 to 3 %"},
+    };
+    for (const auto& c : targets) {
+        run.until = c.until;
+        EXPECT_EQ(LineOf(DescribeDetails(doc), "Stop when precise"), c.text);
+    }
 }
 
 }  // namespace

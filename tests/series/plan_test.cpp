@@ -10,6 +10,7 @@
 #include "framework/headless/headless_host.h"
 #include "record/wqddoc.h"
 #include "series/plan_json.h"
+#include "series/plan_rows.h"
 #include "series/series_estimate.h"
 #include "series/series_record.h"
 #include "series/series_steps.h"
@@ -100,6 +101,27 @@ TEST(SeriesPlanTest, RefusesWithWhereAndWhy) {
         {R"({"name": "a", "steps": [{"repeat": {"count": 6000, "every_s": 9}},
              {"repeat": {"count": 5000, "every_s": 9}}]})",
          "The plan has more than 10000 steps: a plan makes 1 to 10000."},
+        // A repeat until precise.
+        {R"({"name": "a", "steps": [{"repeat": {"count": 3, "every_s": 9,
+             "until": {"figure": "tau1", "relative_se": 0.02, "max_repeats": 5}}}]})",
+         "Step 1: a repeat until precise takes \"max_repeats\" in its \"until\", not a "
+         "\"count\"."},
+        {R"({"name": "a", "steps": [{"repeat": {"every_s": 9,
+             "until": {"figure": "readout", "relative_se": 0.02, "max_repeats": 5}}}]})",
+         "Step 1: the until's \"figure\" must be \"tau1\", \"tau2\", \"tau3\" or \"beta\": "
+         "a figure of the fit of the repeats together."},
+        {R"({"name": "a", "steps": [{"repeat": {"every_s": 9,
+             "until": {"figure": "tau2", "relative_se": 0.02, "max_repeats": 5}}}]})",
+         "Step 1 (until): tau2 needs a fit of at least 2 components."},
+        {R"({"name": "a", "steps": [{"repeat": {"every_s": 9,
+             "until": {"figure": "tau1", "relative_se": 2, "max_repeats": 5}}}]})",
+         "Step 1 (until): The target must be a percentage above 0 and below 100."},
+        {R"({"name": "a", "steps": [{"repeat": {"every_s": 9,
+             "until": {"figure": "tau1", "relative_se": 0.02}}}]})",
+         "Step 1: the until's \"max_repeats\" must be a whole number from 1 to 10000."},
+        {R"({"name": "a", "steps": [{"repeat": {"every_s": 9,
+             "until": {"figure": "tau1", "relative_se": 0.02, "max_repeats": 5, "min": 2}}}]})",
+         "Line 2, column 81: unknown key \"min\" in the until of step 1."},
         // Nesting that no plan needs is refused where it goes too deep.
         {"{\"name\": \"a\", \"steps\": " + std::string(100000, '[') + std::string(100000, ']') +
              "}",
@@ -196,6 +218,64 @@ TEST(SeriesPlanTest, TheRecordReadsBackAsTheSameSeriesAndRefusesOtherSteps) {
     const std::string amplitude = "\"m_nActinicAmplitude\": 500";
     edited.replace(edited.rfind(amplitude), amplitude.size(), "\"m_nActinicAmplitude\": 400");
     EXPECT_EQ(ReadSeriesRecord(edited).error, "its steps are not those of its plan.");
+}
+
+TEST(SeriesPlanTest, ARepeatUntilPreciseMakesItsMostRunsAndReadsBack) {
+    const std::string plan = R"({"name": "dark", "steps": [{"label": "dark", "repeat":
+        {"every_s": 60, "until": {"figure": "tau1", "components": 2, "relative_se": 0.02,
+                                  "max_repeats": 30}}}, {"label": "after"}]})";
+    const PlanReading reading = ReadSeriesPlan(plan);
+    ASSERT_EQ(reading.error, "");
+    ASSERT_TRUE(reading.plan.steps[0].until);
+    EXPECT_EQ(reading.plan.steps[0].until->target,
+              (PrecisionTarget{PreciseFigure::Tau, 1, 2, 0, 0.02}));
+    const Resolution resolution = ResolvePlan(reading.plan, DefaultSettings(), RunOptions{});
+    ASSERT_EQ(resolution.error, "");
+    ASSERT_EQ(resolution.series.steps.size(), 31u);
+    EXPECT_EQ(resolution.series.steps[2].label, "dark (repeat 3 of at most 30)");
+    EXPECT_TRUE(resolution.series.HasUntil());
+    EXPECT_EQ(resolution.series.RepeatOf(4), (std::pair<std::size_t, std::size_t>{0, 30}));
+    EXPECT_EQ(resolution.series.RepeatOf(30), (std::pair<std::size_t, std::size_t>{30, 31}));
+    EXPECT_FALSE(resolution.series.steps[30].until);
+    // The plan as written again, and in the folder's record.
+    EXPECT_EQ(ReadSeriesPlan(SeriesPlanText(reading.plan)).plan.steps[0].until,
+              reading.plan.steps[0].until);
+    const std::string text =
+        SeriesRecordText(PlanAsRun(reading.plan, resolution.series), resolution.series);
+    const SeriesRecord record = ReadSeriesRecord(text);
+    ASSERT_EQ(record.error, "");
+    EXPECT_EQ(record.series.steps, resolution.series.steps);
+    // The series window's rows keep it, their count its most runs.
+    PlanRow row = PlanRowOfStep(reading.plan.steps[0]);
+    EXPECT_EQ(row.count, "30");
+    row.count = "12";
+    const StepOfRow step = PlanStepOfRow(row, 1);
+    ASSERT_EQ(step.error, "");
+    ASSERT_TRUE(step.step.until);
+    EXPECT_EQ(step.step.until->maxRepeats, 12);
+    EXPECT_EQ(step.step.until->target, reading.plan.steps[0].until->target);
+}
+
+TEST(SeriesSummaryTest, ARepeatUntilPreciseHasItsFigureAndTheRunThatReachedIt) {
+    const Resolution resolution = Resolve(R"({"name": "s", "steps": [{"repeat":
+        {"every_s": 5, "until": {"figure": "beta", "relative_se": 0.01, "max_repeats": 3}}}]})");
+    ASSERT_EQ(resolution.error, "");
+    std::vector<SummaryRow> rows(2);
+    rows[0].index = 0;
+    rows[0].until = UntilReading{FigureValue{0.7, 0.02}, "", false};
+    rows[1].index = 1;
+    rows[1].until = UntilReading{FigureValue{0.71, 0.005}, "", true};
+    const std::string text = SummaryText(resolution.series, rows);
+    EXPECT_NE(text.find(",until_value,until_value_se,until_reached,until_note,note\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(",0.71,0.005,yes,,\n"), std::string::npos) << text;
+    const std::map<int, SummaryFacts> facts = ReadSummaryFacts(text);
+    ASSERT_EQ(facts.size(), 2u);
+    ASSERT_TRUE(facts.at(2).until);
+    EXPECT_TRUE(facts.at(2).until->reached);
+    EXPECT_EQ(facts.at(2).until->figure->value, 0.71);
+    EXPECT_FALSE(facts.at(1).until->reached);
 }
 
 TEST(SeriesSummaryTest, ReadoutsInterpolateInLogTimeBetweenThePoints) {

@@ -394,3 +394,94 @@ INSTANTIATE_TEST_SUITE_P(Phases, SeriesStopTest,
                          CaseName());
 
 }  // namespace
+
+// A repeat until precise: its runs fitted together after each one, every τ
+// shared, until τ1 is known well enough; the rest of the repeat is not
+// measured, the series goes on after it, and the summary marks the run
+// that reached the target.
+class SeriesUntilTest : public SeriesTest {
+protected:
+    static std::string Plan(double relativeSe) {
+        return R"({"name": "until", "settings": {"m_nAverages": 3, "m_nRepetition": 1,
+                       "m_nPulses": 60, "m_nSeparationMax": 100000},
+                   "steps": [{"label": "dark", "repeat": {"every_s": 10, "until":
+                                {"figure": "tau1", "components": 2, "relative_se": )" +
+               std::to_string(relativeSe) + R"(, "max_repeats": 8}}},
+                             {"label": "after"}]})";
+    }
+    static std::size_t Column(const std::vector<std::string>& header, const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    }
+};
+
+TEST_F(SeriesUntilTest, ARepeatEndsAtTheRunWhoseRepeatsTogetherReachTheTarget) {
+    // A target no fit meets: every run of the repeat, each row's figure.
+    Run(Prepare(Plan(1e-6)));
+    ASSERT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+    std::vector<std::vector<std::string>> summary = Summary();
+    ASSERT_EQ(summary.size(), 10u);
+    const std::vector<std::string> header = summary[0];
+    const std::size_t value = Column(header, "until_value");
+    const std::size_t se = Column(header, "until_value_se");
+    const std::size_t reached = Column(header, "until_reached");
+    ASSERT_LT(reached, header.size());
+    EXPECT_EQ(Column(header, "note"), header.size() - 1);
+    std::vector<double> relative;
+    for (std::size_t row = 1; row <= 8; ++row) {
+        EXPECT_EQ(summary[row][reached], "") << row;
+        relative.push_back(std::stod(summary[row][se]) / std::stod(summary[row][value]));
+    }
+    EXPECT_EQ(summary[9][value], "");  // "after" is no run of the repeat
+    // A target the fourth run's fit meets first.
+    const double target = std::ceil(relative[3] * 10000) / 10000;
+    const std::size_t first = static_cast<std::size_t>(
+        std::find_if(relative.begin(), relative.end(), [target](double r) { return r <= target; }) -
+        relative.begin());
+    ASSERT_GT(first, 0u);
+    ASSERT_LT(first, 7u);
+
+    std::filesystem::remove_all(Folder());
+    CSimBackend again{SimConfig{.strict = true}};
+    CountingSimBackend countingAgain{again};
+    ScopedBridgeBackend useAgain{countingAgain};
+    Run(Prepare(Plan(target)));
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+    const int runs = static_cast<int>(first) + 1;
+    EXPECT_EQ(site.Outcome()->text, "Series complete: " + std::to_string(runs + 1) + " steps in " +
+                                        Folder() + "; " + std::to_string(8 - runs) +
+                                        " runs of repeats were not needed, their target reached.");
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(StepDocument("until", n) != nullptr, n <= runs) << n;
+    }
+    ASSERT_TRUE(StepDocument("until", 9));
+    summary = Summary();
+    ASSERT_EQ(summary.size(), static_cast<std::size_t>(runs + 2));
+    EXPECT_EQ(summary[static_cast<std::size_t>(runs)][reached], "yes");
+    EXPECT_EQ(summary[static_cast<std::size_t>(runs) + 1][1], "after");
+    for (int row = 1; row < runs; ++row) {
+        EXPECT_EQ(summary[static_cast<std::size_t>(row)][reached], "") << row;
+    }
+
+    // The figure is the fit of the repeat's documents together, τ shared.
+    std::vector<std::unique_ptr<CWQDDoc>> docs;
+    std::vector<const CWQDDoc*> fitted;
+    std::vector<std::string> names;
+    for (int n = 1; n <= runs; ++n) {
+        docs.push_back(StepDocument("until", n));
+        fitted.push_back(docs.back().get());
+        names.push_back("until-00" + std::to_string(n) + ".wqd");
+    }
+    const GlobalFitOutcome together = FitDocuments(fitted, names, FitRequest(2, {}));
+    ASSERT_TRUE(together.Ok()) << together.error;
+    const FitValue& tau1 = together.fit.curves[0].components[0].tau;
+    const std::vector<std::string>& last = summary[static_cast<std::size_t>(runs)];
+    EXPECT_NEAR(std::stod(last[value]), tau1.value, 1e-9 * tau1.value);
+    EXPECT_NEAR(std::stod(last[se]), tau1.standardError, 1e-9 * tau1.standardError);
+    EXPECT_LE(tau1.standardError / tau1.value, target);
+
+    // Resumed, the folder holds the whole series.
+    const PreparedSeries resumed = Prepare(Plan(target), true);
+    EXPECT_EQ(resumed.survey.firstIncomplete, 9u);
+}

@@ -34,6 +34,18 @@ const char* const kStopSignalsHelp =
     "one-line message is printed and the exit status is 128 + the signal (130 for\n"
     "SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT).";
 
+const char* const kUntilOptionsUsage =
+    "[--until tau1:2%|beta:1%|readout=1000us:0.5% [--components 1-3]]";
+
+const char* const kUntilHelp =
+    "--until ends the run by itself once a figure is known well enough, from the third\n"
+    "average on and at the latest after the settings' averages: tauK or beta of a fit of\n"
+    "the running average made after each average (--components exponentials, 1 by\n"
+    "default; beta: a stretched exponential), by its standard error relative to its\n"
+    "value, or the running average at the point nearest a time, by its standard error\n"
+    "of the mean relative to the running average there. The exit status is 0 whether\n"
+    "the target was reached or the averages came first; the last line says which.\n";
+
 namespace {
 
 bool ParseMode(const std::string& text, int& mode) {
@@ -61,15 +73,45 @@ bool ParseRate(const std::string& text, int& rateIndex) {
 
 // Takes --device (selecting the bridge it names) and the other options from
 // args. Returns kExitOk, or the exit status of a usage error (printed).
+// --until with --components, the live fit's (1 by default). Returns kExitOk,
+// or the exit status of a usage error (printed).
+int ParseUntil(const Command& command, const Arguments& parsed, MeasureOptions& options) {
+    const auto fail = [&command](const std::string& error) {
+        std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
+        return kExitUsage;
+    };
+    if (!parsed.Has("--until")) {
+        return parsed.Has("--components") ? fail("--components is the live fit's: give --until")
+                                          : kExitOk;
+    }
+    int components = 1;
+    if (parsed.Has("--components")) {
+        const std::string& text = parsed.options.at("--components");
+        if (text.size() != 1 || text[0] < '1' || text[0] > '3') {
+            return fail("--components must be 1, 2 or 3.");
+        }
+        components = text[0] - '0';
+    }
+    std::string error;
+    options.until = ParsePrecisionTarget(parsed.options.at("--until"), components, error);
+    if (!options.until) {
+        return fail(error);
+    }
+    if (options.until->figure == PreciseFigure::Readout && parsed.Has("--components")) {
+        return fail("--components is the live fit's: a readout needs none.");
+    }
+    return kExitOk;
+}
+
 int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
-                        MeasureOptions& options, bool reconnects) {
+                        MeasureOptions& options, bool measuresRun) {
     if (const std::string error = TakeDeviceOption(args); !error.empty()) {
         std::fprintf(stderr, "wqdtool %s: %s\n", command.name.c_str(), error.c_str());
         return kExitUsage;
     }
     std::vector<std::string> valueOptions{"--settings", "-o", "--mode", "--rate"};
-    if (reconnects) {
-        valueOptions.push_back("--reconnect");
+    if (measuresRun) {
+        valueOptions.insert(valueOptions.end(), {"--reconnect", "--until", "--components"});
     }
     const auto parsed = ParseArguments(
         args, valueOptions, {"--pulse-height", "--ext-trigger", "--falling-edge", "--quiet"});
@@ -94,15 +136,15 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
                      command.name.c_str());
         return kExitUsage;
     }
-    return kExitOk;
+    return ParseUntil(command, *parsed, options);
 }
 
 }  // namespace
 
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work, bool reconnects) {
+                      const std::function<int(MeasurementSession&)>& work, bool measuresRun) {
     MeasureOptions options;
-    if (const int status = ParseMeasureOptions(command, std::move(args), options, reconnects);
+    if (const int status = ParseMeasureOptions(command, std::move(args), options, measuresRun);
         status != kExitOk) {
         return status;
     }
@@ -158,7 +200,10 @@ std::optional<RunPlan> MeasurementSession::Plan() {
 }
 
 RunOutcome MeasurementSession::Measure(const RunPlan& plan) {
-    m_run.Start(*m_doc, plan);
+    RunFollowing following;
+    following.figure = m_options.until;
+    following.untilPrecise = m_options.until.has_value();
+    m_run.Start(*m_doc, plan, following);
     return WaitForTheEnd();
 }
 

@@ -16,6 +16,7 @@
 
 #include "acquisition/document_run.h"
 #include "acquisition/run_values.h"
+#include "record/precision_target.h"
 #include "record/wqddoc.h"
 #include "tools/wqdtool/command.h"
 #include "tools/wqdtool/progress_host.h"
@@ -31,6 +32,10 @@ extern const char* const kMeasureOptionsUsage;
 extern const char* const kReconnectUsage;
 // What --help adds about the progress line and the stop signals.
 extern const char* const kStopSignalsHelp;
+// Usage text of measure's --until and --components.
+extern const char* const kUntilOptionsUsage;
+// What measure's --help adds about them.
+extern const char* const kUntilHelp;
 
 struct MeasureOptions {
     std::string settingsPath;  // empty: the settings of the user's profile
@@ -38,6 +43,8 @@ struct MeasureOptions {
     bool quiet = false;        // no progress line
     std::string outputPath;
     double reconnectS = 0.0;  // measure --reconnect: how long a lost instrument is waited for
+    // --until: the run ends once this figure is known well enough.
+    std::optional<PrecisionTarget> until;
 };
 
 class MeasurementSession {
@@ -55,9 +62,10 @@ public:
     // instrument --device chose; nothing when a value lies outside the
     // form's limits (the form's message was shown).
     std::optional<RunPlan> Plan();
-    // Measures the plan into the document, or calibrates the offset with it,
-    // and waits for the end; how it ended (shown as the program with windows
-    // shows it: a failure as its message, a stop as its line).
+    // Measures the plan into the document (until its figure is known well
+    // enough, with --until), or calibrates the offset with it, and waits for
+    // the end; how it ended (shown as the program with windows shows it: a
+    // failure as its message, a stop or a target's outcome as its line).
     RunOutcome Measure(const RunPlan& plan);
     RunOutcome Calibrate(const RunPlan& plan);
     // Asks the run to stop, as Stop does.
@@ -84,12 +92,13 @@ private:
 };
 
 // Takes --device (selecting the bridge it names) and the other options from
-// args (with reconnects, --reconnect SECONDS too), checks that OUT can be
-// written, opens the document they describe and lets work do the command's
-// part with it. Returns the exit status: that of work, or of a usage error,
-// or kExitFailure when OUT cannot be written (the save's message is printed;
-// the instrument is not touched) or the document could not be made or read.
+// args (with measuresRun, --reconnect SECONDS, --until and --components too), checks that OUT can
+// be written, opens the document they describe and lets work do the command's part with it. Returns
+// the exit status: that of work, or of a usage error, or kExitFailure when OUT cannot be written
+// (the save's message is printed; the instrument is not touched) or the document could not be made
+// or read.
 int RunMeasureCommand(const Command& command, std::vector<std::string> args,
-                      const std::function<int(MeasurementSession&)>& work, bool reconnects = false);
+                      const std::function<int(MeasurementSession&)>& work,
+                      bool measuresRun = false);
 
 }  // namespace wqdtool

@@ -33,20 +33,22 @@ int Measure(wqdtool::MeasurementSession& session) {
     }
     // A run that the instrument stopped keeps its completed averages: they
     // are saved, and the command still fails.
-    return stored > 0 && outcome.end == RunEnd::Completed ? savedStatus : wqdtool::kExitFailure;
+    const bool ended = outcome.end == RunEnd::Completed || outcome.end == RunEnd::Precise;
+    return stored > 0 && ended ? savedStatus : wqdtool::kExitFailure;
 }
 
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kMeasure{
     "measure",
-    std::string("measure ") + wqdtool::kReconnectUsage + " " + wqdtool::kMeasureOptionsUsage,
+    std::string("measure ") + wqdtool::kReconnectUsage + " " + wqdtool::kMeasureOptionsUsage + " " +
+        wqdtool::kUntilOptionsUsage,
     "take a measurement run as the Start button does and save the document to OUT", Run,
     std::string("OUT is rewritten after each average.\n"
                 "--reconnect SECONDS: when the instrument is lost in the middle (no answer, the\n"
                 "bridge unplugged), wait up to SECONDS for it, saying so, and measure the\n"
                 "interrupted average again once it is back; without it the run ends there.\n") +
-        wqdtool::kStopSignalsHelp};
+        wqdtool::kUntilHelp + wqdtool::kStopSignalsHelp};
 const wqdtool::CommandRegistration registration(kMeasure);
 
 int Run(const std::vector<std::string>& args) {
