@@ -13,6 +13,13 @@
 // document" hands the fit to the window's keeper, which stores it with the
 // document. The fit is the window's (CWQDView::m_fit): the table empties
 // when the window forgets it because the document's data changed.
+//
+// The panel opens with the form of the window's fit (a fit kept with the
+// document brings the form it was made with). Once the form asks for
+// something else, the fit shown is marked stale ("Fit again for 2
+// components.") and the window draws it dashed, until Fit is pressed. The
+// Fit button keeps its place whatever parameters the model shows, and the
+// table scrolls within the panel's width.
 
 #include <QDialog>
 #include <optional>
@@ -20,6 +27,7 @@
 
 #include "analysis/fit_document.h"
 #include "app/fit/fit_controls.h"
+#include "app/fit/fit_form_change.h"
 
 class CWQDView;
 class QCheckBox;
@@ -52,10 +60,14 @@ private:
     };
 
     void BuildControls();
-    // The request of the controls; nothing (after saying why) when a field
-    // is not a number or the constraints do not fit the model.
-    std::optional<FitRequest> ReadRequest();
-    bool ReadConstraints(FitRequest& request);
+    // What the form asks for; nothing (with why in error) when a field is
+    // not a number or the constraints do not fit the model.
+    std::optional<FitFormState> ReadForm(FitFieldError& error) const;
+    std::optional<FitFieldError> ReadConstraints(FitRequest& request) const;
+    // Sets the form to what the window's fit was asked with.
+    void ShowFormOfFit();
+    // Marks the fit stale, or not, as the form now stands.
+    void ShowWhetherStale();
     // Shows the parameters of the chosen model and component count only.
     void ShowModelParameters();
     void OnFit();
@@ -72,7 +84,9 @@ private:
     std::vector<ParameterControls> m_parameters;
     QCheckBox* m_residuals = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_stale = nullptr;
     QTableWidget* m_table = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_keep = nullptr;
+    bool m_bFitting = false;  // the window's fit is changing by this panel's Fit
 };
