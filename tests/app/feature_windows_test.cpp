@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -96,7 +97,7 @@ private slots:
                                          << "seriesResume";
         QTest::newRow("browser, folder dialog") << "measurementBrowser"
                                                 << "browserExportCsv";
-        // Opening a file that cannot be read: the framework's message.
+        // Opening a file that can no longer be read: the browser's message.
         QTest::newRow("browser, message") << "measurementBrowser"
                                           << "browserOpen";
         QTest::newRow("compare, file dialog") << "compareWindow"
@@ -116,8 +117,11 @@ private slots:
             fixture.Main().Series()->SetOutputFolder(fixture.TempPath("not-a-series"));
         } else if (window == "measurementBrowser") {
             const std::string folder = fixture.TempPath("");
-            std::ofstream(fixture.TempPath("damaged.wqd")) << "not a document";
+            const std::string listed = fixture.TempPath("damaged.wqd");
+            QVERIFY(
+                QFile::copy(WQD_SOURCE_DIR "/docs/example.wqd", QString::fromStdString(listed)));
             asking = BrowseAndSelectFirst(fixture, folder);
+            std::ofstream(listed) << "not a document";
         } else {
             fixture.Command(ID_WINDOW_COMPARE);
             asking = Window(fixture, "compareWindow");
