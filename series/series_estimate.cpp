@@ -21,10 +21,6 @@ double RunSeconds(const SeriesStep& step, const RunOptions& options) {
     return (step.settings.m_nAverages - 1) * period + average;
 }
 
-std::string Plural(long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 double EstimateSeriesSeconds(const ResolvedSeries& series, std::size_t first) {
@@ -40,6 +36,10 @@ double EstimateSeriesSeconds(const ResolvedSeries& series, std::size_t first) {
         previousEnd = start + RunSeconds(step, series.options);
     }
     return previousEnd;
+}
+
+std::string CountText(long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string SpanText(double seconds) {
@@ -64,6 +64,6 @@ std::string PlanStatement(const ResolvedSeries& series, std::size_t first) {
     }
     const long steps =
         static_cast<long>(series.steps.size() - std::min(first, series.steps.size()));
-    return Plural(steps, "step", "steps") + ", " + Plural(averages, "average", "averages") + ", " +
-           DurationText(EstimateSeriesSeconds(series, first));
+    return CountText(steps, "step", "steps") + ", " + CountText(averages, "average", "averages") +
+           ", " + DurationText(EstimateSeriesSeconds(series, first));
 }

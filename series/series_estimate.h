@@ -20,5 +20,8 @@ std::string SpanText(double seconds);
 // "about 40 s", "about 42 min", "about 2 h 5 min".
 std::string DurationText(double seconds);
 
+// A count with its noun: "1 average", "4 averages".
+std::string CountText(long count, const char* one, const char* many);
+
 // "12 steps, 120 averages, about 42 min" (from step first on).
 std::string PlanStatement(const ResolvedSeries& series, std::size_t first = 0);

@@ -55,10 +55,10 @@ void PrintSteps(const PreparedSeries& prepared) {
     }
     for (std::size_t i = first; i < series.steps.size(); ++i) {
         const SeriesStep& step = series.steps[i];
-        char line[128];
-        std::snprintf(line, sizeof line, "%5d  %s  %d averages", step.number,
-                      step.FileName(series.name).c_str(), step.settings.m_nAverages);
-        text += line;
+        char number[16];
+        std::snprintf(number, sizeof number, "%5d", step.number);
+        text += std::string(number) + "  " + step.FileName(series.name) + "  " +
+                CountText(step.settings.m_nAverages, "average", "averages");
         if (step.waitS > 0) {
             text += "  after " + SpanText(step.waitS) + " dark";
         }
