@@ -38,10 +38,10 @@ std::string HeadProblem(const std::string& head, const CArchive& ar,
             (signature << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
     }
     if (signature == kSettingsSignature) {
-        return "it is a settings file, not a document (Measurement \u203A Load settings reads it)";
+        return "it is a settings file, not a document";
     }
     if (signature != kDocumentSignature) {
-        return "it is not a document: its first four bytes are not the signature of one";
+        return "it does not begin as a document does";
     }
     if (ar.GetStatus() == CArchive::endOfFile) {
         return "the file ends inside the settings: " + std::to_string(head.size()) + " of " +

@@ -32,7 +32,7 @@ namespace {
 constexpr int kInitialWidth = 1200;
 constexpr int kInitialHeight = 700;
 // No column takes more than this many characters' width; its tool tips show the rest.
-constexpr int kMaxColumnCharacters = 48;
+constexpr int kMaxColumnCharacters = 60;
 // The profile's entry of the optional columns shown: a bit for each, by its
 // place after the first optional one.
 constexpr const char* kBrowserSection = "Browser";

@@ -111,8 +111,7 @@ private slots:
         QCOMPARE(Cell(*browser, "empty.wqd", BrowserModel::Measured).data().toString(),
                  QStringLiteral("The file is empty."));
         QCOMPARE(Cell(*browser, "settings.wqd", BrowserModel::Measured).data().toString(),
-                 QStringLiteral("It is a settings file, not a document (Measurement \u203A Load "
-                                "settings reads it)."));
+                 QStringLiteral("It is a settings file, not a document."));
         QVERIFY(Cell(*browser, "settings.wqd", BrowserModel::Sample)
                     .data(Qt::ToolTipRole)
                     .toString()
@@ -164,8 +163,7 @@ private slots:
         QTest::mouseClick(Button(*browser, "browserOpen"), Qt::LeftButton);
         QCOMPARE(fixture.messages.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(fixture.messages.front().text),
-                 QStringLiteral("Cannot open good.wqd: it is not a document: its first four "
-                                "bytes are not the signature of one."));
+                 QStringLiteral("Cannot open good.wqd: it does not begin as a document does."));
         // The other was opened.
         QCOMPARE(fixture.ActiveDoc()->GetPathName(), (folder / "other.wqd").string());
     }

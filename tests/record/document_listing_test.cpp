@@ -73,10 +73,8 @@ TEST_F(DocumentListing, EachFileIsJudgedAsOpeningItWould) {
         {"a-empty.wqd", "Unexpected file format.", "the file is empty"},
         {"d-short.wqd", "Unexpected file format.",
          "the file ends inside the settings: 50 of 24653 bytes"},
-        {"e-settings.wqd", "Failed to open document.",
-         "it is a settings file, not a document (Measurement \u203A Load settings reads it)"},
-        {"h-other.wqd", "Failed to open document.",
-         "it is not a document: its first four bytes are not the signature of one"},
+        {"e-settings.wqd", "Failed to open document.", "it is a settings file, not a document"},
+        {"h-other.wqd", "Failed to open document.", "it does not begin as a document does"},
         {"i-tiny.wqd", "Unexpected file format.", "the file holds only 3 bytes"},
         {"j-counts.wqd", "Unexpected file format.",
          "its counts do not fit a document: 300 points (at most 256), 4 averages planned and 3 "
