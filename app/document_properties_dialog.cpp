@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <cctype>
 #include <optional>
 
 #include "framework/host.h"
@@ -26,13 +25,6 @@ QLabel* PlainLabel(const std::string& text, QWidget* parent) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     return label;
-}
-
-// "the file ends …" as a sentence of its own.
-std::string SentenceOf(const std::string& text) {
-    std::string sentence = text + ".";
-    sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-    return sentence;
 }
 
 // What becomes of details that could not be read: kept, unless the entries
@@ -96,8 +88,8 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(const CWQDDoc& doc, QWidget* 
         facts->addRow(PlainLabel(label + ":", this), PlainLabel(value, this));
     }
     layout->addLayout(facts);
-    if (const std::string shortFile = ShortFileProblem(doc); !shortFile.empty()) {
-        QLabel* problem = PlainLabel(SentenceOf(shortFile), this);
+    if (const std::string shortFile = ShortFileSentence(doc); !shortFile.empty()) {
+        QLabel* problem = PlainLabel(shortFile, this);
         problem->setObjectName(QStringLiteral("propertiesFileProblem"));
         layout->addWidget(problem);
     }

@@ -122,6 +122,7 @@ FT_STATUS FT_Open(int index, FT_HANDLE* handle) {
         return FT_DEVICE_NOT_FOUND;
     }
     ClearBridgeErrorDetail();
+    ClearLinkFailure();
     std::unique_ptr<IBridgeDevice> device;
     const FT_STATUS status = ActiveBridgeBackend()->Open(static_cast<std::uint32_t>(index), device);
     return StoreOpened(status, device, handle);
@@ -136,6 +137,7 @@ FT_STATUS FT_OpenEx(const char* arg, std::uint32_t flags, FT_HANDLE* handle) {
         return FT_INVALID_PARAMETER;
     }
     ClearBridgeErrorDetail();
+    ClearLinkFailure();
     std::unique_ptr<IBridgeDevice> device;
     const FT_STATUS status = ActiveBridgeBackend()->OpenBySerialNumber(arg, device);
     return StoreOpened(status, device, handle);

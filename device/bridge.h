@@ -2,7 +2,8 @@
 // The USB-serial bridge API that CUsbPort talks to: status codes, the EEPROM
 // record and the FT_* calls. Every call goes to the bridge backend in force
 // (device/bridge_registry.h): libftdi, a serial tty or the simulated
-// instrument; why an enumeration or open failed is LastBridgeErrorDetail().
+// instrument; why an enumeration or open failed is LastBridgeErrorDetail(),
+// why an open bridge stopped working LastLinkFailure().
 // The calls never throw. At the log level "wire", FT_Write and FT_Read log
 // every byte they move (framework/log.h).
 
@@ -116,7 +117,8 @@ FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask);
 FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t count,
                    std::uint32_t* written);
 // Waits up to the read time-out for count bytes; *received tells how many came.
-// A time-out is FT_OK with fewer bytes; a vanished bridge is an error.
+// A time-out is FT_OK with fewer bytes; a vanished bridge or an I/O error is a
+// failure, and LastLinkFailure() says which.
 FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t count, std::uint32_t* received);
 // Bytes waiting in the receive queue.
 FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued);

@@ -2,7 +2,9 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,6 +15,23 @@
 namespace {
 
 constexpr std::size_t kReceiveBufferSize = 16384;
+// Every packet the chip sends begins with two bytes of modem and line status.
+constexpr int kStatusBytes = 2;
+
+// Moves the data of the packets that came (each packetSize bytes, the last
+// one maybe shorter) to the front of data, without their status bytes; how
+// many data bytes there are.
+std::size_t StripStatusBytes(std::uint8_t* data, std::size_t size, std::size_t packetSize) {
+    std::size_t kept = 0;
+    for (std::size_t start = 0; start < size; start += packetSize) {
+        const std::size_t end = std::min(size, start + packetSize);
+        if (end > start + kStatusBytes) {
+            std::memmove(data + kept, data + start + kStatusBytes, end - start - kStatusBytes);
+            kept += end - start - kStatusBytes;
+        }
+    }
+    return kept;
+}
 
 const char* const kUdevRuleAdvice =
     "Install the udev rule 70-wqd-ftdi.rules (the WQD package does; by hand, copy "
@@ -47,17 +66,37 @@ std::string OpenFailureDetail(const FtdiBusDevice& bridge, int status, const std
     }
 }
 
+// An open bridge. Reads are bulk transfers sized to what the caller waits
+// for (whole packets, within the largest transfer): the chip sends its data
+// as soon as it has as much, or when its latency timer runs out. A bridge
+// that has nothing to send answers either with its status bytes alone, at
+// the latency time, or not at all until data comes (an emulated chip): a
+// transfer that times out means that nothing more came, and keeps what it
+// moved.
+// Bytes beyond what the caller asked for wait in the receive buffer.
 class CFtdiDevice : public IBridgeDevice {
 public:
-    CFtdiDevice(std::unique_ptr<IFtdiContext> ftdi, BridgeEepromStrings listed)
-        : m_ftdi(std::move(ftdi)), m_listed(std::move(listed)), m_received(kReceiveBufferSize) {}
+    CFtdiDevice(std::unique_ptr<IFtdiContext> ftdi, FtdiBusDevice bridge)
+        : m_ftdi(std::move(ftdi)),
+          m_bridge(std::move(bridge)),
+          m_packetSize(static_cast<std::size_t>(std::max(m_ftdi->PacketSize(), kStatusBytes + 1))),
+          m_received(std::max(kReceiveBufferSize, m_packetSize)) {}
 
     FT_STATUS SetUSBParameters(std::uint32_t inSize, std::uint32_t outSize) override {
-        return Check(m_ftdi->SetChunkSizes(inSize, outSize), FT_INVALID_PARAMETER);
+        const FT_STATUS status =
+            Check(m_ftdi->SetChunkSizes(inSize, outSize), FT_INVALID_PARAMETER);
+        if (status == FT_OK && inSize > 0) {
+            m_inTransferSize = inSize;
+        }
+        return status;
     }
 
     FT_STATUS SetLatencyTimer(std::uint8_t milliseconds) override {
-        return Check(m_ftdi->SetLatencyTimer(milliseconds), FT_INVALID_PARAMETER);
+        const FT_STATUS status = Check(m_ftdi->SetLatencyTimer(milliseconds), FT_INVALID_PARAMETER);
+        if (status == FT_OK) {
+            m_latencyMs = milliseconds;
+        }
+        return status;
     }
 
     FT_STATUS SetDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
@@ -102,21 +141,22 @@ public:
                     std::uint32_t* written) override {
         const int n = m_ftdi->Write(data, static_cast<int>(count));
         *written = n > 0 ? static_cast<std::uint32_t>(n) : 0;
-        return Check(n, FT_IO_ERROR);
+        return n < 0 ? TransferFailed(n, "write") : FT_OK;
     }
 
-    // A USB read returns with nothing as soon as the latency timer expires,
-    // so the read time-out is kept here, against the clock.
+    // Transfers until count bytes are in or the read time-out has passed on
+    // the clock.
     FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
         std::uint32_t got = m_received.Take(buffer, count);
         const std::uint64_t deadline = AfxClock().NowMs() + m_readTimeoutMs;
         while (got < count) {
-            const int n = m_ftdi->Read(buffer + got, static_cast<int>(count - got));
-            if (n < 0) {
+            const std::uint64_t now = AfxClock().NowMs();
+            const int status = Transfer(count - got, deadline > now ? deadline - now : 0);
+            got += m_received.Take(buffer + got, count - got);
+            if (status < 0) {
                 *received = got;
-                return Check(n, FT_IO_ERROR);
+                return TransferFailed(status, "read");
             }
-            got += static_cast<std::uint32_t>(n);
             if (got < count && AfxClock().NowMs() >= deadline) {
                 break;
             }
@@ -125,13 +165,12 @@ public:
         return FT_OK;
     }
 
+    // What waits: the receive buffer, or else one packet, waited for as long
+    // as the chip's latency timer takes to send what it holds.
     FT_STATUS QueueStatus(std::uint32_t* queued) override {
         if (m_received.Empty()) {
-            const long n = m_received.Refill([this](std::uint8_t* data, std::size_t capacity) {
-                return m_ftdi->Read(data, static_cast<int>(capacity));
-            });
-            if (n < 0) {
-                return Check(static_cast<int>(n), FT_IO_ERROR);
+            if (const int status = Transfer(1, m_latencyMs + 1u); status < 0) {
+                return TransferFailed(status, "read");
             }
         }
         *queued = static_cast<std::uint32_t>(m_received.Size());
@@ -139,11 +178,11 @@ public:
     }
 
     FT_STATUS ReadEeprom(FT_PROGRAM_DATA& data) override {
-        BridgeEepromStrings strings = m_listed;
+        BridgeEepromStrings strings = m_bridge.strings;
         std::string serialNumber;
         const int status = m_ftdi->ReadSerialDescriptor(serialNumber);
         if (status == LIBUSB_ERROR_NO_DEVICE) {
-            return FT_IO_ERROR;
+            return TransferFailed(status, "reading the serial number");
         }
         if (status < 0 || serialNumber.empty()) {
             // No serial string, or none that can be read: the EEPROM holds it.
@@ -174,6 +213,42 @@ public:
     FT_STATUS CyclePort() override { return m_ftdi->ResetDevice() < 0 ? FT_IO_ERROR : FT_OK; }
 
 private:
+    // One transfer into the empty receive buffer, of as many packets as need
+    // bytes fill (within the largest transfer), waiting up to timeoutMs; the
+    // data without the status bytes stay in the buffer. 0 also when the
+    // time ran out, or a libusb error code.
+    int Transfer(std::uint32_t need, std::uint64_t timeoutMs) {
+        const std::size_t payload = m_packetSize - kStatusBytes;
+        const std::size_t most = std::max<std::size_t>(
+            std::min<std::size_t>(m_inTransferSize, kReceiveBufferSize) / m_packetSize, 1);
+        const std::size_t packets =
+            std::clamp<std::size_t>((need + payload - 1) / payload, 1, most);
+        const int timeout =
+            static_cast<int>(std::clamp<std::uint64_t>(timeoutMs, 1, kMaxTimeoutMs));
+        int status = 0;
+        m_received.Refill([&](std::uint8_t* data, std::size_t) {
+            int transferred = 0;
+            status = m_ftdi->ReadTransfer(data, static_cast<int>(packets * m_packetSize), timeout,
+                                          transferred);
+            return static_cast<long>(StripStatusBytes(
+                data, static_cast<std::size_t>(std::max(transferred, 0)), m_packetSize));
+        });
+        return status == LIBUSB_ERROR_TIMEOUT ? 0 : status;
+    }
+
+    // A transfer failed: the bridge was unplugged, or an I/O error, named.
+    FT_STATUS TransferFailed(int status, const char* what) {
+        const std::string error = std::string(what) + ": " + libusb_strerror(status);
+        LogError("libusb: " + error);
+        const std::string& serialNumber = m_bridge.strings.serialNumber;
+        if (status == LIBUSB_ERROR_NO_DEVICE) {
+            NoteBridgeGone(serialNumber, "at " + UsbNodePath(m_bridge));
+        } else {
+            NoteBridgeIoError(serialNumber, UsbNodePath(m_bridge), error);
+        }
+        return FT_IO_ERROR;
+    }
+
     // The serial number from the EEPROM, read once while open; false when the
     // EEPROM cannot be read.
     bool ReadEepromSerialNumber(std::string& serialNumber) {
@@ -200,10 +275,16 @@ private:
         return failure;
     }
 
+    // A libusb time-out that fits its unsigned int whatever the read time-out.
+    static constexpr std::uint64_t kMaxTimeoutMs = 1u << 30;
+
     std::unique_ptr<IFtdiContext> m_ftdi;
-    BridgeEepromStrings m_listed;
+    FtdiBusDevice m_bridge;
+    std::size_t m_packetSize;
     std::optional<std::string> m_eepromSerialNumber;
     std::uint32_t m_readTimeoutMs = 2000;
+    std::uint32_t m_inTransferSize = kReceiveBufferSize;
+    std::uint8_t m_latencyMs = 16;  // the chip's own until it is set
     CReceiveBuffer m_received;
 };
 
@@ -290,6 +371,6 @@ FT_STATUS CFtdiBackend::OpenFound(const FtdiBusDevice& found,
         SetBridgeErrorDetail(OpenFailureDetail(found, status, error));
         return FT_DEVICE_NOT_OPENED;
     }
-    device = std::make_unique<CFtdiDevice>(std::move(context), found.strings);
+    device = std::make_unique<CFtdiDevice>(std::move(context), found);
     return FT_OK;
 }

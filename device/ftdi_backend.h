@@ -2,8 +2,15 @@
 // The bridge backend over libftdi ("ftdi", the default): every USB device of
 // FTDI's vendor id 0403, in the order the USB library lists them. Opening
 // detaches the kernel's serial driver from the bridge and closing gives it
-// back. Bytes that one USB transfer brought wait in a receive buffer, which
-// also gives the receive queue count.
+// back. A read asks the bridge for no more than it waits for (whole USB
+// packets, their status bytes taken off); what a packet brought beyond that
+// waits in a receive buffer, which also gives the receive queue count (or,
+// when empty, one packet asked for). A transfer that times out means that
+// nothing more came: the bytes it moved are kept, whether the chip answers
+// an idle read with its status bytes or not at all.
+//
+// A bridge that was unplugged, or a transfer that failed, fails the call and
+// says so in LastLinkFailure().
 //
 // The EEPROM's serial number is read as the USB serial number string (the
 // bridge serves its EEPROM string there), one control transfer; when the

@@ -2,7 +2,8 @@
 // The libftdi and libusb calls behind the FTDI backend, as an interface: the
 // real one (MakeLibftdiLibrary) talks to the USB bus; tests put a fake bridge
 // behind the backend's own logic (listing, choosing by serial number, the
-// serial number's fallback to the EEPROM, the reasons an open fails).
+// serial number's fallback to the EEPROM, the reasons an open fails, the
+// reads in USB packets and what a lost bridge says).
 //
 // Results are those of the libraries: 0 or more for success, a negative
 // libftdi result or libusb error code (LIBUSB_ERROR_*) for failure.
@@ -26,11 +27,14 @@ struct FtdiBusDevice {
     std::string kernelDriver;
 };
 
-// One opened and claimed bridge (a libftdi context).
+// One opened and claimed bridge (a libftdi context). Bytes move in USB bulk
+// transfers of the context's own, so that every libusb result, the number of
+// bytes a transfer moved before it timed out included, reaches the backend.
 class IFtdiContext {
 public:
     virtual ~IFtdiContext() = default;
 
+    // The largest transfer in each direction.
     virtual int SetChunkSizes(std::uint32_t inSize, std::uint32_t outSize) = 0;
     virtual int SetLatencyTimer(std::uint8_t milliseconds) = 0;
     // FT_BITS_*, FT_STOP_BITS_*, FT_PARITY_* values.
@@ -42,11 +46,20 @@ public:
     virtual int SetBaudRate(int baudRate) = 0;
     virtual int PurgeReceive() = 0;
     virtual int PurgeTransmit() = 0;
-    // Bytes written, or a failure.
+    // Bytes written (fewer when the write time-out passed), or a libusb error
+    // code.
     virtual int Write(const std::uint8_t* data, int count) = 0;
-    // What one USB transfer brought: up to count bytes, none when the latency
-    // timer expired first, or a failure.
-    virtual int Read(std::uint8_t* buffer, int count) = 0;
+    // The largest packet of the endpoint the bridge sends on: 64 bytes at
+    // full speed, 512 at high speed.
+    virtual int PacketSize() = 0;
+    // One bulk transfer from the bridge into buffer, of at most size bytes (a
+    // whole number of packets), waiting at most timeoutMs (1 or more) for it
+    // to complete. Each packet begins with the chip's two status bytes. A
+    // transfer completes with a packet shorter than PacketSize(), or when
+    // size bytes came. 0 or a libusb error code (LIBUSB_ERROR_TIMEOUT when
+    // the time ran out, LIBUSB_ERROR_NO_DEVICE once the bridge is gone);
+    // transferred says what came in either case.
+    virtual int ReadTransfer(std::uint8_t* buffer, int size, int timeoutMs, int& transferred) = 0;
 
     // The serial number string descriptor as the device serves it now; a
     // libusb error code when it cannot be read (LIBUSB_ERROR_NO_DEVICE once the

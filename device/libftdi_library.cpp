@@ -5,6 +5,7 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "device/ftdi_library.h"
@@ -55,9 +56,10 @@ public:
     CLibftdiContext(const CLibftdiContext&) = delete;
     CLibftdiContext& operator=(const CLibftdiContext&) = delete;
 
-    int SetChunkSizes(std::uint32_t inSize, std::uint32_t outSize) override {
-        return ftdi_read_data_set_chunksize(m_ftdi, inSize) |
-               ftdi_write_data_set_chunksize(m_ftdi, outSize);
+    // The backend sizes every read itself; writes go out in chunks of outSize.
+    int SetChunkSizes(std::uint32_t, std::uint32_t outSize) override {
+        m_writeChunk = outSize > 0 ? static_cast<int>(outSize) : kDefaultWriteChunk;
+        return 0;
     }
     int SetLatencyTimer(std::uint8_t milliseconds) override {
         return ftdi_set_latency_timer(m_ftdi, milliseconds);
@@ -87,11 +89,40 @@ public:
     int SetBaudRate(int baudRate) override { return ftdi_set_baudrate(m_ftdi, baudRate); }
     int PurgeReceive() override { return ftdi_tciflush(m_ftdi); }
     int PurgeTransmit() override { return ftdi_tcoflush(m_ftdi); }
+    // Bulk transfers of libusb's own rather than libftdi's, which give up the
+    // count on a failure: a write that timed out tells what went out.
     int Write(const std::uint8_t* data, int count) override {
-        return ftdi_write_data(m_ftdi, data, count);
+        int written = 0;
+        while (written < count) {
+            const int chunk = std::min(count - written, m_writeChunk);
+            int moved = 0;
+            const int status =
+                libusb_bulk_transfer(m_ftdi->usb_dev, static_cast<unsigned char>(m_ftdi->in_ep),
+                                     const_cast<std::uint8_t*>(data + written), chunk, &moved,
+                                     m_ftdi->usb_write_timeout);
+            written += moved;
+            if (status == LIBUSB_ERROR_TIMEOUT) {
+                break;
+            }
+            if (status < 0) {
+                return status;
+            }
+        }
+        return written;
     }
-    int Read(std::uint8_t* buffer, int count) override {
-        return ftdi_read_data(m_ftdi, buffer, count);
+    int PacketSize() override {
+        return m_ftdi->max_packet_size > 0 ? static_cast<int>(m_ftdi->max_packet_size)
+                                           : kFullSpeedPacketSize;
+    }
+    // libftdi's reading goes on until a transfer brings no data, which a
+    // chip that stays silent while idle (rather than sending its status
+    // bytes) never gives: the transfer times out, and libftdi drops what it
+    // had read. One transfer of libusb reports every byte it moved.
+    int ReadTransfer(std::uint8_t* buffer, int size, int timeoutMs, int& transferred) override {
+        transferred = 0;
+        return libusb_bulk_transfer(m_ftdi->usb_dev, static_cast<unsigned char>(m_ftdi->out_ep),
+                                    buffer, size, &transferred,
+                                    static_cast<unsigned>(std::max(timeoutMs, 1)));
     }
 
     int ReadSerialDescriptor(std::string& serialNumber) override {
@@ -151,7 +182,11 @@ public:
     std::string ErrorText() override { return ftdi_get_error_string(m_ftdi); }
 
 private:
+    static constexpr int kDefaultWriteChunk = 4096;
+    static constexpr int kFullSpeedPacketSize = 64;
+
     ftdi_context* m_ftdi;
+    int m_writeChunk = kDefaultWriteChunk;
 };
 
 // libftdi's results of ftdi_usb_open_dev, in libusb's terms.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "device/bridge_error.h"
 #include "device/usbport.h"
 
 LoopbackResult RunLoopbackCheck(CUsbPort& port, int count) {
@@ -20,6 +21,7 @@ LoopbackResult RunLoopbackCheck(CUsbPort& port, int count) {
         ++result.sent;
         if (port.ReadFailed()) {
             result.lost = true;
+            result.bridgeFailed = port.LinkFailed();
             break;
         }
         result.roundTripsUs.push_back(
@@ -29,6 +31,17 @@ LoopbackResult RunLoopbackCheck(CUsbPort& port, int count) {
         }
     }
     return result;
+}
+
+std::string LoopbackStopText(const LoopbackResult& result) {
+    if (!result.lost) {
+        return {};
+    }
+    const std::string byte = std::to_string(result.sent);
+    if (result.bridgeFailed) {
+        return LinkFailureText() + " The check stopped at byte " + byte + ".";
+    }
+    return "byte " + byte + " did not come back within the read time-out: is TX wired to RX?";
 }
 
 double Percentile(std::vector<double> values, double p) {

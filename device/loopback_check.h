@@ -5,6 +5,7 @@
 // (XON, XOFF, CR) shows.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CUsbPort;
@@ -13,11 +14,18 @@ struct LoopbackResult {
     int sent = 0;
     int wrong = 0;      // came back changed
     bool lost = false;  // one did not come back within the read time-out; the check stopped
+    // The byte was lost because the bridge failed (unplugged, an I/O error),
+    // not the wire: LastLinkFailure() says how.
+    bool bridgeFailed = false;
     std::vector<double> roundTripsUs;  // per byte that came back, in the order sent
 };
 
 // Sends count bytes over an open port, each followed by reading one.
 LoopbackResult RunLoopbackCheck(CUsbPort& port, int count);
+
+// Why the check stopped early, in words for the user; empty when it did not:
+// the bridge's failure, or a byte that did not come back (is TX wired to RX?).
+std::string LoopbackStopText(const LoopbackResult& result);
 
 // The p-th percentile (0 < p <= 100) of the values; 0 for none.
 double Percentile(std::vector<double> values, double p);

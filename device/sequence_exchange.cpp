@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/bridge_error.h"
 #include "framework/clock.h"
 
 namespace {
@@ -23,6 +24,9 @@ public:
     bool Failed() const { return m_failed; }
     // A read gave up because a stop was requested, not because of the instrument.
     bool Interrupted() const { return m_interrupted; }
+    // The bridge failed (unplugged, an I/O error) rather than the instrument
+    // staying silent.
+    bool BridgeFailed() const { return m_bridgeFailed; }
 
     // A byte read from the instrument; 255 once the exchange has failed.
     int Read() {
@@ -33,6 +37,7 @@ public:
         if (m_port.ReadFailed()) {
             m_failed = true;
             m_interrupted = m_port.StopRequested();
+            m_bridgeFailed = m_port.LinkFailed();
         }
         return value;
     }
@@ -72,6 +77,7 @@ private:
     CUsbPort& m_port;
     bool m_failed = false;
     bool m_interrupted = false;
+    bool m_bridgeFailed = false;
 };
 
 enum class TrainEnd { Reported, TooLate, Stopped };
@@ -114,19 +120,28 @@ bool LateByteArrives(CUsbPort& port) {
 }
 
 int FailureOf(const LockStep& link) {
-    return link.Interrupted() ? kSequenceStopped : kSequenceNoAnswer;
+    if (link.Interrupted()) {
+        return kSequenceStopped;
+    }
+    return link.BridgeFailed() ? kSequenceBridgeFailed : kSequenceNoAnswer;
 }
 
 // Step 1: the programming commands and, last, the start command, which goes
 // out only when every answer so far was read and nothing else waits.
 int ProgramAndStart(CUsbPort& port, LockStep& link,
-                    const std::vector<std::vector<std::uint8_t>>& commands) {
+                    const std::vector<std::vector<std::uint8_t>>& commands,
+                    const std::function<void()>& confirmedInStep) {
     for (std::size_t c = 0; c < commands.size() && !link.Failed(); ++c) {
         if (port.StopRequested()) {
             return kSequenceStopped;
         }
-        if (c + 1 == commands.size() && AnswersOutOfStep(port)) {
-            return kSequenceOutOfStep;
+        if (c + 1 == commands.size()) {
+            if (AnswersOutOfStep(port)) {
+                return kSequenceOutOfStep;
+            }
+            if (confirmedInStep) {
+                confirmedInStep();
+            }
         }
         link.Send(commands[c]);
     }
@@ -180,7 +195,8 @@ int ReadOut(CUsbPort& port, LockStep& link, ReadoutWords& words) {
 
 }  // namespace
 
-SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
+SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings,
+                                 const std::function<void()>& confirmedInStep) {
     SequenceOutcome out;
     port.ReadSerialNumber(out.serialNumber);
     settings.deviceRevision = RevisionOfSerialNumber(out.serialNumber, settings.deviceRevision);
@@ -188,7 +204,7 @@ SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
     out.plan = PlanSequence(settings);
 
     LockStep link(port);
-    out.result = ProgramAndStart(port, link, out.plan.commands);
+    out.result = ProgramAndStart(port, link, out.plan.commands, confirmedInStep);
     if (out.result == kSequenceOk) {
         out.result = AwaitEndOfTrain(port, link, out.plan.trainUs, out.trainEndsMs);
     }
@@ -202,12 +218,25 @@ SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings) {
     return out;
 }
 
+bool LinkQuietUntil(CUsbPort& port, std::uint64_t untilMs) {
+    // The backends wait up to a USB round trip when a query finds nothing,
+    // so that this loop does not spin.
+    do {
+        if (AnswersOutOfStep(port)) {
+            return false;
+        }
+    } while (AfxClock().NowMs() < untilMs);
+    return true;
+}
+
 std::string SequenceFailureText(int result) {
     switch (result) {
         case kSequenceNotFinished:
             return "The instrument did not finish the measurement sequence.";
         case kSequenceOutOfStep:
             return "The instrument's answers were out of step.";
+        case kSequenceBridgeFailed:
+            return LinkFailureText();
         default:
             return "The instrument stopped answering. Check that it is switched on and connected.";
     }

@@ -12,7 +12,10 @@
 // early one). The bytes on the wire stay the same; only the queue is asked.
 // The read-out's three header bytes are counted, not compared: the protocol
 // leaves their values to the instrument, and a stray byte among them shows
-// as one byte too many after the read-out.
+// as one byte too many after the read-out. A byte later than the latency
+// time shows only to whoever uses the link next: the next sequence's start
+// check (which the caller hears of, confirmedInStep), or a watch of the queue
+// (LinkQuietUntil) before the link closes.
 //
 // A stop requested on the port's stop token (CUsbPort::SetStopToken) ends the
 // exchange at the next command; a command whose answer is still awaited is
@@ -22,6 +25,7 @@
 // has begun is read to its end.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "device/sequence_protocol.h"
@@ -33,13 +37,16 @@ enum SequenceResult {
     // The instrument did not report the end of the pulse train in time.
     kSequenceNotFinished = 1,
     // A byte the instrument should have sent did not arrive within the link's
-    // read time-out, or the bridge went away.
+    // read time-out.
     kSequenceNoAnswer = 2,
     // Bytes were waiting that no command asked for: every answer after them
     // would be shifted.
     kSequenceOutOfStep = 3,
     // A stop was requested on the link's stop token.
     kSequenceStopped = 4,
+    // The bridge went away (unplugged) or failed a transfer: LastLinkFailure()
+    // says which.
+    kSequenceBridgeFailed = 5,
 };
 
 // What went wrong in a sequence that did not succeed, in words for the user.
@@ -60,7 +67,19 @@ struct SequenceOutcome {
     std::uint64_t trainEndsMs = 0;
 };
 
+// How long the link must stay quiet after a read-out before its values count
+// when nothing else uses the link after it.
+constexpr unsigned kReadoutQuietMs = 250;
+
 // Runs one sequence of the settings on an open link. settings.deviceRevision
 // is the revision known so far; the serial number read here may change it
-// before the plan is made.
-SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings);
+// before the plan is made. confirmedInStep, when given, is called once the
+// start check found nothing waiting, just before the start command goes out:
+// every byte the link carried before this sequence's start was in step.
+SequenceOutcome ExchangeSequence(CUsbPort& port, SequenceSettings settings,
+                                 const std::function<void()>& confirmedInStep = {});
+
+// Watches the receive queue until untilMs (AfxClock()), asking it at least
+// once: false as soon as a byte waits that no command asked for. A stop
+// request does not cut the watch short.
+bool LinkQuietUntil(CUsbPort& port, std::uint64_t untilMs);

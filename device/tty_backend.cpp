@@ -235,7 +235,7 @@ public:
             }
             if (ready > 0 && ReadArrived() == Arrival::failed) {
                 *received = got;
-                return FT_IO_ERROR;  // hung up: the bridge or the simulator is gone
+                return FT_IO_ERROR;
             }
             got += m_received.Take(buffer + got, count - got);
             if (got < count) {
@@ -260,8 +260,7 @@ public:
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 1) > 0) {
                 if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                    LogError(m_path + ": hung up");
-                    return FT_IO_ERROR;
+                    return Failed("poll", kHungUp);
                 }
                 if (::ioctl(m_fd, FIONREAD, &n) != 0) {
                     return Failed("FIONREAD");
@@ -293,7 +292,7 @@ private:
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             return Arrival::none;
         }
-        LogError(m_path + ": read: " + (n == 0 ? std::string("hung up") : std::strerror(errno)));
+        Failed("read", n == 0 ? kHungUp : errno);
         return Arrival::failed;
     }
 
@@ -311,10 +310,29 @@ private:
         return ::tcsetattr(m_fd, TCSANOW, &t) == 0 ? FT_OK : Failed("tcsetattr");
     }
 
-    // Logs a failed system call with errno's text.
-    FT_STATUS Failed(const char* call) {
-        LogError(m_path + ": " + call + ": " + std::strerror(errno));
+    // A failed call's error when the terminal hung up (a read found its end).
+    static constexpr int kHungUp = 0;
+
+    // Logs a failed system call and says what happened: the tty hung up or
+    // its device is gone (the bridge was unplugged, the simulator ended), or
+    // an I/O error, named.
+    FT_STATUS Failed(const char* call, int error = errno) {
+        const std::string what =
+            std::string(call) + ": " + (error == kHungUp ? "hung up" : std::strerror(error));
+        LogError(m_path + ": " + what);
+        if (error == kHungUp || error == ENODEV || error == ENXIO || HungUp()) {
+            NoteBridgeGone(m_eeprom.serialNumber, m_path);
+        } else {
+            NoteBridgeIoError(m_eeprom.serialNumber, m_path, what);
+        }
         return FT_IO_ERROR;
+    }
+
+    // True when the terminal has hung up: its device went away, or the other
+    // side of a pseudo-terminal closed.
+    bool HungUp() const {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
     }
 
     int m_fd;

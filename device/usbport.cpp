@@ -54,7 +54,7 @@ void CUsbPort::Configure(int baudRate) {
     Wait(kSettleMs);
     FT_Purge(m_hDevice, FT_PURGE_RX | FT_PURGE_TX);
     m_bOpen = 1;
-    m_bReadFailed = 0;
+    ClearReadFailure();
 }
 
 int CUsbPort::OpenByIndex(int deviceIndex, int baudRate, int) {
@@ -149,10 +149,17 @@ std::uint32_t CUsbPort::ReadInto(unsigned char* buffer, std::uint32_t count, FT_
     if (status) {
         *status = result;
     }
+    NoteStatus(result);
     if (received != count) {
         m_bReadFailed = 1;
     }
     return received;
+}
+
+std::uint32_t CUsbPort::WriteOut(const unsigned char* data, std::uint32_t count) {
+    std::uint32_t written = 0;
+    NoteStatus(FT_Write(m_hDevice, data, count, &written));
+    return written;
 }
 
 void CUsbPort::WriteByte(unsigned char value, unsigned char* readBack) {
@@ -160,8 +167,7 @@ void CUsbPort::WriteByte(unsigned char value, unsigned char* readBack) {
         m_bReadFailed |= readBack != nullptr;
         return;
     }
-    std::uint32_t written = 0;
-    FT_Write(m_hDevice, &value, 1, &written);
+    const std::uint32_t written = WriteOut(&value, 1);
     if (m_bThrowErrors && written != 1) {
         throw kLinkWriteError;
     }
@@ -216,8 +222,7 @@ void CUsbPort::WriteBlock(const unsigned char* data, int length, unsigned char* 
         WriteEach(data, static_cast<std::size_t>(length), readBack);
         return;
     }
-    std::uint32_t written = 0;
-    FT_Write(m_hDevice, data, static_cast<std::uint32_t>(length), &written);
+    const std::uint32_t written = WriteOut(data, static_cast<std::uint32_t>(length));
     if (m_bThrowErrors && written != static_cast<std::uint32_t>(length)) {
         throw kLinkWriteError;
     }
@@ -273,7 +278,11 @@ int CUsbPort::ReadLine(char* buffer, char terminator, int maxLength) {
 
 int CUsbPort::GetQueueStatus() {
     std::uint32_t queued = 0;
-    return FT_GetQueueStatus(m_hDevice, &queued) == FT_OK ? static_cast<int>(queued) : -1;
+    const FT_STATUS status = FT_GetQueueStatus(m_hDevice, &queued);
+    if (m_hDevice) {
+        NoteStatus(status);
+    }
+    return status == FT_OK ? static_cast<int>(queued) : -1;
 }
 
 int CUsbPort::Purge() {

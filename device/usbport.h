@@ -90,7 +90,14 @@ public:
     // True once a read since the open did not deliver all its bytes (time-out,
     // failed read or closed link).
     bool ReadFailed() const { return m_bReadFailed != 0; }
-    void ClearReadFailure() { m_bReadFailed = 0; }
+    // True once the bridge itself failed a call since the open: it was
+    // unplugged or a transfer failed (LastLinkFailure() says which), as
+    // opposed to a byte that did not come in time.
+    bool LinkFailed() const { return m_bLinkFailed != 0; }
+    void ClearReadFailure() {
+        m_bReadFailed = 0;
+        m_bLinkFailed = 0;
+    }
 
     // EEPROM strings: 0 = read (the string is replaced), 1 = failed (untouched).
     int ReadSerialNumber(std::string& serialNumber);
@@ -119,6 +126,7 @@ public:
     int m_bOpen = 0;
     int m_bThrowErrors = 0;
     int m_bReadFailed = 0;
+    int m_bLinkFailed = 0;
 
 private:
     void Configure(int baudRate);
@@ -132,6 +140,10 @@ private:
     bool RequireOpen() const;
     // Reads count bytes and notes a shortfall.
     std::uint32_t ReadInto(unsigned char* buffer, std::uint32_t count, FT_STATUS* status);
+    // Writes count bytes; notes a failure of the bridge. How many went out.
+    std::uint32_t WriteOut(const unsigned char* data, std::uint32_t count);
+    // Notes a call that the bridge failed.
+    void NoteStatus(FT_STATUS status) { m_bLinkFailed |= status != FT_OK; }
     void WriteEach(const unsigned char* data, std::size_t length, unsigned char* readBack);
 
     // FT_EE_Read into a record whose strings are the given buffers.

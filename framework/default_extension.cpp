@@ -58,21 +58,26 @@ std::string FileDialogChoice(const FileDialogRequest& request, const FileDialogA
     if (request.bOpenFileDialog && std::filesystem::exists(chosen.path, ignored)) {
         return chosen.path;
     }
+    const std::vector<std::string> extensions = FilterExtensions(request.filter);
+    const bool known =
+        chosen.filter >= 0 && static_cast<std::size_t>(chosen.filter) < extensions.size();
+    const std::string chosenExtension =
+        known ? extensions[static_cast<std::size_t>(chosen.filter)] : "";
+    if (request.extensionOfChosenFilter) {
+        return WithDefaultExtension(chosen.path,
+                                    chosenExtension.empty() ? request.defaultExt : chosenExtension);
+    }
     if (!request.extensionFromFilter) {
         return WithDefaultExtension(chosen.path, request.defaultExt);
     }
-    const std::vector<std::string> extensions = FilterExtensions(request.filter);
     const std::string typed = ExtensionOf(chosen.path);
     for (const std::string& extension : extensions) {
         if (!extension.empty() && SameExtension(typed, extension)) {
             return chosen.path;
         }
     }
-    const bool known =
-        chosen.filter >= 0 && static_cast<std::size_t>(chosen.filter) < extensions.size();
-    const std::string added = known ? extensions[static_cast<std::size_t>(chosen.filter)] : "";
-    if (added.empty()) {
+    if (chosenExtension.empty()) {
         return chosen.path;
     }
-    return chosen.path + (chosen.path.ends_with('.') ? "" : ".") + added;
+    return chosen.path + (chosen.path.ends_with('.') ? "" : ".") + chosenExtension;
 }

@@ -24,5 +24,7 @@ std::vector<std::string> FilterExtensions(const std::string& filter);
 // without extension opens as itself). A request whose extension comes from
 // the filter takes a name ending in the extension of one of its filters as
 // it is and gives any other the chosen filter's extension. Any other choice
-// gets the request's default extension when its name has none.
+// gets the request's default extension when its name has none; with
+// extensionOfChosenFilter, the chosen filter's extension in its place when
+// that filter has one.
 std::string FileDialogChoice(const FileDialogRequest& request, const FileDialogAnswer& chosen);

@@ -15,6 +15,8 @@ public:
     int DoModal();
     const std::string& GetPathName() const { return m_path; }
     const FileDialogRequest& Request() const { return m_request; }
+    // The format follows the name's extension (FileDialogRequest).
+    void ExtensionOfChosenFilter() { m_request.extensionOfChosenFilter = true; }
 
 private:
     FileDialogRequest m_request;

@@ -54,6 +54,10 @@ struct FileDialogRequest {
     // extension. A name that ends in the extension of one of the filters
     // keeps it; any other gets the chosen filter's (defaultExt is not used).
     bool extensionFromFilter = false;
+    // Saving in one of several formats, told by the name's extension: a name
+    // without one gets the chosen filter's, or defaultExt under a filter
+    // without one (All files); a name with an extension keeps it.
+    bool extensionOfChosenFilter = false;
 };
 
 // What the user chose in a file dialog: the name, and the filter in force

@@ -1,5 +1,7 @@
 #include "record/short_document.h"
 
+#include <cctype>
+
 #include "record/settings_block.h"
 #include "record/wqddoc.h"
 
@@ -17,4 +19,13 @@ std::string ShortFileProblem(std::uintmax_t fileBytes) {
 
 std::string ShortFileProblem(const CWQDDoc& doc) {
     return IsShortDocument(doc) ? ShortFileProblem(doc.m_nShortFileBytes) : std::string();
+}
+
+std::string ShortFileSentence(const CWQDDoc& doc) {
+    std::string sentence = ShortFileProblem(doc);
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        sentence += '.';
+    }
+    return sentence;
 }

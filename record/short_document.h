@@ -18,3 +18,6 @@ bool IsShortDocument(const CWQDDoc& doc);
 std::string ShortFileProblem(std::uintmax_t fileBytes);
 // The same for the file doc was read from.
 std::string ShortFileProblem(const CWQDDoc& doc);
+// The same as a sentence of its own: "The file ends inside the data: 10000
+// of 24653 bytes."; "" for a whole file.
+std::string ShortFileSentence(const CWQDDoc& doc);

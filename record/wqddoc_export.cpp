@@ -5,6 +5,7 @@
 #include "framework/filedialog.h"
 #include "framework/host.h"
 #include "record/export_text.h"
+#include "record/nexus_export.h"
 #include "record/wqddoc.h"
 
 void CWQDDoc::OnUpdateExportData(CCmdUI* pCmdUI) {
@@ -20,12 +21,19 @@ void CWQDDoc::OnExportData() {
         return;
     }
     std::string text = BuildExportText(*this);
+    // A file of its own type after the text's: a name ending in .nxs is
+    // written as a NeXus file, any other as the text.
     CFileDialog dialog(false, ".txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       "Text files (*.txt) |*.txt| All files (*.*) |*.*||");
+                       "Text files (*.txt) |*.txt| All files (*.*) |*.*| NeXus files (*.nxs) "
+                       "|*.nxs||");
+    dialog.ExtensionOfChosenFilter();
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    if (std::string error = ReplaceFileAtomically(dialog.GetPathName(), text); !error.empty()) {
+    const std::string& path = dialog.GetPathName();
+    const std::string error = HasNexusExtension(path) ? WriteDocumentNexus(*this, path)
+                                                      : ReplaceFileAtomically(path, text);
+    if (!error.empty()) {
         AfxMessageBox(error);
     }
 }

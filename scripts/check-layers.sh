@@ -34,6 +34,8 @@ declare -A allowed=(
   [app]="$below_shell app/resources app/pictures app/fit app/compare app/browser app/series app"
   [tools]="framework device plot dialogs record analysis acquisition series view tools app/resources
            framework/qt/painter_file.h framework/qt/user_profile.h"
+  # The Python module, beside tools/: everything below the shell, no Qt.
+  [python]="framework device plot dialogs record analysis acquisition view series python"
 )
 # Folders whose sources may include Qt.
 qt_allowed="framework/qt app app/pictures app/fit app/compare app/browser app/series"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree, unpacks it into a throwaway root
-# and checks what a user would get: the installed wqdtool runs, the desktop
-# entry and the AppStream metainfo pass their validators, the manual pages,
-# the copyright file, the changelog and the udev rule are in place, Depends
-# was filled in, and lintian finds no error (its warnings are printed).
+# and checks what a user would get: the installed wqdtool runs, Debian's
+# python3 imports the module wqd from it, the desktop entry and the AppStream
+# metainfo pass their validators, the manual pages, the copyright file, the
+# changelog and the udev rule are in place, Depends was filled in, and
+# lintian finds no error (its warnings are printed).
 #   scripts/check-package.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,10 +43,25 @@ compgen -G "$root/*lib/udev/rules.d/70-wqd-ftdi.rules" >/dev/null ||
 
 # The installed programs run from the unpacked tree, with a profile of their own.
 export XDG_CONFIG_HOME=$root/config
-"$root/usr/bin/wqdtool" --help | grep -q '^Usage: wqdtool' || fail "wqdtool --help"
+# (The whole help first: grep -q stops reading at its match, which would end
+# wqdtool with SIGPIPE and fail the pipe.)
+help=$("$root/usr/bin/wqdtool" --help)
+grep -q '^Usage: wqdtool' <<<"$help" || fail "wqdtool --help"
 "$root/usr/bin/wqdtool" new "$root/new.wqd"
 [[ $(head -c 4 "$root/new.wqd" | od -An -tx1 | tr -d ' \n') == 7178ad41 ]] ||
   fail "wqdtool new wrote no document"
+
+# The Python module, imported from the unpacked package by Debian's python3.
+module=$root/usr/lib/python3/dist-packages/wqd
+compgen -G "$module/_core.cpython-*.so" >/dev/null || fail "missing the Python module in /usr/lib/python3/dist-packages/wqd"
+PYTHONPATH=$root/usr/lib/python3/dist-packages /usr/bin/python3 - "$root" <<'PY' || fail "the Python module does not work from the package"
+import sys
+import wqd
+assert wqd.__file__.startswith(sys.argv[1]), wqd.__file__
+doc = wqd.open(sys.argv[1] + "/new.wqd")
+assert doc.settings["actinic_amplitude"] == 500 and len(doc.time_us) == 0, doc.settings
+assert "wqd.FileError" in wqd.__doc__
+PY
 
 desktop-file-validate "$root/usr/share/applications/org.wqd.WQD.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.wqd.WQD.metainfo.xml"

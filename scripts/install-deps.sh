@@ -14,7 +14,10 @@ packages=(
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
   libspdlog-dev
   python3-numpy python3-pandas
+  libhdf5-dev python3-dev pybind11-dev python3-pybind11 python3-pytest python3-h5py python3-xarray
+  python3-markdown-it
   dpkg-dev help2man desktop-file-utils appstream lintian
+  qemu-system-x86 busybox-static
 )
 
 missing=()

@@ -2,10 +2,12 @@
 # Installs what is needed, checks the layering, the format and the documents,
 # builds the normal and the sanitizer trees and runs every test in both,
 # follows the README's Install section (a Release tree and its Debian
-# package) and checks the package, builds the ThreadSanitizer tree and runs
-# its tests (those labelled tsan), then builds the fuzzers and gives each a
-# short run. Each stage prints how long it took. WQD_JOBS sets how many
-# compile and test jobs run at once (default: one per core).
+# package) and checks the package, runs that Release wqdtool on emulated
+# FTDI bridges in a QEMU guest (scripts/check-bridge.sh), builds the
+# ThreadSanitizer tree and runs its tests (those labelled tsan), then builds
+# the fuzzers and gives each a short run. Each stage prints how long it took.
+# WQD_JOBS sets how many compile and test jobs run at once (default: one per
+# core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage() {  # stage NAME COMMAND...: runs the command and prints its time
@@ -29,6 +31,7 @@ stage build bash scripts/build.sh normal
 stage tests ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage install bash scripts/check-install.sh
+stage bridge bash scripts/check-bridge.sh
 
 stage build-sanitize bash scripts/build.sh sanitize
 stage tests-sanitize ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -16,21 +16,6 @@ std::uint64_t Milliseconds(double seconds) {
     return static_cast<std::uint64_t>(std::llround(seconds * kMsPerSecond));
 }
 
-// Sleeps until targetMs, reporting the seconds left once a second; false
-// when stopped.
-bool SleepUntil(std::uint64_t targetMs, std::size_t index, const std::stop_token& stop,
-                const SeriesReports& reports) {
-    for (std::uint64_t now = AfxClock().NowMs(); now < targetMs; now = AfxClock().NowMs()) {
-        const std::uint64_t left = targetMs - now;
-        reports.waiting(index, static_cast<unsigned>((left + kMsPerSecond - 1) / kMsPerSecond));
-        const std::uint64_t slice = left % kMsPerSecond == 0 ? kMsPerSecond : left % kMsPerSecond;
-        if (!AfxClock().SleepUnlessStopped(static_cast<unsigned>(slice), stop)) {
-            return false;
-        }
-    }
-    return !stop.stop_requested();
-}
-
 }  // namespace
 
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
@@ -49,7 +34,11 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
         int index;
     };
     std::optional<RepeatOrigin> origin;
-    for (std::size_t index = first; index < series.steps.size(); ++index) {
+    // A step's last average is confirmed by the next step's first sequence,
+    // so that the steps follow each other without a wait of their own.
+    CLinkAcquisition link(port, stop);
+    int result = kSequenceOk;
+    for (std::size_t index = first; index < series.steps.size() && result == kSequenceOk; ++index) {
         const SeriesStep& step = series.steps[index];
         const std::uint64_t now = AfxClock().NowMs();
         const bool onSchedule = step.repeat && step.repeat->index > 0 && origin;
@@ -59,21 +48,21 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
                        : now + Milliseconds(step.waitS);
         const double lateS =
             onSchedule && now > target ? static_cast<double>(now - target) / kMsPerSecond : 0.0;
-        if (!SleepUntil(target, index, stop, reports)) {
-            return kSequenceStopped;
+        result = link.WaitUntil(target, [&reports, index](unsigned secondsLeft) {
+            reports.waiting(index, secondsLeft);
+        });
+        if (result != kSequenceOk) {
+            break;
         }
         const std::uint64_t startMs = AfxClock().NowMs();
         if (step.repeat && !onSchedule) {
             // The schedule counts from the first of the repeat's runs measured here.
             origin = RepeatOrigin{startMs, step.repeat->index};
         }
-        reports.stepStarted(index, startMs, lateS);
-        const int result = AcquireAverages(
-            port, MakeRunPlan(step.settings, series.options, deviceRevision), stop, run);
-        reports.stepEnded(index, result);
-        if (result != kSequenceOk) {
-            return result;
-        }
+        result = link.Measure(
+            MakeRunPlan(step.settings, series.options, deviceRevision), run,
+            [&reports, index, startMs, lateS] { reports.stepStarted(index, startMs, lateS); },
+            [&reports, index](int stepResult) { reports.stepEnded(index, stepResult); });
     }
-    return kSequenceOk;
+    return link.Close(result);
 }

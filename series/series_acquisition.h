@@ -3,6 +3,13 @@
 // one open link, each as a run of its averages, with the darkness before a
 // step and a repeat's interval waited on AfxClock() in slices that a stop
 // ends at once. It reads nothing of a window or a document.
+//
+// A step's last average is confirmed in the darkness after it or, when that
+// is shorter than the link's quiet time, by the next step's first start
+// check (CLinkAcquisition), so that the steps follow each other without a
+// wait of their own; the last step's gets the quiet time before the link
+// closes. A step therefore ends (stepEnded) only then, and the next begins
+// (stepStarted) after it.
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +27,8 @@ struct SeriesReports {
     // Step index (from 0) starts in secondsLeft seconds: the darkness before
     // it or its repeat's interval; at least once a second.
     std::function<void(std::size_t index, unsigned secondsLeft)> waiting;
-    // Step index starts now (AfxClock()), lateS seconds after its repeat's
-    // interval asked (0 when on time).
+    // Step index started at startMs (AfxClock()), lateS seconds after its
+    // repeat's interval asked (0 when on time).
     std::function<void(std::size_t index, std::uint64_t startMs, double lateS)> stepStarted;
     // Step index ended with that result (kSequenceOk when all its averages
     // were measured).

@@ -63,7 +63,7 @@ public:
         for (std::uint32_t i = 0; i < count; ++i) {
             if (m_sim.Vanished()) {
                 *written = i;
-                return FT_IO_ERROR;
+                return Gone();
             }
             m_sim.Receive(data[i], AfxClock().NowMs());
         }
@@ -79,7 +79,7 @@ public:
         for (;;) {
             if (m_sim.Vanished()) {
                 *received = got;
-                return FT_IO_ERROR;
+                return Gone();
             }
             m_sim.Advance(now);
             got += static_cast<std::uint32_t>(m_sim.Take(buffer + got, count - got));
@@ -100,7 +100,7 @@ public:
 
     FT_STATUS QueueStatus(std::uint32_t* queued) override {
         if (m_sim.Vanished()) {
-            return FT_IO_ERROR;
+            return Gone();
         }
         IClock& clock = AfxClock();
         m_sim.Advance(clock.NowMs());
@@ -142,11 +142,18 @@ public:
     }
 
 private:
+    // What every call answers once the instrument has vanished: it went as
+    // an unplugged bridge does.
+    FT_STATUS Gone() {
+        NoteBridgeGone(m_backend.m_eeprom.serialNumber, "of the simulated instrument");
+        return FT_IO_ERROR;
+    }
+
     // Runs an operation unless the bridge has gone.
     template <typename Operation>
     FT_STATUS IfPresent(Operation&& operation) {
         if (m_sim.Vanished()) {
-            return FT_IO_ERROR;
+            return Gone();
         }
         operation();
         return FT_OK;

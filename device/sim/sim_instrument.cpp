@@ -78,7 +78,9 @@ void CSimInstrument::Answer(std::uint8_t byte) {
 }
 
 void CSimInstrument::Send(std::uint8_t byte) {
-    if (m_holdingTail) {
+    // The line keeps the order of the bytes: what comes after a late byte
+    // waits behind it.
+    if (m_tailDueMs) {
         m_tail.push_back(byte);
     } else {
         Emit(byte);
@@ -318,10 +320,8 @@ void CSimInstrument::SendReadout(std::uint64_t nowMs) {
         Answer(static_cast<std::uint8_t>(word >> 8));
         const bool last = i + 1 == m_readout.size();
         if (last && m_config.lateTailMs > 0) {
-            m_holdingTail = true;
             m_tailDueMs = nowMs + static_cast<std::uint64_t>(m_config.lateTailMs);
         }
         Answer(static_cast<std::uint8_t>(word & 0xFF));
     }
-    m_holdingTail = false;
 }

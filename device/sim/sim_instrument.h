@@ -37,7 +37,8 @@
 // Nth answer byte, vanish after N received bytes (the transport then fails
 // every call as an unplugged bridge would), send stray bytes that no command
 // asked for (after chosen answers, or inside each read-out's header), or send
-// the last byte of each read-out some milliseconds after the rest.
+// the last byte of each read-out some milliseconds after the rest (the
+// answers to bytes received meanwhile come after it, as on a serial line).
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,8 @@ struct SimConfig {
     // read-out.
     bool strayInHeader = false;
     // Above 0: the last byte of each read-out (and a stray byte due after
-    // it) arrives this many milliseconds after the rest.
+    // it) arrives this many milliseconds after the rest; what the instrument
+    // sends meanwhile follows it.
     int lateTailMs = 0;
     bool keepWireLog = true;  // false: Received(), Sent() and WireLog() stay empty
 };
@@ -158,10 +160,10 @@ private:
     std::vector<std::uint8_t> m_data;
     std::size_t m_expected = 0;
     std::optional<std::uint64_t> m_endDueMs;
-    // The late tail of a read-out and when it goes out.
+    // The late tail of a read-out, with everything sent after it, and when
+    // it goes out.
     std::vector<std::uint8_t> m_tail;
     std::optional<std::uint64_t> m_tailDueMs;
-    bool m_holdingTail = false;
     std::deque<std::uint8_t> m_output;
     std::uint64_t m_answers = 0;
     std::string m_error;

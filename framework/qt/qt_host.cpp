@@ -161,7 +161,8 @@ std::optional<FileDialogAnswer> QtHost::ShowFileDialog(const FileDialogRequest& 
     dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
     const QStringList filters = QtNameFilters(request.filter);
     dialog.setNameFilters(filters);
-    if (!request.bOpenFileDialog && !request.extensionFromFilter) {
+    if (!request.bOpenFileDialog && !request.extensionFromFilter &&
+        !request.extensionOfChosenFilter) {
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
     }
     if (!m_lastFolder.empty()) {

@@ -1,6 +1,7 @@
 // The FTDI backend's own logic over a fake bus of bridges: listing, choosing
 // a bridge by serial number, the serial number's fallback to the EEPROM, the
-// reasons an open fails, and lock-step bytes through its receive buffer.
+// reasons an open fails, the reads over both kinds of chip, and what a lost
+// bridge says.
 
 #include "device/ftdi_backend.h"
 
@@ -9,12 +10,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "acquisition/instrument_link.h"
 #include "device/attached_devices.h"
 #include "device/bridge_registry.h"
 #include "device/bridge_selection.h"
+#include "device/sequence_exchange.h"
 #include "device/usbport.h"
 #include "framework/clock.h"
 #include "tests/support/fake_ftdi.h"
@@ -170,35 +175,190 @@ TEST_F(FtdiBackendTest, SerialNumberFallsBackToTheEeprom) {
     }
 }
 
-TEST_F(FtdiBackendTest, LockStepBytesAndAReadOutArrivingTogether) {
+// The reads, over a chip that answers an idle read with its status bytes
+// after its latency time (a real one) and over one that answers nothing
+// until it has data (QEMU's emulated chip).
+class FtdiReadTest : public FtdiBackendTest, public ::testing::WithParamInterface<FakeChip> {
+protected:
+    void SetUp() override {
+        bridge.chip = GetParam();
+        ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+        bridge.echo = false;
+    }
+    // FT_Read on the port's handle: how many bytes came.
+    std::uint32_t Read(std::uint8_t* buffer, std::uint32_t count) {
+        std::uint32_t received = 0;
+        EXPECT_EQ(FT_Read(port.m_hDevice, buffer, count, &received), FT_OK);
+        return received;
+    }
+
     FakeBridge& bridge = bus.Add("FT1", "FT232R USB UART");
     CUsbPort port;
-    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
-    port.WriteString("@T", nullptr);
-    EXPECT_EQ(port.ReadFailed(), false);
-    port.WriteByte(0x02, nullptr);
-    EXPECT_EQ(port.ReadByte(), 0x02);
+};
 
-    // 503 bytes come in one transfer: the queue counts them all, and they are
-    // handed out in order.
-    bridge.echo = false;
-    for (int i = 0; i < 503; ++i) {
-        bridge.toSend.push_back(static_cast<std::uint8_t>(i));
+std::vector<std::uint8_t> Counting(int from, int count) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = from; i < from + count; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(i));
     }
-    EXPECT_EQ(port.GetQueueStatus(), 503);
-    EXPECT_TRUE(bridge.toSend.empty());
-    unsigned char readout[503] = {};
-    EXPECT_EQ(port.ReadBlock(readout, 503), FT_OK);
-    EXPECT_EQ(readout[0], 0);
-    EXPECT_EQ(readout[502], 502 % 256);
-    EXPECT_EQ(port.GetQueueStatus(), 0);
+    return bytes;
+}
 
-    // Nothing more comes: the read waits out its time-out and reads 255.
-    const std::uint64_t before = clock.NowMs();
-    EXPECT_EQ(port.ReadByte(), 255);
-    EXPECT_GE(clock.NowMs() - before, 2000u);
-    EXPECT_TRUE(port.ReadFailed());
-    EXPECT_EQ(bridge.received, (std::vector<std::uint8_t>{'@', 'T', 0x02}));
+// The end of a train: one byte a few milliseconds after the start, found by
+// polling the queue as a sequence does, then read.
+TEST_P(FtdiReadTest, AByteThatComesLaterIsFoundAndRead) {
+    const std::uint64_t start = clock.NowMs();
+    bridge.SendAt(start + 5, {0xEE});
+    while (port.GetQueueStatus() == 0) {
+        ASSERT_LT(clock.NowMs() - start, 100u);
+    }
+    EXPECT_EQ(port.ReadByte(), 0xEE);
+    EXPECT_FALSE(port.ReadFailed());
+    EXPECT_LE(clock.NowMs() - start, 8u);
+    EXPECT_EQ(port.GetQueueStatus(), 0);
+}
+
+// A read-out that arrives in pieces, a piece filling a packet exactly, with
+// the chip idle between them: every byte, in order, and no status byte.
+TEST_P(FtdiReadTest, AReadOutInPiecesKeepsEveryByte) {
+    const std::uint64_t start = clock.NowMs();
+    bridge.SendAt(start + 1, Counting(0, 100));
+    bridge.SendAt(start + 4, Counting(100, 62));
+    bridge.SendAt(start + 30, Counting(162, 343));
+    std::vector<std::uint8_t> readout(505);
+    EXPECT_EQ(Read(readout.data(), 505), 505u);
+    EXPECT_EQ(readout, Counting(0, 505));
+    EXPECT_LE(clock.NowMs() - start, 32u);
+}
+
+// A read that times out keeps what came, a full packet that QEMU's chip
+// follows with silence included; the bytes after it go to the next read.
+TEST_P(FtdiReadTest, AReadThatTimesOutKeepsWhatCame) {
+    const std::uint64_t start = clock.NowMs();
+    bridge.SendAt(start + 3, Counting(0, 62));
+    std::vector<std::uint8_t> buffer(100);
+    EXPECT_EQ(Read(buffer.data(), 100), 62u);
+    EXPECT_GE(clock.NowMs() - start, 2000u);
+    buffer.resize(62);
+    EXPECT_EQ(buffer, Counting(0, 62));
+
+    bridge.SendAt(clock.NowMs() + 1, Counting(62, 38));
+    buffer.assign(38, 0);
+    EXPECT_EQ(Read(buffer.data(), 38), 38u);
+    EXPECT_EQ(buffer, Counting(62, 38));
+}
+
+// Bytes a packet brought beyond the read wait for the next one.
+TEST_P(FtdiReadTest, BytesBeyondTheReadWaitInTheQueue) {
+    bridge.toSend.assign(100, 0);
+    std::iota(bridge.toSend.begin(), bridge.toSend.end(), std::uint8_t{0});
+    EXPECT_EQ(port.ReadByte(), 0);
+    EXPECT_GT(port.GetQueueStatus(), 0);
+    std::vector<std::uint8_t> rest(99);
+    EXPECT_EQ(Read(rest.data(), 99), 99u);
+    EXPECT_EQ(rest, Counting(1, 99));
+    EXPECT_EQ(port.GetQueueStatus(), 0);
+}
+
+// A read asks for the packets its bytes fill and no more; a queue query for
+// one packet.
+TEST_P(FtdiReadTest, AReadAsksForNoMoreThanItNeeds) {
+    bridge.SendAt(clock.NowMs() + 2, Counting(0, 505));
+    port.GetQueueStatus();
+    port.ReadByte();
+    unsigned char readout[504];
+    port.ReadBlock(readout, 504);
+    ASSERT_FALSE(bridge.transferSizes.empty());
+    for (const int size : bridge.transferSizes) {
+        EXPECT_EQ(size % 64, 0);
+        EXPECT_LE(size, 9 * 64) << "504 bytes fill 9 packets of 62";
+    }
+    EXPECT_EQ(bridge.transferSizes.front(), 64);
+
+    FakeFtdiBus fast;
+    FakeBridge& highSpeed = fast.Add("FT2", "FT2232H");
+    highSpeed.packetSize = 512;
+    highSpeed.chip = GetParam();
+    ScopedBridgeBackend useFast(fast.Backend());
+    CUsbPort other;
+    ASSERT_EQ(other.OpenByIndex(0, kBaud, 8), 0);
+    other.WriteByte(0x40, nullptr);
+    EXPECT_EQ(other.ReadByte(), 0x40);
+    EXPECT_EQ(highSpeed.transferSizes, std::vector<int>{512});
+}
+
+// A whole sequence with the simulated instrument behind the chip: what it
+// measured arrives as it sent it.
+TEST_P(FtdiReadTest, ASequenceComesThroughWhole) {
+    CSimInstrument instrument(SimConfig{.strict = true});
+    bridge.instrument = &instrument;
+    SequenceSettings settings;
+    settings.actinicAmplitude = 500;
+    settings.pulses = 10;
+    settings.deviceRevision = instrument.Revision();
+    for (int k = 0; k < 3; ++k) {
+        const SequenceOutcome outcome = ExchangeSequence(port, settings);
+        ASSERT_EQ(outcome.result, kSequenceOk) << "sequence " << k;
+        ReadoutWords words{};
+        std::copy(instrument.LastReadout().begin(), instrument.LastReadout().end(), words.begin());
+        EXPECT_EQ(outcome.readout.values, ConvertReadout(words, settings).values);
+    }
+    EXPECT_EQ(instrument.ProtocolError(), "");
+    EXPECT_EQ(instrument.ReadoutCount(), 3);
+}
+
+std::string ChipName(const ::testing::TestParamInfo<FakeChip>& chip) {
+    return chip.param == FakeChip::StatusWhenIdle ? "StatusWhenIdle" : "NakWhenIdle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, FtdiReadTest,
+                         ::testing::Values(FakeChip::StatusWhenIdle, FakeChip::NakWhenIdle),
+                         ChipName);
+
+// A bridge that goes while a read waits ends the read at once and says what
+// happened, by its serial number or, without one, where it was.
+TEST_F(FtdiBackendTest, ALostBridgeSaysWhatHappened) {
+    struct Case {
+        const char* serial;
+        int failure;
+        bool whileWriting;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"A800c6Jg", LIBUSB_ERROR_NO_DEVICE, false, "The bridge A800c6Jg was unplugged."},
+        {"", LIBUSB_ERROR_NO_DEVICE, false, "The bridge at /dev/bus/usb/001/002 is gone."},
+        {"A800c6Jg", LIBUSB_ERROR_IO, false,
+         "I/O error on the bridge A800c6Jg (read: Input/Output Error)."},
+        {"", LIBUSB_ERROR_PIPE, true,
+         "I/O error on the bridge /dev/bus/usb/001/002 (write: Pipe error)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeFtdiBus caseBus;
+        FakeBridge& bridge = caseBus.Add(c.serial, "FT232R USB UART");
+        bridge.chip = FakeChip::NakWhenIdle;
+        bridge.echo = false;
+        ScopedBridgeBackend useCaseBus(caseBus.Backend());
+        CUsbPort port;
+        ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+        EXPECT_EQ(LastLinkFailure(), "");
+        const std::uint64_t start = clock.NowMs();
+        bridge.failure = c.failure;
+        bridge.failureAtMs = c.whileWriting ? start : start + 30;
+        port.WriteByte(0x40, nullptr);
+        EXPECT_EQ(port.ReadByte(), 255);
+        EXPECT_LE(clock.NowMs() - start, 30u);
+        EXPECT_TRUE(port.LinkFailed());
+        EXPECT_EQ(LastLinkFailure(), c.text);
+        EXPECT_EQ(port.GetQueueStatus(), -1);
+
+        // A new open is a new link.
+        bridge.failure = 0;
+        port.Close();
+        ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+        EXPECT_FALSE(port.LinkFailed());
+        EXPECT_EQ(LastLinkFailure(), "");
+    }
 }
 
 }  // namespace

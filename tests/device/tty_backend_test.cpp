@@ -117,15 +117,30 @@ TEST_F(TtyBackendTest, QueueCountsWaitingBytes) {
     EXPECT_EQ(port.GetQueueStatus(), 0);
 }
 
-TEST_F(TtyBackendTest, HangUpFailsReadsAtOnce) {
-    CUsbPort port;
-    ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
-    CloseMaster();
-    const auto start = Clock::now();
-    EXPECT_EQ(port.ReadByte(), 255);
-    EXPECT_LT(MsSince(start), 1000);
-    EXPECT_TRUE(port.ReadFailed());
-    EXPECT_EQ(port.GetQueueStatus(), -1);
+// The other side goes (the bridge unplugged, the simulator ended): the read
+// fails at once and says so, by the serial number or else by the path.
+TEST_F(TtyBackendTest, HangUpFailsReadsAtOnceAndSaysTheBridgeWentAway) {
+    for (const char* serial : {"A800c6Jg", ""}) {
+        SCOPED_TRACE(serial);
+        if (*serial) {
+            ::setenv(kTtySerialEnvironmentVariable, serial, 1);
+        } else {
+            ::unsetenv(kTtySerialEnvironmentVariable);
+            m_useTty.reset();
+            SetUp();  // a new terminal
+        }
+        CUsbPort port;
+        ASSERT_EQ(port.OpenByIndex(0, kBaud, 8), 0);
+        CloseMaster();
+        const auto start = Clock::now();
+        EXPECT_EQ(port.ReadByte(), 255);
+        EXPECT_LT(MsSince(start), 1000);
+        EXPECT_TRUE(port.ReadFailed());
+        EXPECT_TRUE(port.LinkFailed());
+        EXPECT_EQ(port.GetQueueStatus(), -1);
+        EXPECT_EQ(LastLinkFailure(), *serial ? "The bridge A800c6Jg was unplugged."
+                                             : "The bridge " + m_tty->Path() + " is gone.");
+    }
 }
 
 TEST_F(TtyBackendTest, SerialNumberComesFromTheEnvironmentForAPseudoTerminal) {

@@ -74,6 +74,35 @@ TEST(DefaultExtension, FilterChosenSetsTheExtensionUnlessOneOfItsFormatsWasTyped
     }
 }
 
+// Export data: the text's extension stays the default, and only a name typed
+// without extension under the NeXus filter gets .nxs.
+TEST(DefaultExtension, ChosenFilterGivesItsExtensionToANameWithoutOne) {
+    FileDialogRequest save{false, "txt", "", OFN_OVERWRITEPROMPT,
+                           "Text files (*.txt) |*.txt| All files (*.*) |*.*| NeXus files (*.nxs) "
+                           "|*.nxs||"};
+    save.extensionOfChosenFilter = true;
+    struct Case {
+        const char* typed;
+        int filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/p/run", 0, "/p/run.txt"},
+        {"/p/run", 1, "/p/run.txt"},  // all files: the default, as without a NeXus type
+        {"/p/run", 2, "/p/run.nxs"},
+        {"/p/run.", 2, "/p/run.nxs"},
+        {"/p/run.dat", 0, "/p/run.dat"},  // typed: kept, whatever the filter
+        {"/p/run.dat", 2, "/p/run.dat"},
+        {"/p/run.nxs", 0, "/p/run.nxs"},
+        {"/p.d/run", 2, "/p.d/run.nxs"},
+        {"/p/run", 9, "/p/run.txt"},  // no such filter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileDialogChoice(save, FileDialogAnswer(c.typed, c.filter)), c.expected)
+            << c.typed << " with filter " << c.filter;
+    }
+}
+
 TEST(DefaultExtension, HeadlessHostAnswersWithTheSameRule) {
     HeadlessHost host;
     host.QueueFileDialogAnswer("/data/results.");

@@ -10,6 +10,7 @@
 #include "record/export_text.h"
 #include "record/record_ids.h"
 #include "record/wqddoc.h"
+#include "tests/support/nexus_read.h"
 #include "tests/support/record_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -105,7 +106,8 @@ TEST_F(Export, ExportWritesTheTextToTheChosenFile) {
 
     ASSERT_EQ(host.FileDialogs().size(), 1u);
     ExpectSaveDialog(host.FileDialogs()[0], "txt",
-                     "Text files (*.txt) |*.txt| All files (*.*) |*.*||");
+                     "Text files (*.txt) |*.txt| All files (*.*) |*.*| NeXus files (*.nxs) "
+                     "|*.nxs||");
     std::string expected = "1.5e+006\t0\r\n0\t1.23e-005\r\n";
     EXPECT_EQ(ReadBytes(dir / "data.txt"), Bytes(expected.begin(), expected.end()));
 
@@ -116,6 +118,28 @@ TEST_F(Export, ExportWritesTheTextToTheChosenFile) {
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_EQ(host.Messages()[0].text, "Cannot save file " + (dir / "no-such-folder/data.txt") +
                                            ": No such file or directory.");
+}
+
+TEST_F(Export, TheNexusTypeWritesANexusFileOfTheDocument) {
+    doc.m_nPoints = 2;
+    doc.m_nAverages = doc.m_nAveragesDone = 1;
+    doc.m_dTime[0] = 10;
+    doc.m_dTime[1] = 20;
+    doc.m_dCurve[0][0] = doc.m_dAverage[0] = 0.5;
+    doc.m_dCurve[0][1] = doc.m_dAverage[1] = 0.25;
+    host.QueueFileDialogAnswer(dir / "data", 2);
+    host.QueueFileDialogAnswer(dir / "typed.NXS", 0);
+    doc.OnCmdMsg(ID_EXPORT_DATA, nullptr);
+    doc.OnCmdMsg(ID_EXPORT_DATA, nullptr);
+
+    EXPECT_TRUE(host.Messages().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+    for (const char* name : {"data.nxs", "typed.NXS"}) {
+        const nexustest::File file(dir / name);
+        ASSERT_TRUE(file.IsOpen()) << name;
+        EXPECT_EQ(file.Doubles("entry/data/mean"), (std::vector<double>{0.5, 0.25})) << name;
+        EXPECT_EQ(file.Doubles("entry/data/time"), (std::vector<double>{10, 20})) << name;
+    }
 }
 
 TEST_F(Export, CopyUsesTheLocaleSeparatorAndATrailingSpace) {

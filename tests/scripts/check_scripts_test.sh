@@ -68,6 +68,18 @@ expect "acquisition including the view fails" 1 \
   bash "$scripts"/check-layers.sh "$tree"
 rm -r "$tree"/acquisition
 
+mkdir -p "$tree"/python "$tree"/app
+printf '#pragma once\nint ShellValue();\n' >"$tree"/app/shell.h
+printf '#include "view/view.h"\n\nint ModuleValue() {\n    return ViewValue();\n}\n' \
+  >"$tree"/python/module.cpp
+expect "the Python module using the view passes" 0 "layers: ok" \
+  bash "$scripts"/check-layers.sh "$tree"
+printf '#include "app/shell.h"\n\nint ModuleValue() {\n    return ShellValue();\n}\n' \
+  >"$tree"/python/module.cpp
+expect "the Python module including the shell fails" 1 \
+  "python/module.cpp:1: python/ may not include app/shell.h" bash "$scripts"/check-layers.sh "$tree"
+rm -r "$tree"/python "$tree"/app
+
 mkdir -p "$tree"/app/browser "$tree"/app/series "$tree"/app/fit
 printf '#pragma once\nint BrowserValue();\n' >"$tree"/app/browser/browser.h
 printf '#pragma once\nint FitValue();\n' >"$tree"/app/fit/fit.h

@@ -1,8 +1,10 @@
 // The gap between one step's last sequence and the next step's first in a
 // series on the simulated instrument in real time, beyond the plan's waits
 // (the plan has none): what a series costs between its steps now that the
-// link stays open. For comparison, the time from the series' start to its
-// first sequence, which holds the link's one opening and its settle time.
+// link stays open. The gap runs from the end of the step's last sequence to
+// the next byte the host writes, the first of the next step's sequence. For
+// comparison, the time from the series' start to its first sequence, which
+// holds the link's one opening and its settle time.
 //
 // Prints max_gap_ms and mean_gap_ms over the gaps of all iterations, and
 // first_sequence_ms.
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +42,85 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// A bridge of the simulated instrument that notes when the host writes.
+class WriteTimingDevice : public IBridgeDevice {
+public:
+    WriteTimingDevice(std::unique_ptr<IBridgeDevice> device, std::vector<Clock::time_point>& writes)
+        : m_device(std::move(device)), m_writes(writes) {}
+
+    FT_STATUS SetUSBParameters(std::uint32_t inSize, std::uint32_t outSize) override {
+        return m_device->SetUSBParameters(inSize, outSize);
+    }
+    FT_STATUS SetLatencyTimer(std::uint8_t milliseconds) override {
+        return m_device->SetLatencyTimer(milliseconds);
+    }
+    FT_STATUS SetDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
+                                     std::uint8_t parity) override {
+        return m_device->SetDataCharacteristics(wordLength, stopBits, parity);
+    }
+    FT_STATUS SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs) override {
+        return m_device->SetTimeouts(readMs, writeMs);
+    }
+    FT_STATUS SetFlowControl(std::uint16_t mode, std::uint8_t xon, std::uint8_t xoff) override {
+        return m_device->SetFlowControl(mode, xon, xoff);
+    }
+    FT_STATUS SetBaudRate(std::uint32_t baudRate) override {
+        return m_device->SetBaudRate(baudRate);
+    }
+    FT_STATUS Purge(std::uint32_t mask) override { return m_device->Purge(mask); }
+    FT_STATUS Write(const std::uint8_t* data, std::uint32_t count,
+                    std::uint32_t* written) override {
+        m_writes.push_back(Clock::now());
+        return m_device->Write(data, count, written);
+    }
+    FT_STATUS Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received) override {
+        return m_device->Read(buffer, count, received);
+    }
+    FT_STATUS QueueStatus(std::uint32_t* queued) override { return m_device->QueueStatus(queued); }
+    FT_STATUS ReadEeprom(FT_PROGRAM_DATA& data) override { return m_device->ReadEeprom(data); }
+
+private:
+    std::unique_ptr<IBridgeDevice> m_device;
+    std::vector<Clock::time_point>& m_writes;
+};
+
+class WriteTimingBackend : public IBridgeBackend {
+public:
+    explicit WriteTimingBackend(CSimBackend& sim) : m_sim(sim) {}
+
+    FT_STATUS CreateDeviceInfoList(std::uint32_t* count) override {
+        return m_sim.CreateDeviceInfoList(count);
+    }
+    FT_STATUS GetDeviceInfo(std::uint32_t index, BridgeDeviceInfo& info) override {
+        return m_sim.GetDeviceInfo(index, info);
+    }
+    FT_STATUS Open(std::uint32_t index, std::unique_ptr<IBridgeDevice>& device) override {
+        return Timed(m_sim.Open(index, device), device);
+    }
+    FT_STATUS OpenBySerialNumber(const std::string& serialNumber,
+                                 std::unique_ptr<IBridgeDevice>& device) override {
+        return Timed(m_sim.OpenBySerialNumber(serialNumber, device), device);
+    }
+
+    // When the host wrote, in order.
+    std::vector<Clock::time_point> writes;
+
+private:
+    FT_STATUS Timed(FT_STATUS status, std::unique_ptr<IBridgeDevice>& device) {
+        if (device) {
+            device = std::make_unique<WriteTimingDevice>(std::move(device), writes);
+        }
+        return status;
+    }
+
+    CSimBackend& m_sim;
+};
+
 void BM_SeriesStepGap(benchmark::State& state) {
     HeadlessHost host;
     CSimBackend sim;
-    ScopedBridgeBackend useSim(sim);
+    WriteTimingBackend timing(sim);
+    ScopedBridgeBackend useSim(timing);
     TempDir dir;
     const StepSettings base = StepSettings::Of(*NewDocument());
     const PlanReading plan = ReadSeriesPlan(kPlan);
@@ -81,8 +159,15 @@ void BM_SeriesStepGap(benchmark::State& state) {
         }
         firsts.push_back(Milliseconds(firstSequence[0] - started));
         for (std::size_t i = 1; i < prepared.series.steps.size(); ++i) {
-            gaps.push_back(Milliseconds(firstSequence[i] - lastSequence[i - 1]));
+            const auto next =
+                std::upper_bound(timing.writes.begin(), timing.writes.end(), lastSequence[i - 1]);
+            if (next == timing.writes.end()) {
+                state.SkipWithError("no step followed");
+                return;
+            }
+            gaps.push_back(Milliseconds(*next - lastSequence[i - 1]));
         }
+        timing.writes.clear();
     }
     double sum = 0.0;
     for (double gap : gaps) {

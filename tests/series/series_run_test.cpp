@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "analysis/fit_document.h"
@@ -127,9 +129,11 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
     ASSERT_EQ(starts.size(), 5u);
     EXPECT_EQ(starts[1] - starts[0], 60000u);
     EXPECT_EQ(starts[2] - starts[1], 60000u);
-    // The second repeat's runs outlast its 5 s: the next starts as one ends.
+    // The second repeat's runs outlast its 5 s: the next starts as one ends
+    // (which its first sequence's start check tells, confirming the last
+    // average of the one before).
     EXPECT_GT(starts[4] - starts[3], 10000u);
-    EXPECT_LE(starts[4] - ends[3], 10u);
+    EXPECT_NEAR(static_cast<double>(starts[4]), static_cast<double>(ends[3]), 10.0);
     const auto summary = Summary();
     ASSERT_EQ(summary.size(), 6u);
     for (std::size_t row = 1; row <= 4; ++row) {
@@ -139,6 +143,103 @@ TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger)
     // Start times in UTC, a second apart where the runs are.
     EXPECT_EQ(summary[2][3].size(), std::string("2026-05-01T10:41:07Z").size());
     EXPECT_NE(summary[1][3], summary[2][3]);
+}
+
+// What a series of two steps leaves in its folder, on an instrument that
+// reads the same words every time: each step's averages (count, whole rows,
+// mean) and the summary without the start times.
+class ShiftedSeriesTest : public SeriesTest {
+protected:
+    struct Left {
+        std::vector<std::vector<double>> steps;
+        std::vector<std::vector<std::string>> summary;
+        friend bool operator==(const Left&, const Left&) = default;
+    };
+
+    Left RunOn(SimConfig config) {
+        SimReadout words{};
+        for (int j = 0; j < kReadoutWords; ++j) {
+            words[j] = static_cast<std::uint16_t>(1000 + 200 * j);
+        }
+        config.strict = true;
+        CSimBackend instrument(config);
+        instrument.Instrument().SetReadoutWords(words);
+        ScopedBridgeBackend use(instrument);
+        std::filesystem::remove_all(Folder());
+        Run(Prepare(R"({"name": "shift", "settings": {"m_nAverages": 2, "m_nRepetition": 1},
+                        "readouts_us": [100],
+                        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100,
+                                              "to": 200, "count": 2}}]})"));
+        readouts = instrument.Instrument().ReadoutCount();
+        EXPECT_EQ(instrument.Instrument().ProtocolError(), "");
+        Left left;
+        for (int n = 1; n <= 2; ++n) {
+            std::vector<double> values;
+            if (const auto doc = StepDocument("shift", n)) {
+                values.push_back(doc->m_nAveragesDone);
+                for (int k = 0; k < doc->m_nAveragesDone; ++k) {
+                    values.insert(values.end(), std::begin(doc->m_dCurve[k]),
+                                  std::end(doc->m_dCurve[k]));
+                }
+                values.insert(values.end(), doc->m_dAverage, doc->m_dAverage + doc->m_nPoints);
+            }
+            left.steps.push_back(values);
+        }
+        for (std::vector<std::string> row : Summary()) {
+            row.erase(row.begin() + 3);
+            left.summary.push_back(row);
+        }
+        return left;
+    }
+
+    int readouts = 0;
+};
+
+// A stray byte in a step's last average, its read-out's last byte late: the
+// next step's first start check (no darkness comes between) or, after the
+// last step, the quiet time before the link closes finds it. The average is
+// measured again, and the steps' documents and the summary hold what a
+// series on a sound instrument leaves.
+TEST_F(ShiftedSeriesTest, AStepsShiftedAverageIsMeasuredAgain) {
+    // 571 answers a sequence, its read-out from answer 67 on; a step's last
+    // average is its second sequence.
+    constexpr long kAnswers = 571;
+    const Left sound = RunOn({});
+    ASSERT_TRUE(site.Outcome());
+    ASSERT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+    ASSERT_EQ(sound.summary.size(), 3u);
+    struct Place {
+        const char* name;
+        long strayAfter;
+    };
+    for (const Place& place : {Place{"the first step's last average", kAnswers + 80},
+                               Place{"the series' last average", 3 * kAnswers + 80}}) {
+        for (int tailMs : {3, 10, 50, 200}) {
+            SCOPED_TRACE(std::string(place.name) + ", last byte " + std::to_string(tailMs) +
+                         " ms late");
+            const Left shifted = RunOn({.strayAfter = {place.strayAfter}, .lateTailMs = tailMs});
+            ASSERT_TRUE(site.Outcome());
+            EXPECT_EQ(site.Outcome()->end, SeriesEnd::Complete);
+            EXPECT_EQ(readouts, 5);
+            EXPECT_EQ(shifted, sound);
+        }
+    }
+}
+
+// A stray byte in every read-out's header: the first step's first average is
+// out of step twice, and the series stops with nothing written of it.
+TEST_F(ShiftedSeriesTest, InEveryHeaderStopsTheSeries) {
+    for (int tailMs : {3, 10, 50, 200}) {
+        SCOPED_TRACE("last byte " + std::to_string(tailMs) + " ms late");
+        const Left left = RunOn({.strayInHeader = true, .lateTailMs = tailMs});
+        ASSERT_TRUE(site.Outcome());
+        EXPECT_EQ(site.Outcome()->end, SeriesEnd::Failed);
+        EXPECT_EQ(site.Outcome()->text,
+                  "The instrument's answers were out of step. The series was stopped after 0 of "
+                  "2 steps.");
+        EXPECT_EQ(readouts, 2);
+        EXPECT_EQ(left.steps, (std::vector<std::vector<double>>{{}, {}}));
+    }
 }
 
 struct StopPhase {

@@ -1,10 +1,23 @@
 #pragma once
 // A fake USB bus of FTDI bridges behind the real FTDI backend: the backend's
 // own logic (listing, choosing by serial number, the serial number's EEPROM
-// fallback, the reasons an open fails, the receive buffer) runs unchanged
-// over bridges whose answers the test sets. A bridge echoes what it is sent
-// (TX wired to RX) unless told to stay silent. A read that finds nothing
-// waits 1 ms on AfxClock(), like the bridge's latency timer.
+// fallback, the reasons an open fails, the reads, what a lost bridge says)
+// runs unchanged over bridges whose answers the test sets. A bridge echoes
+// what it is sent (TX wired to RX) unless told to stay silent.
+//
+// Reads are USB bulk transfers of whole packets, each beginning with the
+// chip's two status bytes, in time on AfxClock(). A chip sends a packet as
+// soon as it holds a packet's worth of data; with less, how it behaves is
+// the bridge's FakeChip:
+// - StatusWhenIdle, as a real chip does: it sends what it holds, or its
+//   status bytes alone when it holds nothing, once its latency timer has run
+//   since the last packet;
+// - NakWhenIdle, as QEMU's emulated chip does: it sends what it holds at
+//   once, and when it holds nothing it answers nothing until data comes; the
+//   transfer times out (LIBUSB_ERROR_TIMEOUT) with what it moved.
+// A packet shorter than the packet size, or a full transfer, completes it.
+// With a simulated instrument behind it, the bridge carries the instrument's
+// bytes instead of echoing.
 //
 //   FakeFtdiBus bus;
 //   FakeBridge& first = bus.Add("FT1", "FT232R USB UART");
@@ -19,6 +32,9 @@
 
 #include "device/ftdi_backend.h"
 #include "device/ftdi_library.h"
+#include "device/sim/sim_instrument.h"
+
+enum class FakeChip { StatusWhenIdle, NakWhenIdle };
 
 struct FakeBridge {
     FtdiBusDevice device;
@@ -33,13 +49,41 @@ struct FakeBridge {
     bool echo = true;
     // When not 0, every corruptEvery-th byte echoed comes back with its bits flipped.
     int corruptEvery = 0;
+    // The echo of a byte comes this much later.
+    unsigned echoDelayMs = 0;
+    // Not owned; when set, the bridge's far side.
+    CSimInstrument* instrument = nullptr;
+    FakeChip chip = FakeChip::StatusWhenIdle;
+    int packetSize = 64;
+    // The status bytes that begin every packet.
+    std::uint8_t modemStatus = 0x01;
+    std::uint8_t lineStatus = 0x60;
+    // From failureAtMs on, every transfer fails with this libusb error code
+    // (LIBUSB_ERROR_NO_DEVICE: unplugged); 0 for none.
+    int failure = 0;
+    std::uint64_t failureAtMs = 0;
+
+    // Bytes for the host: waiting in the chip, and coming later.
+    std::deque<std::uint8_t> toSend;
+    void SendAt(std::uint64_t atMs, const std::vector<std::uint8_t>& bytes);
+    // Moves the bytes due at nowMs into toSend; when the next come, if any.
+    std::uint64_t Deliver(std::uint64_t nowMs);
 
     // Seen by the bridge.
     int opens = 0;
     int eepromReads = 0;
     bool isOpen = false;
     std::vector<std::uint8_t> received;
-    std::deque<std::uint8_t> toSend;
+    // The size of every read transfer asked for.
+    std::vector<int> transferSizes;
+    unsigned latencyMs = 16;
+
+private:
+    struct Later {
+        std::uint64_t atMs;
+        std::uint8_t value;
+    };
+    std::deque<Later> m_later;  // in the order they come
 };
 
 class FakeFtdiBus {

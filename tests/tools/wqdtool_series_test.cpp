@@ -120,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cannot use the folder out: it is not a folder.", BadPlan::Out::File}),
     CaseName());
 
+// A dry run states the plan and its steps and stops there: the output folder
+// is not made.
+TEST(SeriesDryRunTest, StatesThePlanAndMakesNoFolder) {
+    TempDir dir;
+    WriteText(dir / "plan.wqdseries", R"({"name": "light", "settings": {"m_nAverages": 2},
+        "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100, "to": 300,
+        "count": 2}}]})");
+    const WqdtoolResult result = RunWqdtool("series plan.wqdseries -d out --dry-run", dir.Path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, StartsWith("light: 2 steps, 4 averages, about "));
+    EXPECT_THAT(result.out, HasSubstr("light-002.wqd  2 averages"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
 // Averages done in the document at path; -1 while it cannot be read.
 int AveragesDoneIn(const std::string& path) {
     HeadlessHost quiet;

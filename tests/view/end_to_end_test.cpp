@@ -17,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 class EndToEndTest : public ::testing::Test {
@@ -98,6 +99,29 @@ TEST_F(EndToEndTest, SilentInstrumentFailsWithTheMessageAndSavesNothing) {
               "The instrument stopped answering. Check that it is switched on and connected. "
               "The run was stopped after 0 of 1 averages.\n");
     EXPECT_FALSE(fs::exists(Out()));
+}
+
+// The simulator goes in the third sequence (66 bytes from the host each), as
+// an unplugged bridge does: the run says so and keeps the two averages done.
+TEST_F(EndToEndTest, UnpluggedBridgeSaysSoAndKeepsTheAveragesDone) {
+    SimulatorProcess simulator({"--serial", "A800c6Jg", "--vanish-after", "160"});
+    {
+        auto settings = NewDocument();
+        ASSERT_TRUE(settings);
+        settings->m_nAverages = 3;
+        ASSERT_TRUE(settings->SaveSettingsFile((m_dir / "three.wqs")));
+    }
+    EXPECT_EQ(
+        Tool("measure --settings '" + (m_dir / "three.wqs") + "' -o '" + Out() + "'", simulator),
+        1);
+    // After the log line of the failed read, which failures always get.
+    EXPECT_THAT(m_errors, EndsWith("\nThe bridge A800c6Jg was unplugged. The run was stopped after "
+                                   "2 of 3 averages.\n"));
+    auto doc = OpenDocumentFile(Out());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->m_nAveragesDone, 2);
+    ASSERT_TRUE(doc->m_details.run);
+    EXPECT_EQ(doc->m_details.run->outcome, kOutcomeFailed);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <iterator>
 #include <vector>
 
+#include "record/settings_block.h"
 #include "tests/support/case_name.h"
+#include "tests/support/record_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
 
@@ -19,6 +22,8 @@ using ::testing::ElementsAre;
 constexpr const char* kNoAnswer =
     "The instrument stopped answering. Check that it is switched on and connected.";
 constexpr const char* kNotFinished = "The instrument did not finish the measurement sequence.";
+// The simulated instrument vanishes as an unplugged bridge does.
+constexpr const char* kUnplugged = "The bridge A800c6Jg was unplugged.";
 
 // A sequence of the new document's settings (10 pulses, revision 1): 66
 // bytes from the host, answered by 65 echoes, the end byte and 505 bytes of
@@ -78,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoppedRun{"VanishesInTheThirdSequence",
                                  {.vanishAfter = 2 * kBytesPerSequence + 30},
                                  2,
-                                 kNoAnswer}),
+                                 kUnplugged}),
     CaseName());
 
 TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
@@ -87,7 +92,7 @@ TEST_F(ViewTest, BackgroundRunStopsWhenTheMeasuredSequenceFails) {
     Attach({.vanishAfter = kBytesPerSequence + 10});
     view.OnCmdMsg(ID_MODE_BACKGROUND, nullptr);
     Start();
-    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(kNoAnswer) +
+    EXPECT_THAT(MessageTexts(), ElementsAre(std::string(kUnplugged) +
                                             " The run was stopped after 0 of 1 averages."));
     EXPECT_EQ(doc.m_nAveragesDone, 0);
     EXPECT_EQ(doc.m_nPoints, 0);
@@ -106,8 +111,10 @@ TEST_F(ViewTest, FailedCalibrationKeepsTheOffset) {
         EXPECT_LT(clock.NowMs() - pressed, 5000u);
         ASSERT_EQ(host.Messages().size(), shown + 1);
         const std::string& text = host.Messages().back().text;
-        EXPECT_EQ(text, std::string(config.neverFinish ? kNotFinished : kNoAnswer) +
-                            " The offset was not changed.");
+        const char* why = config.neverFinish        ? kNotFinished
+                          : config.vanishAfter >= 0 ? kUnplugged
+                                                    : kNoAnswer;
+        EXPECT_EQ(text, std::string(why) + " The offset was not changed.");
         EXPECT_EQ(doc.m_dOffset, 0.125);
         EXPECT_EQ(doc.m_dScale, 2.5);
         EXPECT_EQ(view.m_nProbeAmplitude, 100);
@@ -245,6 +252,130 @@ TEST_F(ViewTest, LateLastByteOfTheReadOutIsWaitedFor) {
     ASSERT_EQ(readouts.size(), 2u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_DOUBLE_EQ(doc.m_dCurve[1][i], Converted(readouts[1][i])) << i;
+    }
+}
+
+// What a run leaves for the user: every repaint it made, the copy, the
+// export and the saved record.
+struct RunResult {
+    std::string drawn;
+    std::optional<std::string> copied;
+    recordtest::Bytes exported;
+    recordtest::Bytes saved;
+};
+
+class ShiftedReadOutTest : public ViewTest {
+protected:
+    // A run on an instrument that reads the same words every time, whose
+    // high and low bytes differ, so that a read-out shifted by one byte
+    // changes its values.
+    RunResult RunOn(SimConfig config, int pulses, int separationMin, int separationMax) {
+        SimReadout words{};
+        for (int j = 0; j < kReadoutWords; ++j) {
+            words[j] = static_cast<std::uint16_t>(1000 + 200 * j);
+        }
+        Attach(config).SetReadoutWords(words);
+        window.SetClientRect({0, 0, 800, 600});
+        Type(IDC_PULSES, pulses);
+        Type(IDC_SEPARATION_MIN, separationMin);
+        Type(IDC_SEPARATION_MAX, separationMax);
+        surface.ClearLog();
+        Start();
+        RunResult result;
+        result.drawn = surface.LogText();
+        doc.OnEditCopy();
+        result.copied = host.ClipboardText();
+        host.QueueFileDialogAnswer(dir / "run.txt");
+        doc.OnExportData();
+        result.exported = recordtest::ReadBytes(dir / "run.txt");
+        EXPECT_TRUE(doc.OnSaveDocument(dir / "run.wqd"));
+        // The record; the measurement details after it hold the clock's times.
+        result.saved = recordtest::ReadBytes(dir / "run.wqd");
+        result.saved.resize(std::min(result.saved.size(), kDocumentFileLength));
+        return result;
+    }
+
+    TempDir dir;
+};
+
+// A stray byte in an average's words, the read-out's last byte late: the
+// host reads the stray as data, and the late byte comes after it, within the
+// link's quiet time (watched in the pause, or before the link closes) or
+// before the next sequence's start check when no pause comes between. The
+// average is measured again, and the run stores, draws, copies, exports and
+// saves exactly what a run on a sound instrument does.
+TEST_F(ShiftedReadOutTest, IsMeasuredAgainAndNeverKept) {
+    // 10 pulses: 571 answers a sequence, its read-out from answer 67 on; 2
+    // pulses a second apart: 547 answers, from answer 43 on, and a train of
+    // 3 s, longer than the period, so that the next average follows at once.
+    // The stray byte comes among the first points' words. With background
+    // compensation an average is two sequences: the measured one's start
+    // check confirms the background's read-out.
+    struct Place {
+        const char* name;
+        UINT mode;
+        long strayAfter;
+        int pulses;
+        int separationMin;
+        int separationMax;
+        int readouts;
+    };
+    const Place places[] = {
+        {"in the second average's words", ID_MODE_NORMAL, kAnswersPerSequence + 80, 10, 10, 1000,
+         4},
+        {"in the last average's words", ID_MODE_NORMAL, 2 * kAnswersPerSequence + 80, 10, 10, 1000,
+         4},
+        {"in the first average's words, the next one at once", ID_MODE_NORMAL, 50, 2, 1000000,
+         1000000, 4},
+        {"in the second average's background", ID_MODE_BACKGROUND, 2 * kAnswersPerSequence + 80, 10,
+         10, 1000, 7},
+        {"in the last average's measured sequence", ID_MODE_BACKGROUND,
+         5 * kAnswersPerSequence + 80, 10, 10, 1000, 8},
+    };
+    Type(IDC_AVERAGES, 3);
+    for (const Place& place : places) {
+        view.OnCmdMsg(place.mode, nullptr);
+        const RunResult sound = RunOn({}, place.pulses, place.separationMin, place.separationMax);
+        ASSERT_EQ(doc.m_nAveragesDone, 3);
+        ASSERT_FALSE(sound.drawn.empty());
+        for (int tailMs : {3, 10, 50, 200}) {
+            SCOPED_TRACE(std::string(place.name) + ", last byte " + std::to_string(tailMs) +
+                         " ms late");
+            const std::size_t shown = host.Messages().size();
+            const RunResult shifted =
+                RunOn({.strayAfter = {place.strayAfter}, .lateTailMs = tailMs}, place.pulses,
+                      place.separationMin, place.separationMax);
+            EXPECT_EQ(host.Messages().size(), shown);
+            EXPECT_EQ(Instrument().ReadoutCount(), place.readouts);
+            EXPECT_EQ(Instrument().ProtocolError(), "");
+            EXPECT_EQ(doc.m_nAveragesDone, 3);
+            EXPECT_EQ(shifted.drawn, sound.drawn);
+            EXPECT_EQ(shifted.copied, sound.copied);
+            EXPECT_EQ(shifted.exported, sound.exported);
+            EXPECT_EQ(shifted.saved, sound.saved);
+        }
+    }
+}
+
+// A stray byte in every read-out's header, the last byte late: measured
+// again, the average is out of step again, and the run stops without
+// touching the document's data or drawing anything.
+TEST_F(ShiftedReadOutTest, InEveryHeaderStopsTheRunAndKeepsNothing) {
+    Type(IDC_AVERAGES, 3);
+    const RunResult before = RunOn({}, 10, 10, 1000);
+    for (int tailMs : {3, 10, 50, 200}) {
+        SCOPED_TRACE("last byte " + std::to_string(tailMs) + " ms late");
+        const std::size_t shown = host.Messages().size();
+        const RunResult after = RunOn({.strayInHeader = true, .lateTailMs = tailMs}, 10, 10, 1000);
+        ASSERT_EQ(host.Messages().size(), shown + 1);
+        EXPECT_EQ(host.Messages().back().text,
+                  "The instrument's answers were out of step. The run was stopped after 0 of 3 "
+                  "averages.");
+        EXPECT_EQ(Instrument().ReadoutCount(), 2);
+        EXPECT_EQ(after.drawn, "");
+        EXPECT_EQ(after.copied, before.copied);
+        EXPECT_EQ(after.exported, before.exported);
+        EXPECT_EQ(doc.m_nAveragesDone, 3);
     }
 }
 

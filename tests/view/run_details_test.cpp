@@ -20,8 +20,8 @@ namespace {
 
 using ::testing::IsEmpty;
 
-constexpr const char* kNoAnswer =
-    "The instrument stopped answering. Check that it is switched on and connected.";
+// The simulated instrument vanishes as an unplugged bridge does.
+constexpr const char* kUnplugged = "The bridge A800c6Jg was unplugged.";
 // A sequence of the new document's settings: 66 bytes from the host.
 constexpr long kBytesPerSequence = 66;
 
@@ -87,7 +87,7 @@ TEST_F(RunDetailsTest, AStoppedOrFailedRunSaysHowFarItGot) {
     Start();
     ASSERT_EQ(doc.m_nAveragesDone, 2);
     EXPECT_EQ(Run().outcome, kOutcomeFailed);
-    EXPECT_EQ(Run().failure, kNoAnswer);
+    EXPECT_EQ(Run().failure, kUnplugged);
     EXPECT_EQ(Run().averagesDone, 2);
 }
 

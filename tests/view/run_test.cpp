@@ -150,6 +150,33 @@ TEST_F(RunTest, WaitsOutTheRepetitionPeriodBetweenAverages) {
     EXPECT_THAT(clock.SleepsOfAtLeast(1001), IsEmpty());
 }
 
+// The link's checks only ask the receive queue: the run's bytes are its
+// sequences' bytes, one after the other. The quiet time after the last
+// average is the only wait the averages' checks add.
+TEST_F(RunTest, ChecksSendNothingAndWaitOnlyAfterTheLastAverage) {
+    Attach();
+    Type(IDC_AVERAGES, 3);
+    const std::uint64_t pressed = clock.NowMs();
+    Start();
+    ASSERT_EQ(doc.m_nAveragesDone, 3);
+    const std::vector<std::uint8_t> run = Instrument().Received();
+    // The averages start 1 s apart after the open's 300 ms settle; a 10-pulse
+    // sequence takes a few milliseconds.
+    const std::uint64_t elapsed = clock.NowMs() - pressed;
+    EXPECT_GE(elapsed, 300 + 2000 + kReadoutQuietMs);
+    EXPECT_LT(elapsed, 300 + 2000 + kReadoutQuietMs + 20);
+
+    Attach();
+    Sequence(doc.m_nActinicAmplitude);
+    const std::vector<std::uint8_t> one = Instrument().Received();
+    ASSERT_FALSE(one.empty());
+    std::vector<std::uint8_t> three;
+    for (int k = 0; k < 3; ++k) {
+        three.insert(three.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(run, three);
+}
+
 TEST_F(RunTest, RepetitionShorterThanTheSequenceStartsTheNextAtOnce) {
     Attach();
     Type(IDC_AVERAGES, 2);

@@ -370,8 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Silent", {.silent = true}, kSequenceNoAnswer, 2000},
         FailureCase{"DropsAnAnswer", {.dropEvery = 10}, kSequenceNoAnswer, 2000},
         FailureCase{"DropsInTheReadout", {.dropEvery = 300}, kSequenceNoAnswer, 2200},
-        FailureCase{"VanishesWhileProgramming", {.vanishAfter = 20}, kSequenceNoAnswer, 10},
-        FailureCase{"VanishesBeforeTheReadout", {.vanishAfter = 41}, kSequenceNoAnswer, 200}),
+        // The bridge goes: at once, and said as such.
+        FailureCase{"VanishesWhileProgramming", {.vanishAfter = 20}, kSequenceBridgeFailed, 10},
+        FailureCase{"VanishesBeforeTheReadout", {.vanishAfter = 41}, kSequenceBridgeFailed, 200}),
     CaseName());
 
 // CWQDView::RunSequence, the window's sequence in one call: a success

@@ -98,6 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
         StopPhase{"InThePauseBetweenAverages", {}, 10, 1000, 60, 30000, 1}),
     CaseName());
 
+// Stop pressed in the quiet time after the first average: the link is still
+// watched to its end, and the average is kept only when no late byte came.
+TEST_F(StoppingTest, InTheQuietTimeKeepsOnlyAConfirmedAverage) {
+    struct Case {
+        const char* name;
+        SimConfig config;
+        int averagesKept;
+    };
+    const Case cases[] = {
+        {"quiet", {}, 1},
+        {"a stray byte in its words, its last byte 200 ms late",
+         {.strayAfter = {400}, .lateTailMs = 200},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.config);
+        Type(IDC_AVERAGES, 3);
+        const std::uint64_t pressed = clock.NowMs();
+        // The first average's read-out ends a few milliseconds after the
+        // open's 300 ms settle.
+        StopAt(view, pressed + 400);
+        Start();
+        EXPECT_LE(clock.NowMs(), pressed + 300 + kReadoutQuietMs + kStopWithinMs);
+        EXPECT_THAT(MessageTexts(), IsEmpty());
+        EXPECT_EQ(host.StatusPaneText(ID_INDICATOR_OUTCOME), StoppedText(c.averagesKept, 3));
+        EXPECT_EQ(Instrument().ReadoutCount(), 1);
+        EXPECT_EQ(Instrument().ProtocolError(), "");
+    }
+}
+
 // After a run stopped at 3 of 10 averages and the next stopped at 1, the
 // document holds that one average alone: Copy, Export data and Save give what
 // a single run stopped at the same average gives, and the rows past it are 0.

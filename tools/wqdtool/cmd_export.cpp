@@ -1,6 +1,8 @@
 // wqdtool export FILE [-o OUT]: the text that Export data writes.
 // wqdtool export FILE... --format csv|json [-o OUT | -d OUTDIR]: the data as
 // CSV or JSON for scripts, one output per input.
+// wqdtool export FILE|FOLDER --format nexus -o OUT.nxs: a NeXus file of a
+// document, or of the series whose output folder FOLDER is.
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "record/export_folder.h"
 #include "record/export_formats.h"
 #include "record/export_text.h"
+#include "record/nexus_export.h"
+#include "series/series_nexus.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/cmd_common_doc.h"
 #include "tools/wqdtool/command.h"
@@ -24,11 +28,15 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const wqdtool::Command kExport{
-    "export", "export FILE... [--format csv|json] [-o OUT | -d OUTDIR]",
+    "export",
+    "export FILE... [--format csv|json] [-o OUT | -d OUTDIR] | export FILE|FOLDER --format nexus "
+    "-o OUT.nxs",
     "write the data of a document as Export data does (to standard output without -o); with "
     "--format, as CSV (a header line, 17 significant digits) or JSON (the settings, the times, "
     "the averages and their mean) for scripts, several documents into the existing folder "
-    "OUTDIR, each to its name with .csv or .json for its extension",
+    "OUTDIR, each to its name with .csv or .json for its extension; with --format nexus, as a "
+    "NeXus (HDF5) file of the document, or of the series whose output folder FOLDER is: an "
+    "entry for each measured step, the plan and the summary",
     Run};
 const wqdtool::CommandRegistration registration(kExport);
 
@@ -104,6 +112,31 @@ int ExportFormatted(const wqdtool::Arguments& parsed, DataFormat format) {
     return status;
 }
 
+int ExportNexus(const wqdtool::Arguments& parsed) {
+    if (parsed.operands.size() != 1 || !parsed.Has("-o") || parsed.Has("-d")) {
+        return wqdtool::UsageError(kExport);
+    }
+    const std::string& input = parsed.operands[0];
+    const std::string& output = parsed.options.at("-o");
+    std::error_code ignored;
+    std::string error;
+    if (std::filesystem::is_directory(input, ignored)) {
+        error = WriteSeriesNexus(input, output);
+    } else {
+        wqdtool::DocToolHost host;
+        const auto doc = OpenWithData(input);
+        if (!doc) {
+            return wqdtool::kExitFailure;
+        }
+        error = WriteDocumentNexus(*doc, output);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return wqdtool::kExitFailure;
+    }
+    return wqdtool::kExitOk;
+}
+
 int Run(const std::vector<std::string>& args) {
     const auto parsed = wqdtool::ParseArguments(args, {"-o", "-d", "--format"});
     if (!parsed) {
@@ -113,8 +146,12 @@ int Run(const std::vector<std::string>& args) {
         return ExportText(*parsed);
     }
     const std::string& format = parsed->options.at("--format");
+    if (format == "nexus") {
+        return ExportNexus(*parsed);
+    }
     if (format != "csv" && format != "json") {
-        std::fprintf(stderr, "wqdtool export: --format takes csv or json: '%s'\n", format.c_str());
+        std::fprintf(stderr, "wqdtool export: --format takes csv, json or nexus: '%s'\n",
+                     format.c_str());
         return wqdtool::UsageError(kExport);
     }
     return ExportFormatted(*parsed, format == "csv" ? DataFormat::Csv : DataFormat::Json);

@@ -69,10 +69,8 @@ int Run(const std::vector<std::string>& arguments) {
     std::printf("round trip per byte: median %.3f ms, p99 %.3f ms\n",
                 Percentile(result.roundTripsUs, 50) / 1000.0,
                 Percentile(result.roundTripsUs, 99) / 1000.0);
-    if (result.lost) {
-        std::fprintf(stderr,
-                     "byte %d did not come back within the read time-out: is TX wired to RX?\n",
-                     result.sent);
+    if (const std::string stopped = LoopbackStopText(result); !stopped.empty()) {
+        std::fprintf(stderr, "%s\n", stopped.c_str());
     }
     return result.wrong == 0 && !result.lost ? wqdtool::kExitOk : wqdtool::kExitFailure;
 }
