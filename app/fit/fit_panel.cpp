@@ -251,8 +251,16 @@ void FitPanel::ShowFormOfFit() {
     {
         // One check of the form once it is whole, not one per field.
         std::vector<std::unique_ptr<QSignalBlocker>> quiet;
-        for (QObject* control : findChildren<QObject*>()) {
-            quiet.push_back(std::make_unique<QSignalBlocker>(control));
+        std::vector<QObject*> fields{m_form.model, m_form.components, m_form.from,
+                                     m_form.to,    m_form.weights,    m_source};
+        for (const ParameterControls& parameter : m_parameters) {
+            fields.insert(fields.end(),
+                          {parameter.fix, parameter.value, parameter.lower, parameter.upper});
+        }
+        for (QObject* control : fields) {
+            if (control) {
+                quiet.push_back(std::make_unique<QSignalBlocker>(control));
+            }
         }
         m_form.model->setCurrentIndex(m_form.model->findData(static_cast<int>(asked->model)));
         m_form.components->setValue(asked->components);
