@@ -1,6 +1,8 @@
 #include "acquisition/measurement_run.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "acquisition/instrument_link.h"
 #include "device/usbport.h"
@@ -8,13 +10,38 @@
 
 namespace {
 
-// Runs not idle, counted on the user-interface thread.
-int g_activeRuns = 0;
+// Runs not idle, on the user-interface thread.
+std::vector<CMeasurementRun*> g_activeRuns;
+// What waits for no run to be in progress.
+std::vector<std::function<void()>> g_whenNoRun;
+
+// A run is idle again: it no longer counts, and once none does, what
+// waited for that runs after the task at hand.
+void RunEnded(CMeasurementRun* run) {
+    std::erase(g_activeRuns, run);
+    if (g_activeRuns.empty()) {
+        for (std::function<void()>& then : std::exchange(g_whenNoRun, {})) {
+            AfxHost().PostToUserInterface(std::move(then));
+        }
+    }
+}
 
 }  // namespace
 
 bool AnyRunInProgress() {
-    return g_activeRuns > 0;
+    return !g_activeRuns.empty();
+}
+
+CMeasurementRun* RunInProgress() {
+    return g_activeRuns.empty() ? nullptr : g_activeRuns.front();
+}
+
+void WhenNoRunInProgress(std::function<void()> then) {
+    if (g_activeRuns.empty()) {
+        then();
+    } else {
+        g_whenNoRun.push_back(std::move(then));
+    }
 }
 
 CMeasurementRun::CMeasurementRun() : m_alive(std::make_shared<Alive>()), m_aliveForTasks(m_alive) {}
@@ -26,7 +53,7 @@ CMeasurementRun::~CMeasurementRun() {
         m_worker.join();
     }
     if (IsActive()) {
-        --g_activeRuns;
+        RunEnded(this);
     }
 }
 
@@ -38,7 +65,7 @@ void CMeasurementRun::Start(DeviceChoice device,
     }
     m_state = RunState::Running;
     m_stopRequested = false;
-    ++g_activeRuns;
+    g_activeRuns.push_back(this);
     m_worker = std::jthread([this, device = std::move(device), work = std::move(work),
                              finished = std::move(finished)](std::stop_token stop) mutable {
         CUsbPort port;
@@ -57,7 +84,7 @@ void CMeasurementRun::Start(DeviceChoice device,
         }
         Post([this, result, finished = std::move(finished)] {
             m_state = RunState::Idle;
-            --g_activeRuns;
+            RunEnded(this);
             finished(result);
         });
     });

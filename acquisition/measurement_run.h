@@ -80,5 +80,10 @@ private:
     std::jthread m_worker;
 };
 
-// Whether a run or calibration is in progress in any window.
+// Whether a run or calibration is in progress, whoever started it.
 bool AnyRunInProgress();
+// The run in progress (there is one instrument); null when none is.
+CMeasurementRun* RunInProgress();
+// Runs then on the user-interface thread once no run is in progress: at
+// once when none is, else after the last one's end was reported.
+void WhenNoRunInProgress(std::function<void()> then);

@@ -45,13 +45,16 @@ SequenceSettings RunSequenceSettings(const RunValues& values, const RunOptions& 
     return sequence;
 }
 
-RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int deviceRevision) {
+RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int deviceRevision,
+                    DeviceChoice device, std::optional<int> recordProbeDuration) {
     RunPlan plan;
     plan.settings = RunSequenceSettings(values, options, deviceRevision);
+    plan.settings.adcLockDuration = recordProbeDuration.value_or(values.m_nProbeDuration);
     plan.averages = values.m_nAverages;
     plan.repetitionS = values.m_nRepetition;
     plan.pulses = values.m_nPulses;
     plan.backgroundCompensation = options.mode == ModeBackground;
     plan.points = RunPointCount(values, options);
+    plan.device = std::move(device);
     return plan;
 }

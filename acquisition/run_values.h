@@ -1,32 +1,14 @@
 #pragma once
-// What a run is programmed with: the measurement's values (the form's, or a
-// series step's) together with the record's instrument values, and the
-// measurement options of the Measurement menu. The form view and the series
-// make their runs' plans from them with the same functions.
+// What a run is programmed with: the run's values (record/run_fields.h: the
+// form's over the record's, a series step's, a document's) and the
+// measurement options of the Measurement menu. The form view, the series and
+// wqdtool make their runs' plans from them with the same functions.
+
+#include <optional>
 
 #include "acquisition/run_acquisition.h"
 #include "device/sequence_protocol.h"
-
-// The values under the record's own field names.
-struct RunValues {
-    int m_nActinicAmplitude = 0;
-    int m_nActinicDuration = 0;
-    int m_nProbeAmplitude = 0;
-    int m_nProbeDuration = 0;
-    int m_nPulses = 0;
-    int m_nSeparationMin = 0;
-    int m_nSeparationMax = 0;
-    int m_nAverages = 0;
-    int m_nRepetition = 0;
-    double m_dScale = 1.0;
-    double m_dOffset = 0.0;
-    int m_nIntegrationGain = 0;
-    double m_dAdcTime = 5.0;
-    bool m_bAdcSampleLock = true;
-    int m_nPreampGain = 0;
-
-    friend bool operator==(const RunValues&, const RunValues&) = default;
-};
+#include "record/run_fields.h"
 
 struct RunOptions {
     int mode = 0;  // MeasurementMode
@@ -45,6 +27,9 @@ int RunPointCount(const RunValues& values, const RunOptions& options);
 // scope time axis as long as the points the run keeps.
 SequenceSettings RunSequenceSettings(const RunValues& values, const RunOptions& options,
                                      int deviceRevision);
-// The averages of a run as it takes them; the instrument to open is the
-// caller's to choose.
-RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int deviceRevision);
+// The averages of a run as it takes them on the instrument device. The A/D
+// sample locks to recordProbeDuration when given: the record's probing
+// duration, which a window's form may differ from until Start copies it
+// (Calibrate offset takes the form as it stands); else to the values'.
+RunPlan MakeRunPlan(const RunValues& values, const RunOptions& options, int deviceRevision,
+                    DeviceChoice device, std::optional<int> recordProbeDuration = std::nullopt);

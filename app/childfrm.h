@@ -42,9 +42,10 @@ public:
     // Destroys the view now and the window later (it may be closing itself).
     void Dispose();
     // The document's title, with ":n" when the document has several windows,
-    // and " (measuring)" while its run or calibration goes on.
+    // and " (measuring)" while a run or calibration measures into it.
     void UpdateTitle(int windowNumber);
-    // Whether this window's run or calibration goes on.
+    // Whether a run or calibration measures into this window's document,
+    // whatever started it.
     bool IsRunning() const;
     // Shrinks the window where it is larger than the MDI area shown now.
     void FitIntoArea();

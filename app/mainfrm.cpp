@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "acquisition/measurement_run.h"
 #include "app/browser/measurement_browser.h"
 #include "app/childfrm.h"
 #include "app/command_actions.h"
@@ -237,12 +238,12 @@ CChildFrame* CMainFrame::RunningChild() const {
 }
 
 bool CMainFrame::RouteCommand(UINT id, CCmdUI* pCmdUI) {
-    if (RouteSeriesStop(id, pCmdUI)) {
-        return true;
-    }
     CChildFrame* child = ActiveChild();
-    if (CChildFrame* running = RunningChild(); running && id == ID_MEASUREMENT_STOP) {
-        child = running;
+    if (id == ID_MEASUREMENT_STOP) {
+        child = RunningChild();
+        if (!child && RunInProgress()) {
+            return RouteStopToTheRunInProgress(pCmdUI);
+        }
     }
     if (child && child->RouteCommand(id, pCmdUI)) {
         return true;
@@ -573,14 +574,12 @@ void CMainFrame::OnUpdateActiveChildCommand(CCmdUI* pCmdUI) {
     pCmdUI->Enable(ActiveChild() != nullptr);
 }
 
-bool CMainFrame::RouteSeriesStop(UINT id, CCmdUI* pCmdUI) {
-    if (id != ID_MEASUREMENT_STOP || !m_series || !m_series->IsRunning()) {
-        return false;
-    }
+bool CMainFrame::RouteStopToTheRunInProgress(CCmdUI* pCmdUI) {
+    CMeasurementRun* run = RunInProgress();
     if (pCmdUI) {
-        pCmdUI->Enable(true);
+        pCmdUI->Enable(run->State() == RunState::Running);
     } else {
-        m_series->StopSeries();
+        run->RequestStop();
     }
     return true;
 }
@@ -603,18 +602,8 @@ std::optional<std::pair<StepSettings, RunOptions>> StartingPoint(CChildFrame* ch
     if (takeForm && !view->UpdateData(true)) {
         return std::nullopt;
     }
-    StepSettings settings = StepSettings::Of(*view->GetDocument());
-    settings.m_nActinicAmplitude = view->m_nActinicAmplitude;
-    settings.m_nActinicDuration = view->m_nActinicDuration;
-    settings.m_nProbeAmplitude = view->m_nProbeAmplitude;
-    settings.m_nProbeDuration = view->m_nProbeDuration;
-    settings.m_nPulses = view->m_nPulses;
-    settings.m_nSeparationMin = view->m_nSeparationMin;
-    settings.m_nSeparationMax = view->m_nSeparationMax;
-    settings.m_nAverages = view->m_nAverages;
-    settings.m_nRepetition = view->m_nRepetition;
-    const RunOptions options{view->m_nMode, view->m_nRateIndex, view->m_bExtTrigger != 0,
-                             view->m_bFallingEdge != 0, view->m_bPulseHeight != 0};
+    const StepSettings settings{view->WindowRunValues()};
+    const RunOptions options = view->WindowRunOptions();
     return std::pair{settings, options};
 }
 

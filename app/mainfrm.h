@@ -56,7 +56,8 @@ public:
     CChildFrame* CreateChildFrame(CDocument& doc, std::unique_ptr<CView> view);
     // The active measurement window (the last active one while a dialog has the focus).
     CChildFrame* ActiveChild() const;
-    // The window whose run or calibration goes on, or null.
+    // The window whose document a run measures into, whatever started it,
+    // or null.
     CChildFrame* RunningChild() const;
     // The open measurement windows, oldest first.
     std::vector<CChildFrame*> ChildFrames() const;
@@ -66,7 +67,8 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
     // Active view and its document, this frame, the application. Stop goes
-    // to the window that runs, whichever is active.
+    // to the window whose document a run measures into, whichever is active,
+    // and with none to the run in progress (a series between its steps).
     bool RouteCommand(UINT id, CCmdUI* pCmdUI);
     // Runs a command chosen from a menu, the toolbar or an accelerator if it
     // is enabled; ignored while another command runs.
@@ -133,8 +135,8 @@ private:
     CompareWindow& ShowCompareWindow();
     void OnFileProperties();
     void OnFileBrowseFolder();
-    // Stop while a series runs: the series is what runs.
-    bool RouteSeriesStop(UINT id, CCmdUI* pCmdUI);
+    // Stop when no window's document is measured into: the run in progress.
+    bool RouteStopToTheRunInProgress(CCmdUI* pCmdUI);
     void OnUpdateActiveChildCommand(CCmdUI* pCmdUI);
 
     IApplicationShell& m_app;

@@ -2,7 +2,8 @@
 // How the shell's three parts meet without knowing each other's classes. A
 // measurement window (CChildFrame) asks the window that holds it through
 // IFrameHost; the main window (CMainFrame) asks the application through
-// IApplicationShell. The application makes both and knows them by class.
+// IApplicationShell. The application knows both by class, and the main
+// window, which makes the measurement windows, knows them.
 
 #include <functional>
 #include <string>

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
+#include <algorithm>
 
+#include "acquisition/document_run.h"
 #include "app/aboutdlg.h"
 #include "app/alt_key_guard.h"
 #include "app/childfrm.h"
@@ -82,10 +85,9 @@ CWQDApp::CWQDApp()
 }
 
 CWQDApp::~CWQDApp() {
-    // A series still running ends first: it writes into the documents.
-    if (SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr) {
-        series->StopAndWait();
-    }
+    // The series window goes first, and with it a series that still runs:
+    // it writes into the documents.
+    delete (m_mainFrame ? m_mainFrame->Series() : nullptr);
     CloseAllDocuments();
     m_mainFrame.reset();
 }
@@ -251,35 +253,40 @@ void CWQDApp::DocumentSaved(const CDocument& doc) {
     m_recovery->Discard(doc);
 }
 
-bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything) {
-    std::vector<CWQDView*> running;
-    SeriesWindow* series = m_mainFrame ? m_mainFrame->Series() : nullptr;
-    bool seriesRunning = series && series->IsActive() && everything;
+bool CWQDApp::StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything,
+                                    std::function<void()> closeAgain) {
+    std::vector<DocumentRun*> runs;
     for (CChildFrame* frame : frames) {
-        if (auto* view = dynamic_cast<CWQDView*>(frame->View()); view && view->IsRunActive()) {
-            running.push_back(view);
+        if (DocumentRun* run = DocumentRun::Into(*frame->Document())) {
+            runs.push_back(run);
         }
-        seriesRunning = seriesRunning || (series && series->IsActive() &&
-                                          frame->Document() == series->CurrentDocument());
     }
-    if (running.empty() && !seriesRunning) {
+    CMeasurementRun* inProgress = everything ? RunInProgress() : nullptr;
+    if (runs.empty() && !inProgress) {
         return true;
     }
     if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return false;
     }
-    for (CWQDView* view : running) {
-        view->OnStop();
-        view->WaitForRun();
+    for (DocumentRun* run : runs) {
+        run->RequestStop();
     }
-    if (seriesRunning) {
-        series->StopAndWait();
+    if (inProgress) {
+        inProgress->RequestStop();
     }
-    return true;
+    // The application is there as long as its main window is.
+    WhenNoRunInProgress(
+        [main = QPointer<CMainFrame>(m_mainFrame.get()), closeAgain = std::move(closeAgain)] {
+            if (main) {
+                closeAgain();
+            }
+        });
+    return false;
 }
 
 bool CWQDApp::SaveAllModified() {
-    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames(), true)) {
+    if (m_mainFrame && !StopRunsBeforeClosing(m_mainFrame->ChildFrames(), true,
+                                              [this] { m_mainFrame->close(); })) {
         return false;
     }
     for (const OpenDocument& open : m_documents) {
@@ -314,7 +321,11 @@ void CWQDApp::CloseAllDocuments() {
 void CWQDApp::CloseFrame(CChildFrame& frame) {
     CDocument& doc = *frame.Document();
     if (m_mainFrame->FramesOf(doc).size() > 1) {
-        if (!StopRunsBeforeClosing({&frame})) {
+        if (!StopRunsBeforeClosing({&frame}, false, [this, again = QPointer<CChildFrame>(&frame)] {
+                if (again && !again->IsDisposed()) {
+                    CloseFrame(*again);
+                }
+            })) {
             return;
         }
         frame.Dispose();
@@ -412,7 +423,14 @@ void CWQDApp::OnAppExit() {
 }
 
 void CWQDApp::OnFileClose(CDocument& doc) {
-    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc)) && doc.SaveModified()) {
+    const auto closeAgain = [this, again = &doc] {
+        const std::vector<CDocument*> open = Documents();
+        if (std::find(open.begin(), open.end(), again) != open.end()) {
+            OnFileClose(*again);
+        }
+    };
+    if (StopRunsBeforeClosing(m_mainFrame->FramesOf(doc), false, closeAgain) &&
+        doc.SaveModified()) {
         CloseDocument(doc);
     }
 }

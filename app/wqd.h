@@ -85,11 +85,14 @@ private:
     // start), else the profile's choice, else the first FTDI bridge.
     bool SelectStartInstrument();
     void ShowInstrument();
-    // Asks "A measurement is in progress. Stop it and close?" when one of
-    // the windows runs, or a series writes the document of one of them (or
-    // runs at all, when everything closes); Yes stops those runs and waits
-    // for them. False when the user keeps them running.
-    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything = false);
+    // True when no run measures into the documents of the frames (nor is
+    // in progress at all, when everything closes): they may close now.
+    // Otherwise asks "A measurement is in progress. Stop it and close?"; Yes
+    // stops those runs, and closeAgain runs once no run is in progress, so
+    // that the closing is asked for again without waiting here. False then,
+    // and when the user keeps them running.
+    bool StopRunsBeforeClosing(const std::vector<CChildFrame*>& frames, bool everything,
+                               std::function<void()> closeAgain);
     // The start-up offer to resume the series that a program which ended
     // left unfinished.
     void OfferInterruptedSeries();

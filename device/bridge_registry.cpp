@@ -52,10 +52,6 @@ ScopedBridgeBackend::~ScopedBridgeBackend() {
     g_scoped = m_previous;
 }
 
-int OpenBridgeHandles() {
-    return g_openHandles;
-}
-
 void CountBridgeHandleOpened() {
     ++g_openHandles;
 }

@@ -29,8 +29,7 @@ private:
     IBridgeBackend* m_previous;
 };
 
-// How many handles FT_Open and FT_OpenEx gave out that are not closed yet.
-int OpenBridgeHandles();
-// Kept by FT_Open, FT_OpenEx and FT_Close.
+// The count of handles FT_Open and FT_OpenEx gave out that are not closed
+// yet, kept by them and FT_Close.
 void CountBridgeHandleOpened();
 void CountBridgeHandleClosed();

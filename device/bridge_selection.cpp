@@ -83,8 +83,13 @@ std::unique_ptr<IBridgeBackend> MakeBridgeBackend(const std::string& device, std
         return nullptr;
     }
     switch (choice.kind) {
-        case DeviceChoice::Kind::Sim:
-            return std::make_unique<CSimBackend>();
+        case DeviceChoice::Kind::Sim: {
+            // It serves for as long as the program runs: a log of every byte
+            // it saw would grow with every sequence.
+            SimConfig config;
+            config.keepWireLog = false;
+            return std::make_unique<CSimBackend>(config);
+        }
         case DeviceChoice::Kind::Tty:
             return std::make_unique<CTtyBackend>(choice.argument);
         case DeviceChoice::Kind::Ftdi:

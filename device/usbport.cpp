@@ -210,10 +210,6 @@ void CUsbPort::WriteString(const char* text, char* readBack) {
               reinterpret_cast<unsigned char*>(readBack));
 }
 
-void CUsbPort::WriteChars(const char* text, char* readBack) {
-    WriteString(text, readBack);
-}
-
 void CUsbPort::WriteBlock(const unsigned char* data, int length, unsigned char* readBack) {
     if (!RequireOpen() || length <= 0) {
         return;
@@ -226,13 +222,6 @@ void CUsbPort::WriteBlock(const unsigned char* data, int length, unsigned char* 
     if (m_bThrowErrors && written != static_cast<std::uint32_t>(length)) {
         throw kLinkWriteError;
     }
-}
-
-void CUsbPort::WriteBlockEchoed(const unsigned char* data, int length, unsigned char* readBack) {
-    if (!RequireOpen() || length <= 0) {
-        return;
-    }
-    WriteEach(data, static_cast<std::size_t>(length), readBack);
 }
 
 int CUsbPort::ReadBlock(unsigned char* buffer, int length) {
@@ -294,14 +283,6 @@ void CUsbPort::SetTimeouts(int readMs, int writeMs) {
     m_nReadTimeoutMs = static_cast<std::uint32_t>(readMs);
     m_nWriteTimeoutMs = static_cast<std::uint32_t>(writeMs);
     ApplyTimeouts();
-}
-
-void CUsbPort::EnableHandshake() {
-    FT_SetFlowControl(m_hDevice, FT_FLOW_RTS_CTS, 0, 0);
-}
-
-void CUsbPort::DisableHandshake() {
-    FT_SetFlowControl(m_hDevice, FT_FLOW_NONE, 0, 0);
 }
 
 void CUsbPort::Wait(int milliseconds) {

@@ -54,12 +54,8 @@ public:
     // Writes each character of text, each followed by reading one byte: into
     // readBack[i] when a buffer is given, else into a scratch byte.
     void WriteString(const char* text, char* readBack);
-    // As WriteString; the caller must give a buffer of at least strlen(text).
-    void WriteChars(const char* text, char* readBack);
     // With readBack: WriteByte per byte; without: one write of the whole block.
     void WriteBlock(const unsigned char* data, int length, unsigned char* readBack);
-    // WriteByte per byte, reading one byte back into readBack[i] or a scratch byte.
-    void WriteBlockEchoed(const unsigned char* data, int length, unsigned char* readBack);
     // One read of length bytes; returns its FT_STATUS (0 on a closed link).
     int ReadBlock(unsigned char* buffer, int length);
     // Reads bytes until terminator was stored or maxLength bytes were read and
@@ -72,8 +68,6 @@ public:
     // Discards what waits in both directions; returns 0.
     int Purge();
     void SetTimeouts(int readMs, int writeMs);
-    void EnableHandshake();
-    void DisableHandshake();
     // Sleeps on AfxClock(); a stop request ends the sleep early.
     void Wait(int milliseconds);
 

@@ -21,12 +21,22 @@ BackgroundFileWriter::~BackgroundFileWriter() {
 
 void BackgroundFileWriter::Write(std::shared_ptr<const PrivateFolder> folder,
                                  const std::string& name, std::string content, bool isNew) {
+    Queue({std::move(folder), name, std::move(content), isNew, {}, {}});
+}
+
+void BackgroundFileWriter::Replace(const std::string& name, std::string content, ReplaceWrite write,
+                                   std::function<void(const std::string& error)> done) {
+    Queue({nullptr, name, std::move(content), false, std::move(write), std::move(done)});
+}
+
+void BackgroundFileWriter::Queue(Task task) {
     std::lock_guard lock(m_mutex);
     Task* waiting = m_tasks.empty() ? nullptr : &m_tasks.back();
-    if (waiting && waiting->folder == folder && waiting->name == name && waiting->content) {
-        waiting->content = std::move(content);
+    if (task.folder && waiting && waiting->folder == task.folder && waiting->name == task.name &&
+        waiting->content) {
+        waiting->content = std::move(task.content);
     } else {
-        m_tasks.push_back({std::move(folder), name, std::move(content), isNew});
+        m_tasks.push_back(std::move(task));
     }
     m_changed.notify_all();
 }
@@ -34,7 +44,7 @@ void BackgroundFileWriter::Write(std::shared_ptr<const PrivateFolder> folder,
 void BackgroundFileWriter::Remove(std::shared_ptr<const PrivateFolder> folder,
                                   const std::string& name) {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back({std::move(folder), name, std::nullopt, false});
+    m_tasks.push_back({std::move(folder), name, std::nullopt, false, {}, {}});
     m_changed.notify_all();
 }
 
@@ -50,28 +60,34 @@ void BackgroundFileWriter::Run(std::stop_token stop) {
         m_tasks.pop_front();
         m_busy = true;
         lock.unlock();
-        Carry(task);
+        const std::string error = Carry(task);
+        if (!error.empty()) {
+            LogError(error);
+            if (m_onFailure) {
+                m_onFailure(error);
+            }
+        }
+        if (task.done) {
+            task.done(error);
+        }
         lock.lock();
         m_busy = false;
         m_changed.notify_all();
     }
 }
 
-void BackgroundFileWriter::Carry(const Task& task) const {
+std::string BackgroundFileWriter::Carry(const Task& task) const {
+    if (!task.folder) {
+        return task.write(*task.content);
+    }
     const PrivateFolder& folder = *task.folder;
-    std::string error;
     if (!task.content) {
         if (!folder.Remove(task.name) && errno != ENOENT) {
-            error = FileErrorText("remove", folder.PathOf(task.name), errno);
+            return FileErrorText("remove", folder.PathOf(task.name), errno);
         }
     } else if (!(task.isNew ? folder.Create(task.name, *task.content, kPrivateFileMode)
                             : folder.Replace(task.name, *task.content, kPrivateFileMode))) {
-        error = FileErrorText("save", folder.PathOf(task.name), errno);
+        return FileErrorText("save", folder.PathOf(task.name), errno);
     }
-    if (!error.empty()) {
-        LogError(error);
-        if (m_onFailure) {
-            m_onFailure(error);
-        }
-    }
+    return "";
 }

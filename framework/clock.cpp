@@ -106,10 +106,6 @@ IClock& AfxClock() {
     return clock ? *clock : g_systemClock;
 }
 
-void AfxSetClock(IClock* clock) {
-    g_clock.store(clock);
-}
-
 ScopedClock::ScopedClock(IClock& clock) : m_previous(g_clock.load()) {
     g_clock.store(&clock);
 }

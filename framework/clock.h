@@ -58,8 +58,6 @@ private:
 
 // The clock in force; the system clock unless a test or tool installed another.
 IClock& AfxClock();
-// Installs a clock (not owned); nullptr returns to the system clock.
-void AfxSetClock(IClock* clock);
 
 // Installs a clock for the lifetime of this object and restores the previous one.
 class ScopedClock {

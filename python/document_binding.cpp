@@ -19,7 +19,7 @@
 #include "record/document_io.h"
 #include "record/export_formats.h"
 #include "record/nexus_export.h"
-#include "record/plain_settings.h"
+#include "record/run_fields.h"
 #include "record/short_document.h"
 
 namespace py = pybind11;
@@ -81,16 +81,16 @@ py::ssize_t Points(const CWQDDoc& doc) {
 
 py::dict Settings(const CWQDDoc& doc) {
     py::dict settings;
-    for (const PlainSetting& setting : PlainSettings()) {
-        std::visit([&](auto field) { settings[setting.name] = doc.*field; }, setting.field);
+    for (const RunField& setting : RunFields()) {
+        setting.VisitRecordMember([&](auto field) { settings[setting.plainName] = doc.*field; });
     }
     return settings;
 }
 
 py::dict Units() {
     py::dict units;
-    for (const PlainSetting& setting : PlainSettings()) {
-        units[setting.name] = setting.unit;
+    for (const RunField& setting : RunFields()) {
+        units[setting.plainName] = setting.AsciiUnit();
     }
     return units;
 }

@@ -14,7 +14,7 @@
 #include "framework/atomic_file.h"
 #include "framework/file.h"
 #include "record/mode_names.h"
-#include "record/plain_settings.h"
+#include "record/run_fields.h"
 #include "record/utc_time.h"
 #include "record/wqddoc.h"
 
@@ -132,21 +132,21 @@ void AddData(hdf5::Group& entry, const CWQDDoc& doc) {
 
 void AddParameters(hdf5::Group& entry, const CWQDDoc& doc) {
     hdf5::Group parameters = entry.AddGroup("parameters", "NXparameters");
-    for (const PlainSetting& setting : PlainSettings()) {
-        std::visit(
-            [&](auto field) {
-                const auto& value = doc.*field;
-                using Value = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<Value, bool>) {
-                    parameters.AddUint8(setting.name, value ? 1 : 0)
-                        .Attribute("units", setting.unit);
-                } else if constexpr (std::is_same_v<Value, double>) {
-                    parameters.AddDouble(setting.name, value).Attribute("units", setting.unit);
-                } else {
-                    parameters.AddInt32(setting.name, value).Attribute("units", setting.unit);
-                }
-            },
-            setting.field);
+    for (const RunField& setting : RunFields()) {
+        setting.VisitRecordMember([&](auto field) {
+            const auto& value = doc.*field;
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, bool>) {
+                parameters.AddUint8(setting.plainName, value ? 1 : 0)
+                    .Attribute("units", setting.AsciiUnit());
+            } else if constexpr (std::is_same_v<Value, double>) {
+                parameters.AddDouble(setting.plainName, value)
+                    .Attribute("units", setting.AsciiUnit());
+            } else {
+                parameters.AddInt32(setting.plainName, value)
+                    .Attribute("units", setting.AsciiUnit());
+            }
+        });
     }
 }
 

@@ -14,9 +14,9 @@ std::string Now() {
 
 }  // namespace
 
-void RunDetailsRecorder::Begin(const RunDetailsStart& start) {
+void RunDetailsRecorder::Begin(const RunDetails& start) {
     m_start = start;
-    m_started = Now();
+    m_start.started = Now();
     m_bStored = false;
 }
 
@@ -29,14 +29,7 @@ void RunDetailsRecorder::AverageStored(CWQDDoc& doc, int averagesDone,
         // What a newer program kept about the old run does not describe this one.
         details.kept.Get().erase("run");
         details.fit.reset();
-        RunDetails& run = details.run.emplace();
-        run.started = m_started;
-        run.device = m_start.device;
-        run.rateIndex = m_start.rateIndex;
-        run.extTrigger = m_start.extTrigger;
-        run.fallingEdge = m_start.fallingEdge;
-        run.pulseHeight = m_start.pulseHeight;
-        run.averagesPlanned = m_start.averagesPlanned;
+        details.run = m_start;
     }
     RunDetails& run = *details.run;
     run.averagesDone = averagesDone;

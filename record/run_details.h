@@ -1,29 +1,23 @@
 #pragma once
 // The details a measurement run leaves in its document: when it started and
 // ended, the program, the instrument and the window's options, the averages
-// planned and done, and how it ended. The run's code calls the recorder at
-// its start, after each average it stored and at its end; the document's
-// details change only once the run has stored an average, together with
-// the data they describe.
+// planned and done, and how it ended. The run into the document
+// (acquisition/document_run.h) calls the recorder at its start, after each
+// average it stored and at its end; the document's details change only once
+// the run has stored an average, together with the data they describe.
 
 #include <string>
 
-class CWQDDoc;
+#include "record/measurement_details.h"
 
-// What a run fixes at its start.
-struct RunDetailsStart {
-    std::string device;  // the instrument choice: "ftdi", "ftdi:SERIAL", "tty:PATH", "sim"
-    int rateIndex = 0;
-    bool extTrigger = false;
-    bool fallingEdge = false;
-    bool pulseHeight = false;
-    int averagesPlanned = 0;
-};
+class CWQDDoc;
 
 class RunDetailsRecorder {
 public:
-    // The run starts now.
-    void Begin(const RunDetailsStart& start);
+    // The run starts now, with what it fixes at its start: the instrument
+    // chosen, the window's options and the averages planned (the times, the
+    // counts and the outcome are the recorder's).
+    void Begin(const RunDetails& start);
     // After the run stored its averagesDone-th average in doc. The first
     // replaces the document's run details and forgets a kept fit (it was a
     // fit of the data just replaced); every one counts and names the bridge's
@@ -36,7 +30,6 @@ public:
     void Finish(CWQDDoc& doc, bool stopped, const std::string& failure);
 
 private:
-    RunDetailsStart m_start;
-    std::string m_started;
+    RunDetails m_start;
     bool m_bStored = false;
 };

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "dialogs/timing_dlg.h"
 #include "framework/archive.h"
 #include "framework/host.h"
-#include "record/form_limits.h"
+#include "record/run_fields.h"
 #include "record/wqddoc.h"
 
 namespace {
@@ -49,11 +48,7 @@ constexpr DoubleValue kDoubleValues[] = {
 const char* const kAdcSampleLock = "ADC sample lock";
 
 bool Fits(int CWQDDoc::*field, int value) {
-    if (field == &CWQDDoc::m_nIntegrationGain || field == &CWQDDoc::m_nPreampGain) {
-        return IsGainIndex(value);
-    }
-    const FormLimits* limits = FormLimitsOf(field);
-    return !limits || (value >= limits->minimum && value <= limits->maximum);
+    return RunFieldOf(field)->Check(value).empty();
 }
 
 std::vector<BYTE> DoubleBytes(double value) {

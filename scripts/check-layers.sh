@@ -32,7 +32,7 @@ declare -A allowed=(
   [app/browser]="$below_shell app/pictures app/fit app/browser"
   [app/series]="$below_shell app/pictures app/fit app/series"
   [app]="$below_shell app/resources app/pictures app/fit app/compare app/browser app/series app"
-  [tools]="framework device plot dialogs record analysis acquisition series view tools app/resources
+  [tools]="framework device plot dialogs record analysis acquisition series view tools
            framework/qt/painter_file.h framework/qt/user_profile.h"
   # The Python module, beside tools/: everything below the shell, no Qt.
   [python]="framework device plot dialogs record analysis acquisition view series python"

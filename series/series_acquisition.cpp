@@ -19,7 +19,8 @@ std::uint64_t Milliseconds(double seconds) {
 }  // namespace
 
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
-                       const std::stop_token& stop, const SeriesReports& reports) {
+                       const DeviceChoice& device, const std::stop_token& stop,
+                       const SeriesReports& reports) {
     // The revision the instrument's serial number told carries over from
     // step to step, as it does from average to average.
     int deviceRevision = -1;
@@ -59,9 +60,12 @@ int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t
             // The schedule counts from the first of the repeat's runs measured here.
             origin = RepeatOrigin{startMs, step.repeat->index};
         }
+        const RunPlan plan = MakeRunPlan(step.settings, series.options, deviceRevision, device);
         result = link.Measure(
-            MakeRunPlan(step.settings, series.options, deviceRevision), run,
-            [&reports, index, startMs, lateS] { reports.stepStarted(index, startMs, lateS); },
+            plan, run,
+            [&reports, index, startMs, lateS, plan] {
+                reports.stepStarted(index, startMs, lateS, plan);
+            },
             [&reports, index](int stepResult) { reports.stepEnded(index, stepResult); });
     }
     return link.Close(result);

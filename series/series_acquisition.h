@@ -28,16 +28,20 @@ struct SeriesReports {
     // it or its repeat's interval; at least once a second.
     std::function<void(std::size_t index, unsigned secondsLeft)> waiting;
     // Step index started at startMs (AfxClock()), lateS seconds after its
-    // repeat's interval asked (0 when on time).
-    std::function<void(std::size_t index, std::uint64_t startMs, double lateS)> stepStarted;
+    // repeat's interval asked (0 when on time), and measures plan: the step's
+    // run plan, made here once with the revision the instrument told.
+    std::function<void(std::size_t index, std::uint64_t startMs, double lateS, const RunPlan& plan)>
+        stepStarted;
     // Step index ended with that result (kSequenceOk when all its averages
     // were measured).
     std::function<void(std::size_t index, int result)> stepEnded;
 };
 
-// Measures the steps from index first on; kSequenceOk, or the result of the
-// step that failed or was stopped (kSequenceStopped also for a stop in a wait).
+// Measures the steps from index first on, on the link to device; kSequenceOk,
+// or the result of the step that failed or was stopped (kSequenceStopped also
+// for a stop in a wait).
 // A repeat's runs start every_s apart, counted from the first of its runs
 // measured here; a run that the one before delays starts at once.
 int MeasureSeriesSteps(CUsbPort& port, const ResolvedSeries& series, std::size_t first,
-                       const std::stop_token& stop, const SeriesReports& reports);
+                       const DeviceChoice& device, const std::stop_token& stop,
+                       const SeriesReports& reports);

@@ -7,7 +7,12 @@
 // averages of the current one, which the summary marks partial.
 //
 // The documents are touched on the user-interface thread only: the worker
-// hands each average over as a run does. Where the series runs decides where
+// hands each average over as a run does, and the step's run into its
+// document stores it there. What grows with the series stays off that
+// thread: the files are written in order by a writer of their own
+// (BackgroundFileWriter), and a fit of the steps together runs on a thread
+// of its own (TogetherFit) from the documents in memory; the summary is
+// rewritten once its fit is done. Where the series runs decides where
 // the step's document lives and how progress shows (ISeriesSite): the
 // program with windows shows each step in a measurement window, wqdtool
 // keeps the documents itself and prints the progress.
@@ -17,12 +22,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "acquisition/document_run.h"
 #include "acquisition/measurement_run.h"
 #include "device/bridge_selection.h"
-#include "record/run_details.h"
+#include "framework/background_writer.h"
 #include "series/output_folder.h"
 #include "series/series_acquisition.h"
 #include "series/series_folder.h"
@@ -30,6 +37,7 @@
 #include "series/series_steps.h"
 #include "series/series_summary.h"
 #include "series/step_document.h"
+#include "series/together_fit.h"
 
 class CWQDDoc;
 
@@ -90,10 +98,14 @@ public:
                       const std::string& folder, const FolderSurvey& survey);
     // Asks a running series to stop; harmless otherwise.
     void RequestStop();
-    bool IsActive() const { return m_run.IsActive(); }
+    // From Start until the end is reported: after the instrument's run, the
+    // series still writes its files and fits its steps.
+    bool IsActive() const { return m_active; }
+    // While the instrument's run goes on.
+    bool IsMeasuring() const { return m_run.IsActive(); }
     bool IsRunning() const { return m_run.State() == RunState::Running; }
-    // On the user-interface thread: handles what the worker hands over until
-    // the series is over.
+    // On the user-interface thread: handles what the worker, the writer and
+    // the fit hand over until the series is over.
     void Wait();
 
     const ResolvedSeries& Series() const { return m_series; }
@@ -109,35 +121,54 @@ public:
 
 private:
     SeriesReports WorkerReports();
-    void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS);
-    void OnAverage(const MeasuredAverage& average);
-    // Writes the current step's document into the folder; false when that failed.
-    bool WriteStepDocument();
-    void OnStepEnded(std::size_t index);
-    // With a fit of the steps together: fits the documents of the rows so
-    // far again, now that there is one more.
-    void FitRowsAgain();
+    void OnStepStarted(std::size_t index, std::uint64_t startMs, double lateS, const RunPlan& plan);
+    // handled once the average is in its document's file (or was not taken).
+    void OnAverage(const MeasuredAverage& average, std::function<void()> handled);
+    // The step's run stored an average in doc, its document.
+    void OnAverageStored(CWQDDoc& doc);
+    // Hands the current step's document to the writer, with the content it
+    // has now, and calls thenWritten once that write is done, whether it
+    // failed or not; false (after thenWritten) when the document could not
+    // be stored.
+    bool WriteStepDocument(std::function<void()> thenWritten = {});
+    // handled once the step's document is written and its line taken.
+    void OnStepEnded(std::size_t index, int result, std::function<void()> handled);
+    // The step's line, from its document as the folder holds it.
+    void AddStepRow(SummaryRow row);
+    // With a fit of the steps together: fits the rows so far again, off this
+    // thread; the summary is written (when writeSummary) once it is done.
+    void FitRowsAgain(bool writeSummary);
+    void OnRowsFitted(std::uint64_t number, std::vector<SummaryRow> fitted);
+    void WriteSummary();
     void Finish(std::optional<int> result);
+    // Reports the end once the instrument's run, the writes and the fits are over.
+    void EndWhenDone();
     void Progress(const std::string& text);
-    // Writes a file of the folder; false (after the message) when that failed.
-    bool WriteFile(const std::string& name, const std::string& content);
+    // Hands a file of the folder to the writer; written(true) once it is
+    // written, written(false) after the message when that failed.
+    void WriteFile(const std::string& name, std::string content,
+                   std::function<void(bool)> written = {});
+    // Runs task on this thread unless the series object is gone by then
+    // (from the writer's and the fit's threads).
+    void PostBack(std::function<void()> task);
     SeriesOutcome Outcome(std::optional<int> result) const;
 
     ISeriesSite& m_site;
     ResolvedSeries m_series;
+    std::shared_ptr<const ResolvedSeries> m_seriesForFits;
     std::string m_folder;
     std::vector<SummaryRow> m_rows;
+    // With a fit of the steps together: each row's document as the folder
+    // holds it, in memory.
+    TogetherFit::Documents m_rowDocs;
+    // What tells the worker that the average being stored is written.
+    std::function<void()> m_averageWritten;
+    // The worker's stop, which ends its waits for this thread (on the worker only).
+    std::stop_token m_workerStop;
     // The step being measured.
     std::size_t m_current = 0;
     CWQDDoc* m_doc = nullptr;
-    int m_averagesStored = 0;
     SummaryRow m_currentRow;
-    // The current step's run plan, by which its averages are written into
-    // its document, and the details the step leaves there.
-    RunPlan m_stepPlan;
-    RunDetailsRecorder m_runDetails;
-    // The output folder while the series runs, with its lock.
-    std::unique_ptr<SeriesOutputFolder> m_out;
     // The instrument the series measures on, chosen when it starts.
     DeviceChoice m_device;
     bool m_writeFailed = false;
@@ -145,6 +176,25 @@ private:
     std::chrono::system_clock::time_point m_wallAnchor;
     std::uint64_t m_clockAnchorMs = 0;
     SeriesReports m_observer;
+    // Between Start and the end reported, and what is still under way.
+    bool m_active = false;
+    std::optional<std::optional<int>> m_runResult;  // once the instrument's run is over
+    int m_writesInFlight = 0;
+    std::uint64_t m_fitAsked = 0;
+    std::uint64_t m_fitDone = 0;
+    bool m_summaryOwed = false;  // the summary waits for the fit asked for last
+    // The output folder while the series runs, with its lock; its writer's
+    // tasks write there.
+    std::unique_ptr<SeriesOutputFolder> m_out;
+    // The tasks of the writer and the fit hold it weakly.
+    std::shared_ptr<int> m_alive = std::make_shared<int>();
+    // Made by the first Start, so that their threads begin as the series'
+    // worker does (with the signals a command waits for blocked).
+    std::unique_ptr<BackgroundFileWriter> m_writer;
+    std::unique_ptr<TogetherFit> m_fit;
+    // The run into the current step's document, with the step's plan; one
+    // for each step.
+    std::unique_ptr<DocumentRun> m_step;
     // Last, so that it is destroyed first: its worker uses the members above.
     CMeasurementRun m_run;
 };

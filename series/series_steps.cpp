@@ -66,7 +66,7 @@ private:
 
     // Adds a step after checking its settings and readouts.
     bool Add(SeriesStep step) {
-        if (const std::optional<FieldProblem> problem = FirstFieldOutOfLimits(step.settings)) {
+        if (const std::optional<RunFieldProblem> problem = FirstFieldOutOfLimits(step.settings)) {
             return Fail(StepName(step.number) + " (" + problem->field->name +
                         "): " + problem->message);
         }
@@ -103,9 +103,9 @@ private:
             SeriesStep step;
             step.number = NextNumber();
             step.settings = settings;
-            SetFieldNumber(step.settings, field, value);
+            field.Write(step.settings, value);
             step.variedField = ladder.field;
-            step.variedValue = FieldNumber(step.settings, field);
+            step.variedValue = field.Read(step.settings);
             if (previous == step.variedValue) {
                 return Fail(StepName(first) + ": the ladder's values of " + ladder.field +
                             " round to " + Number(step.variedValue) +
@@ -148,14 +148,6 @@ std::string SeriesStep::FileName(const std::string& seriesName) const {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%0*d", kMinFileDigits, number);
     return seriesName + "-" + digits + ".wqd";
-}
-
-int ResolvedSeries::TotalAverages() const {
-    int total = 0;
-    for (const SeriesStep& step : steps) {
-        total += step.settings.m_nAverages;
-    }
-    return total;
 }
 
 std::vector<std::string> ResolvedSeries::VariedFields() const {

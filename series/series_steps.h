@@ -48,7 +48,6 @@ struct ResolvedSeries {
     std::vector<double> readoutsUs;
     std::optional<FitPlan> fit;
 
-    int TotalAverages() const;
     // The fields the steps' ladders vary, in the order they first appear.
     std::vector<std::string> VariedFields() const;
 };

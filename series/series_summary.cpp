@@ -132,7 +132,7 @@ StepReadings ReadStepResults(const CWQDDoc& doc, const ResolvedSeries& series) {
 }
 
 void FitRowsTogether(const ResolvedSeries& series,
-                     const std::vector<std::unique_ptr<CWQDDoc>>& docs,
+                     const std::vector<std::shared_ptr<const CWQDDoc>>& docs,
                      std::vector<SummaryRow>& rows) {
     if (!series.fit || !series.fit->together) {
         return;

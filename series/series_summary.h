@@ -52,7 +52,7 @@ struct SummaryRow {
 // left out), every τ shared, and gives each row its own curve of that fit, or
 // the reason there is none.
 void FitRowsTogether(const ResolvedSeries& series,
-                     const std::vector<std::unique_ptr<CWQDDoc>>& docs,
+                     const std::vector<std::shared_ptr<const CWQDDoc>>& docs,
                      std::vector<SummaryRow>& rows);
 
 std::string SummaryHeader(const ResolvedSeries& series);

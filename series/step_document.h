@@ -1,7 +1,7 @@
 #pragma once
 // A step's document: the step's settings in the record before its run; its
-// averages are written as the Start button's run writes them
-// (StoreAverageInRecord).
+// averages go in through the step's run into the document (DocumentRun), as
+// the Start button's do.
 
 #include "series/series_steps.h"
 

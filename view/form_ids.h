@@ -1,8 +1,10 @@
 #pragma once
-// The ids of the measurement form view: its dialog template, its controls and
+// The ids of the measurement form view: its dialog template, its controls,
 // the menu and toolbar commands it handles (the Start button is control
-// IDC_START, 1002).
+// IDC_START, 1002) and its status bar panes, with the run's panes
+// (acquisition/run_panes.h).
 
+#include "acquisition/run_panes.h"
 #include "framework/types.h"
 
 // Dialog template of the form.
@@ -40,10 +42,5 @@ constexpr UINT ID_VIEW_RESET_ZOOM = 32823;
 constexpr UINT ID_VIEW_TIME_LABELS = 32824;
 // The status bar pane that shows the readout of the chart under the pointer.
 constexpr UINT ID_INDICATOR_READOUT = 32825;
-// The status bar pane with a run's progress: its words and a progress bar.
-constexpr UINT ID_INDICATOR_PROGRESS = 32802;
 // The status bar's message pane ("Ready" when idle).
 constexpr UINT ID_INDICATOR_MESSAGE = 0;
-// The status bar pane with the outcome of the last run or calibration
-// ("Stopped after 3 of 10 averages."), kept until the next one starts.
-constexpr UINT ID_INDICATOR_OUTCOME = 32803;

@@ -9,40 +9,40 @@
 
 #include "framework/ddx.h"
 #include "framework/host.h"
-#include "record/form_limits.h"
 #include "record/record_ids.h"
+#include "record/run_fields.h"
 #include "view/form_ids.h"
 #include "view/result_presentation.h"
 
 namespace {
 
-// One of the nine form values: its edit, the view's and the document's field
-// of the same name, and the limits the exchange tests.
+// One of the nine form values: its edit, the view's field and the run's
+// field of the same name, whose limits the exchange tests.
 struct FormValue {
     int controlId;
     int CWQDView::*viewField;
-    int CWQDDoc::*docField;
-    int minimum = FormLimitsOf(docField)->minimum;
-    int maximum = FormLimitsOf(docField)->maximum;
+    const RunField* field;
 };
 
 // In the order of the form's data exchange.
 constexpr std::array<FormValue, 9> kFormValues{{
-    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude},
-    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, &CWQDDoc::m_nActinicDuration},
-    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude},
-    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, &CWQDDoc::m_nProbeDuration},
-    {IDC_PULSES, &CWQDView::m_nPulses, &CWQDDoc::m_nPulses},
-    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, &CWQDDoc::m_nSeparationMin},
-    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, &CWQDDoc::m_nSeparationMax},
-    {IDC_AVERAGES, &CWQDView::m_nAverages, &CWQDDoc::m_nAverages},
-    {IDC_REPETITION, &CWQDView::m_nRepetition, &CWQDDoc::m_nRepetition},
+    {IDC_ACTINIC_AMPLITUDE, &CWQDView::m_nActinicAmplitude,
+     RunFieldOf(&CWQDDoc::m_nActinicAmplitude)},
+    {IDC_ACTINIC_DURATION, &CWQDView::m_nActinicDuration, RunFieldOf(&CWQDDoc::m_nActinicDuration)},
+    {IDC_PROBE_AMPLITUDE, &CWQDView::m_nProbeAmplitude, RunFieldOf(&CWQDDoc::m_nProbeAmplitude)},
+    {IDC_PROBE_DURATION, &CWQDView::m_nProbeDuration, RunFieldOf(&CWQDDoc::m_nProbeDuration)},
+    {IDC_PULSES, &CWQDView::m_nPulses, RunFieldOf(&CWQDDoc::m_nPulses)},
+    {IDC_SEPARATION_MIN, &CWQDView::m_nSeparationMin, RunFieldOf(&CWQDDoc::m_nSeparationMin)},
+    {IDC_SEPARATION_MAX, &CWQDView::m_nSeparationMax, RunFieldOf(&CWQDDoc::m_nSeparationMax)},
+    {IDC_AVERAGES, &CWQDView::m_nAverages, RunFieldOf(&CWQDDoc::m_nAverages)},
+    {IDC_REPETITION, &CWQDView::m_nRepetition, RunFieldOf(&CWQDDoc::m_nRepetition)},
 }};
 
 // Commands that talk to the instrument: one window at a time.
 constexpr std::array<UINT, 2> kInstrumentCommands{IDC_START, ID_CALIBRATE_OFFSET};
 
-// Commands that change what a run measures: not while the window runs.
+// Commands that change what a run measures: not while a run measures into
+// the window's document.
 constexpr std::array<UINT, 12> kRunSettingCommands{
     ID_MODE_NORMAL,  ID_MODE_BACKGROUND,   ID_MODE_SCOPE_PREAMP, ID_MODE_SCOPE_INTEGRATOR,
     ID_PULSE_HEIGHT, ID_EXT_TRIGGER,       ID_TRIGGER_RISING,    ID_TRIGGER_FALLING,
@@ -84,6 +84,7 @@ CWQDView::CWQDView() : CFormView(IDD_WQD_FORM) {
     MapUpdate(ID_VIEW_RESET_ZOOM, [this](CCmdUI* pCmdUI) { OnUpdateResetZoom(pCmdUI); });
     MapCommand(ID_VIEW_TIME_LABELS, [this] { OnTimeLabels(); });
     MapUpdate(ID_VIEW_TIME_LABELS, [this](CCmdUI* pCmdUI) { OnUpdateTimeLabels(pCmdUI); });
+    m_run.SetHooks(RunHooks());
 }
 
 void CWQDView::OnInitialUpdate() {
@@ -97,7 +98,7 @@ void CWQDView::OnInitialUpdate() {
 void CWQDView::DoDataExchange(CDataExchange* pDX) {
     for (const FormValue& value : kFormValues) {
         DDX_Text(pDX, value.controlId, this->*value.viewField);
-        DDV_MinMaxInt(pDX, this->*value.viewField, value.minimum, value.maximum);
+        DDV_MinMaxInt(pDX, this->*value.viewField, value.field->minimum, value.field->maximum);
     }
 }
 
@@ -108,23 +109,21 @@ void CWQDView::LoadFormFromDocument() {
 
 void CWQDView::CopyFormFromDocument(const CWQDDoc& doc) {
     for (const FormValue& value : kFormValues) {
-        this->*value.viewField = doc.*value.docField;
+        this->*value.viewField = static_cast<int>(value.field->Read(doc));
     }
 }
 
 void CWQDView::CopyFormToDocument(CWQDDoc& doc) const {
     for (const FormValue& value : kFormValues) {
-        doc.*value.docField = this->*value.viewField;
+        value.field->Write(doc, this->*value.viewField);
     }
 }
 
 bool CWQDView::FormValuesWithinLimits() {
     for (const FormValue& value : kFormValues) {
-        const int field = this->*value.viewField;
-        if (field < value.minimum || field > value.maximum) {
-            AfxMessageBox(AfxFormatString2(kMsgEnterIntegerBetween, std::to_string(value.minimum),
-                                           std::to_string(value.maximum)),
-                          MB_OK | MB_ICONWARNING);
+        if (const std::string message = value.field->Check(this->*value.viewField);
+            !message.empty()) {
+            AfxMessageBox(message, MB_OK | MB_ICONWARNING);
             FocusDlgItemSelectAll(value.controlId);
             return false;
         }
@@ -132,9 +131,17 @@ bool CWQDView::FormValuesWithinLimits() {
     return true;
 }
 
+RunValues CWQDView::WindowRunValues() const {
+    RunValues values = RunValuesOf(*GetDocument());
+    for (const FormValue& value : kFormValues) {
+        value.field->Write(values, this->*value.viewField);
+    }
+    return values;
+}
+
 bool CWQDView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     const bool locked = (Contains(kInstrumentCommands, nID) && AnyRunInProgress()) ||
-                        (Contains(kRunSettingCommands, nID) && m_run.IsActive());
+                        (Contains(kRunSettingCommands, nID) && IsRunActive());
     if (!locked) {
         return CFormView::OnCmdMsg(nID, pCmdUI);
     }
@@ -150,7 +157,7 @@ void CWQDView::UpdateRunControls() {
     if (!GetPeer()) {
         return;
     }
-    const bool editable = !m_run.IsActive();
+    const bool editable = !IsRunActive();
     for (const FormValue& value : kFormValues) {
         if (IsDlgItemEnabled(value.controlId) != editable) {
             EnableDlgItem(value.controlId, editable);

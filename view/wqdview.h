@@ -8,13 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "acquisition/measurement_run.h"
+#include "acquisition/document_run.h"
 #include "acquisition/run_acquisition.h"
 #include "acquisition/run_values.h"
 #include "device/sequence_exchange.h"
 #include "framework/types.h"
 #include "framework/view.h"
-#include "record/run_details.h"
 #include "record/settings_form.h"
 #include "record/wqddoc.h"
 #include "view/chart_geometry.h"
@@ -44,13 +43,14 @@ public:
     // ISettingsForm: the nine-value copy, then the values into the controls.
     void LoadFormFromDocument() override;
 
-    // One measurement sequence on an open link, as a run measures it
-    // (MeasureSequence): programs the instrument from the window settings and
-    // the document, waits for the end of the train, reads the 251 samples and
-    // converts them into values (room for 251), with their smallest and
-    // largest value among the first m_nPulses. Writes the document's time
-    // axis and the window's m_nDeviceRevision and m_nSeparationMin. Unless the
-    // result is kSequenceOk, values, minimum and maximum are untouched.
+    // One measurement sequence on an open link, as a run of the window
+    // measures it (PlanRun, MeasureSequence) with that actinic amplitude:
+    // programs the instrument from the window settings and the document,
+    // waits for the end of the train, reads the 251 samples and converts them
+    // into values (room for 251), with their smallest and largest value among
+    // the first m_nPulses. Writes the document's time axis and the window's
+    // m_nDeviceRevision and m_nSeparationMin. Unless the result is
+    // kSequenceOk, values, minimum and maximum are untouched.
     int RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues, double* pMin,
                     double* pMax);
 
@@ -58,29 +58,38 @@ public:
     // instrument chosen now, as Start takes it once the form is in the
     // document.
     RunPlan PlanRun() const;
+    // The form's nine values over the document's values of the run's other
+    // fields, and the window's measurement options: what the window's runs
+    // (and a series started from the window) are made from.
+    RunValues WindowRunValues() const;
+    RunOptions WindowRunOptions() const;
 
     // Command handlers (see the constructor's command map). Start and
-    // Calibrate offset begin a run on a worker thread and return; Stop asks
-    // the run to end.
+    // Calibrate offset begin a run into the document (DocumentRun) on a
+    // worker thread and return; Stop asks the run measuring into the
+    // document, whatever started it, to end.
     void OnStart();
     void OnCalibrateOffset();
     void OnStop();
     void OnUpdateStop(CCmdUI* pCmdUI);
-    // Handles the run's posted results until it is over (tests and wqdtool).
+    // Handles the run's posted results until no run measures into the
+    // document (tests).
     void WaitForRun();
-    bool IsRunActive() const { return m_run.IsActive(); }
-    RunState RunStateNow() const { return m_run.State(); }
-    // Called after each average the run stored in the document.
+    // Whether a run measures into the document, whatever started it.
+    bool IsRunActive() const { return RunHere() != nullptr; }
+    RunState RunStateNow() const;
+    // Called after each average the window's run stored in the document.
     void SetAverageStoredHook(std::function<void(CWQDDoc&)> hook) {
         m_averageStored = std::move(hook);
     }
-    // Called when a run that stored averages is over and its end is in the
-    // document's measurement details.
+    // Called when a run of the window that stored averages is over and its
+    // end is in the document's measurement details.
     void SetRunEndedHook(std::function<void(CWQDDoc&)> hook) { m_runEnded = std::move(hook); }
-    // Greys the form's edits while this window runs, and Start while any
-    // window does (one instrument).
+    // Greys the form's edits while a run measures into the document, and
+    // Start while any run is in progress (one instrument).
     void UpdateRunControls();
-    // Commands that would change a run's settings: disabled while it runs.
+    // Commands that would change a run's settings: disabled while a run
+    // measures into the document.
     bool OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
     void OnModeNormal();
     void OnModeBackground();
@@ -173,23 +182,14 @@ private:
     // Tests the nine values against the form's limits without reading the
     // controls; the first one outside gets the range message and the focus.
     bool FormValuesWithinLimits();
-    // The form's nine values with the document's instrument values, and the
-    // window's measurement options: what the window's runs are made from.
-    RunValues WindowRunValues() const;
-    RunOptions WindowRunOptions() const;
 
-    // The run's reports that every run posts: the traces of each sequence.
-    RunReports PostedReports();
-    // On the user-interface thread: an average into the document, and a repaint.
-    void StoreAverage(const MeasuredAverage& average);
-    // result: what the run's work returned; nothing when the link did not open.
-    void FinishRun(std::optional<int> result);
-    void FinishCalibration(std::optional<int> result);
-    void ShowRunProgress(const std::string& text);
+    // The run measuring into the document; null when none does.
+    DocumentRun* RunHere() const;
+    // What the window's runs tell it: the sequences' traces, the progress
+    // and the outcome in the status bar, each average's repaint.
+    DocumentRunHooks RunHooks();
+    void RunEnded(CWQDDoc& doc, const RunOutcome& outcome);
 
-    // A sequence of the window's settings and the document's, with that
-    // actinic amplitude.
-    SequenceSettings SequenceSettingsFor(int nActinicAmplitude) const;
     // What a sequence leaves in the window: the revision it found and the
     // first separation it used.
     void TakeSequenceTraces(int deviceRevision, int separationMin);
@@ -210,13 +210,8 @@ private:
     CPoint m_ptDragStart;
     CPoint m_ptDragEnd;
 
-    // The plan of the current or last run and how far it got.
-    RunPlan m_lastPlan;
-    int m_averagesStored = 0;
-    // The measurement details the run leaves in the document.
-    RunDetailsRecorder m_runDetails;
     std::function<void(CWQDDoc&)> m_averageStored;
     std::function<void(CWQDDoc&)> m_runEnded;
     // Last, so that it is destroyed first: its worker uses the members above.
-    CMeasurementRun m_run;
+    DocumentRun m_run;
 };

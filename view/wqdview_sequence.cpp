@@ -1,48 +1,14 @@
-// One measurement sequence of the window: its settings taken from the form,
-// the options and the document, measured as a run measures it
-// (acquisition/), and the traces a sequence leaves in the window and the
-// document.
+// One measurement sequence of the window: the sequence of the window's run
+// plan, measured as a run measures it (acquisition/), and the traces a
+// sequence leaves in the window and the document.
 
 #include <algorithm>
 
 #include "acquisition/run_acquisition.h"
 #include "view/wqdview.h"
 
-RunValues CWQDView::WindowRunValues() const {
-    const CWQDDoc& doc = *GetDocument();
-    RunValues values;
-    values.m_nActinicAmplitude = m_nActinicAmplitude;
-    values.m_nActinicDuration = m_nActinicDuration;
-    values.m_nProbeAmplitude = m_nProbeAmplitude;
-    values.m_nProbeDuration = m_nProbeDuration;
-    values.m_nPulses = m_nPulses;
-    values.m_nSeparationMin = m_nSeparationMin;
-    values.m_nSeparationMax = m_nSeparationMax;
-    values.m_nAverages = m_nAverages;
-    values.m_nRepetition = m_nRepetition;
-    values.m_dScale = doc.m_dScale;
-    values.m_dOffset = doc.m_dOffset;
-    values.m_nIntegrationGain = doc.m_nIntegrationGain;
-    values.m_dAdcTime = doc.m_dAdcTime;
-    values.m_bAdcSampleLock = doc.m_bAdcSampleLock;
-    values.m_nPreampGain = doc.m_nPreampGain;
-    return values;
-}
-
 RunOptions CWQDView::WindowRunOptions() const {
     return {m_nMode, m_nRateIndex, m_bExtTrigger != 0, m_bFallingEdge != 0, m_bPulseHeight != 0};
-}
-
-SequenceSettings CWQDView::SequenceSettingsFor(int nActinicAmplitude) const {
-    const CWQDDoc& doc = *GetDocument();
-    RunValues values = WindowRunValues();
-    values.m_nActinicAmplitude = nActinicAmplitude;
-    SequenceSettings settings = RunSequenceSettings(values, WindowRunOptions(), m_nDeviceRevision);
-    // The A/D sample locks to the record's probing duration, and the scope's
-    // time axis has the record's points.
-    settings.adcLockDuration = doc.m_nProbeDuration;
-    settings.scopePoints = doc.m_nPoints;
-    return settings;
 }
 
 void CWQDView::TakeSequenceTraces(int deviceRevision, int separationMin) {
@@ -56,8 +22,9 @@ int CWQDView::RunSequence(CUsbPort& port, int nActinicAmplitude, double* pValues
     reports.sequenceDone = [this](const SequenceOutcome& outcome) {
         TakeSequenceTraces(outcome.deviceRevision, outcome.plan.separationMin);
     };
-    const SequenceOutcome outcome =
-        MeasureSequence(port, SequenceSettingsFor(nActinicAmplitude), reports);
+    SequenceSettings settings = PlanRun().settings;
+    settings.actinicAmplitude = nActinicAmplitude;
+    const SequenceOutcome outcome = MeasureSequence(port, settings, reports);
     WriteTimeAxis(outcome.plan, GetDocument()->m_dTime);
     if (outcome.result != kSequenceOk) {
         return outcome.result;

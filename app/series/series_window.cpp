@@ -298,25 +298,20 @@ SeriesWindow::SeriesWindow(Program program, QWidget* parent)
     UpdateButtons();
 }
 
-SeriesWindow::~SeriesWindow() {
-    StopAndWait();
-}
+SeriesWindow::~SeriesWindow() = default;
 
 void SeriesWindow::closeEvent(QCloseEvent* event) {
-    if (m_run.IsActive()) {
-        if (AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) != IDYES) {
-            event->ignore();
-            return;
-        }
-        StopAndWait();
+    if (!m_run.IsActive()) {
+        event->accept();
+        return;
     }
-    event->accept();
-}
-
-void SeriesWindow::StopAndWait() {
-    if (m_run.IsActive()) {
+    // The window closes once the series has ended: a stop brings that within
+    // moments, and a series that no longer measures only finishes its files.
+    event->ignore();
+    if (!m_run.IsMeasuring() ||
+        AfxMessageBox(kMsgRunInProgress, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        m_bCloseWhenEnded = true;
         m_run.RequestStop();
-        m_run.Wait();
     }
 }
 
@@ -619,6 +614,9 @@ void SeriesWindow::SeriesEnded(const SeriesOutcome& outcome) {
     UpdateChartChoices();
     FillCompletedTable();
     UpdateButtons();
+    if (std::exchange(m_bCloseWhenEnded, false)) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void SeriesWindow::FillCompletedTable() {

@@ -74,8 +74,6 @@ public:
 
     bool IsActive() const { return m_run.IsActive(); }
     bool IsRunning() const { return m_run.IsRunning(); }
-    // Stops a series that runs and waits for it to end.
-    void StopAndWait();
     // The document the series writes now; null between steps and after.
     const CWQDDoc* CurrentDocument() const { return m_run.CurrentDocument(); }
     const CSeriesRun& Run() const { return m_run; }
@@ -125,6 +123,7 @@ private:
     CSeriesMarkers m_markers;
     std::string m_marker;
     CDocument* m_finishedDoc = nullptr;  // the last step's document, still shown
+    bool m_bCloseWhenEnded = false;      // the window was closed while the series ran
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_base = nullptr;

@@ -16,8 +16,8 @@ Documents: wqd.open(path) -> wqd.Document, with .time_us, .averages
 (averages done × points) and .mean as read-only numpy arrays without copies,
 .settings and .units by the plain names (actinic_amplitude, actinic_duration,
 probe_amplitude, probe_duration, samples, separation_min, separation_max,
-averages, period, scale, offset, integration_gain, preamp_gain, adc_time,
-adc_sample_lock), .details (a dict, empty when there are none), .problems
+averages, period, scale, offset, integration_gain, adc_time, adc_sample_lock,
+preamp_gain), .details (a dict, empty when there are none), .problems
 (what could not be read), .save(path), .to_nexus(path), .to_dataframe()
 (pandas) and .to_xarray() (xarray).
 

@@ -23,6 +23,9 @@ struct Case {
     Decay decay;
     double sigma;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // One, two and three components; the τ of each case spread over three
 // decades, on 250 points from 10 µs to 1 s.

@@ -124,10 +124,29 @@ private slots:
                  std::string("A measurement is in progress. Stop it and close?"));
         QVERIFY(fixture.ActiveView() && fixture.ActiveView()->IsRunActive());
 
-        // Yes: stopped, then the usual question about the modified document.
+        // Yes: stopped, then, once the run has ended, the usual question
+        // about the modified document.
         fixture.messageAnswers = {IDYES, IDNO};
         fixture.Command(ID_FILE_CLOSE);
-        QCOMPARE(fixture.messages.size(), std::size_t(3));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.messages.size(), std::size_t(3), 2000);
+        QVERIFY(fixture.App().Documents().empty());
+    }
+
+    // Exit while a run goes: the question, and on Yes the run stops and the
+    // program goes on closing once it has ended, without waiting in the
+    // close itself.
+    void closingTheMainWindowStopsTheRunFirst() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        CWQDView* view = fixture.ActiveView();
+        StartSlowRun(fixture);
+        fixture.messageAnswers = {IDYES, IDNO};
+        fixture.Main().close();
+        QCOMPARE(fixture.messages.size(), std::size_t(1));
+        QVERIFY(fixture.Main().isVisible());
+        QVERIFY(view->RunStateNow() != RunState::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.Main().isVisible(), 2000);
+        QCOMPARE(fixture.messages.size(), std::size_t(2));
         QVERIFY(fixture.App().Documents().empty());
     }
 };

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -33,6 +34,7 @@
 #include "series/series_folder.h"
 #include "series/series_summary.h"
 #include "tests/app/app_fixture.h"
+#include "view/wqdview.h"
 
 namespace {
 
@@ -278,6 +280,86 @@ private slots:
         QVERIFY(fixture.messages.empty());
         QCOMPARE(window.ChartData().PointCount(), std::size_t(1));
         const auto doc = ReadStepDocument(PathInFolder(folder, "light-001.wqd"));
+        QVERIFY(doc);
+        QCOMPARE(doc->m_nAveragesDone, 1);
+    }
+
+    // The window a series measures into locks as a run's window does, and
+    // its Stop ends the series; once it is over the window is free again.
+    void theWindowTheSeriesMeasuresIntoRefusesTheRunSettingCommands() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        SeriesWindow& window =
+            StartSeries(fixture, WritePlan(fixture, 3, 3), fixture.TempPath("locked"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ProgressText().contains("· next in "), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.ActiveDoc()->GetTitle(), std::string("light-001.wqd"),
+                                  5000);
+        CWQDView* view = fixture.ActiveView();
+        const UINT runSettings[] = {
+            ID_MODE_BACKGROUND, ID_PULSE_HEIGHT,      ID_EXT_TRIGGER,   ID_TRIGGER_FALLING,
+            ID_TIMING_SETUP,    ID_SCOPE_SAMPLE_RATE, ID_LOAD_SETTINGS, ID_CALIBRATION_COEFFICIENTS,
+            ID_CALIBRATE_OFFSET};
+        fixture.Main().UpdateCommandUI();
+        for (UINT id : runSettings) {
+            QVERIFY2(!fixture.Action(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
+        QVERIFY(!fixture.Control(IDC_AVERAGES)->isEnabled());
+        QVERIFY(fixture.Action(ID_MEASUREMENT_STOP)->isEnabled());
+        fixture.Command(ID_MODE_BACKGROUND);
+        fixture.Command(ID_PULSE_HEIGHT);
+        QCOMPARE(view->m_nMode, int(ModeNormal));
+        QCOMPARE(view->m_bPulseHeight, BYTE(0));
+
+        // Its Stop is the series' Stop.
+        view->OnStop();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.IsActive(), 2000);
+        QCOMPARE(window.ProgressText(),
+                 QString("Series stopped after 0 of 3 steps and 1 of 3 averages of step 1."));
+        fixture.Main().UpdateCommandUI();
+        for (UINT id : runSettings) {
+            QVERIFY2(fixture.Action(id)->isEnabled(), qPrintable(QString::number(id)));
+        }
+        QVERIFY(fixture.Control(IDC_AVERAGES)->isEnabled());
+        QVERIFY(fixture.messages.empty());
+    }
+
+    // Between two steps no window is measured into: Measurement › Stop
+    // still ends the series.
+    void stopFromTheMenuInTheDarknessBeforeAStep() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        const std::string path = fixture.TempPath("dark.wqdseries");
+        std::ofstream(path) << R"({"name": "dark", "settings": {"m_nAverages": 1},
+            "steps": [{}, {"wait_s": 60}]})";
+        SeriesWindow& window = StartSeries(fixture, path, fixture.TempPath("dark"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.ProgressText().contains("starts in"), 10000);
+        QVERIFY(!fixture.ActiveView()->IsRunActive());
+        fixture.Main().UpdateCommandUI();
+        QVERIFY(fixture.Action(ID_MEASUREMENT_STOP)->isEnabled());
+        fixture.Command(ID_MEASUREMENT_STOP);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.IsActive(), 2000);
+        QCOMPARE(window.ProgressText(), QString("Series stopped after 1 of 2 steps."));
+    }
+
+    // Closing the series window while it measures asks first; Yes stops the
+    // series and the window closes once it has ended, No keeps both.
+    void closingTheSeriesWindowWhileItMeasuresAsksFirst() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        QPointer<SeriesWindow> window =
+            &StartSeries(fixture, WritePlan(fixture, 3, 3), fixture.TempPath("closed"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->ProgressText().contains("· next in "), 10000);
+        fixture.messageAnswers = {IDNO};
+        window->close();
+        QVERIFY(window && window->IsActive());
+        fixture.messageAnswers = {IDYES};
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 2000);
+        QCOMPARE(fixture.messages.size(), std::size_t(2));
+        QCOMPARE(fixture.messages[1].text,
+                 std::string("A measurement is in progress. Stop it and close?"));
+        const auto doc =
+            ReadStepDocument(PathInFolder(fixture.TempPath("closed"), "light-001.wqd"));
         QVERIFY(doc);
         QCOMPARE(doc->m_nAveragesDone, 1);
     }

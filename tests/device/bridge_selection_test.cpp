@@ -21,7 +21,12 @@ TEST(BridgeSelectionTest, GoodValuesMakeTheirBackend) {
     std::string error;
     EXPECT_NE(dynamic_cast<CFtdiBackend*>(MakeBridgeBackend("", error).get()), nullptr);
     EXPECT_NE(dynamic_cast<CFtdiBackend*>(MakeBridgeBackend("ftdi", error).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CSimBackend*>(MakeBridgeBackend("sim", error).get()), nullptr);
+    const auto sim = MakeBridgeBackend("sim", error);
+    ASSERT_NE(dynamic_cast<CSimBackend*>(sim.get()), nullptr);
+    // The program's simulated instrument keeps nothing of the bytes it saw.
+    CSimInstrument& instrument = dynamic_cast<CSimBackend*>(sim.get())->Instrument();
+    instrument.Receive('@', 0);
+    EXPECT_TRUE(instrument.WireLog().empty());
     const auto tty = MakeBridgeBackend("tty:/dev/ttyUSB0", error);
     ASSERT_NE(dynamic_cast<CTtyBackend*>(tty.get()), nullptr);
     EXPECT_EQ(dynamic_cast<CTtyBackend*>(tty.get())->Path(), "/dev/ttyUSB0");

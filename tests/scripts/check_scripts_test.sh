@@ -60,6 +60,15 @@ expect "a header tools may take from framework/qt that includes Qt fails" 1 \
   bash "$scripts"/check-layers.sh "$tree"
 rm "$tree"/tools/wqdtool/main.cpp "$tree"/framework/qt/user_profile.h
 
+mkdir -p "$tree"/app/resources
+printf '#pragma once\nint DialogTemplates();\n' >"$tree"/app/resources/dialog_templates.h
+printf '#include "app/resources/dialog_templates.h"\n\nint main() { return DialogTemplates(); }\n' \
+  >"$tree"/tools/wqdtool/main.cpp
+expect "tools including the shell's resources fails" 1 \
+  "tools/wqdtool/main.cpp:1: tools/ may not include app/resources/dialog_templates.h" \
+  bash "$scripts"/check-layers.sh "$tree"
+rm -r "$tree"/tools/wqdtool/main.cpp "$tree"/app
+
 mkdir -p "$tree"/acquisition
 printf '#include "view/view.h"\n\nint Measure() {\n    return ViewValue();\n}\n' \
   >"$tree"/acquisition/run.cpp

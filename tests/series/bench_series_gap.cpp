@@ -134,7 +134,9 @@ void BM_SeriesStepGap(benchmark::State& state) {
         std::map<std::size_t, Clock::time_point> lastSequence;
         std::size_t step = 0;
         SeriesReports observer;
-        observer.stepStarted = [&step](std::size_t index, std::uint64_t, double) { step = index; };
+        observer.stepStarted = [&step](std::size_t index, std::uint64_t, double, const RunPlan&) {
+            step = index;
+        };
         observer.run.measuring = [&](int average) {
             if (average == 0) {
                 firstSequence[step] = Clock::now();

@@ -73,7 +73,7 @@ TEST_F(SeriesFolderTest, LinksPlantedWhileItRunsAreReplacedNeverWrittenThrough) 
     ASSERT_EQ(::chmod(Folder().c_str(), 01777), 0);
     std::optional<std::string> planted;
     SeriesReports observer;
-    observer.stepStarted = [&](std::size_t index, std::uint64_t, double) {
+    observer.stepStarted = [&](std::size_t index, std::uint64_t, double, const RunPlan&) {
         if (index != 0) {
             return;
         }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -112,12 +113,49 @@ TEST_F(SeriesTest, StepsFittedTogetherShareTheirTimeConstant) {
     EXPECT_NE(summary[1][column("A1")], summary[3][column("A1")]);
 }
 
+// A step's document that cannot be written: the message once, the series
+// stops and ends as failed, and what was written before stays.
+TEST_F(SeriesTest, AStepThatCannotBeWrittenStopsTheSeriesWithTheMessage) {
+    std::string blocked;
+    site.onOpen = [&blocked](const SeriesStep& step, const std::string& path) {
+        if (step.number == 2) {
+            blocked = path;
+            std::filesystem::create_directory(path);  // where the file would go
+        }
+    };
+    // The file is written off this thread: in the pause after step 2's first
+    // average (steps of 2.1 s after the link's 300 ms), the worker waits until
+    // the failure was shown, as it would in real time.
+    std::atomic<bool> shown{false};
+    host.SetMessageObserver([&shown](const HeadlessHost::ShownMessage&) { shown = true; });
+    clock.At(3000, [&shown] {
+        while (!shown) {
+            std::this_thread::yield();
+        }
+    });
+    Run(Prepare(R"({"name": "blocked", "settings": {"m_nAverages": 3, "m_nRepetition": 1},
+                    "steps": [{"ladder": {"field": "m_nActinicAmplitude", "from": 100,
+                                          "to": 300, "count": 3}}]})"));
+    ASSERT_TRUE(site.Outcome());
+    EXPECT_EQ(site.Outcome()->end, SeriesEnd::Failed);
+    EXPECT_EQ(site.Outcome()->text, "");
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_EQ(host.Messages()[0].text, "Cannot save file " + blocked + ": not a regular file.");
+    const auto first = StepDocument("blocked", 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->m_nAveragesDone, 3);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    EXPECT_FALSE(StepDocument("blocked", 3));
+    const auto summary = Summary();
+    ASSERT_GE(summary.size(), 2u);
+    EXPECT_EQ(summary[1][4], "complete");
+}
+
 TEST_F(SeriesTest, ARepeatStartsItsRunsAtItsIntervalOrAtOnceWhenARunTakesLonger) {
     std::map<std::size_t, std::uint64_t> starts;
     SeriesReports observer;
-    observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double) {
-        starts[index] = startMs;
-    };
+    observer.stepStarted = [&starts](std::size_t index, std::uint64_t startMs, double,
+                                     const RunPlan&) { starts[index] = startMs; };
     std::map<std::size_t, std::uint64_t> ends;
     observer.stepEnded = [&ends](std::size_t index, int) { ends[index] = AfxClock().NowMs(); };
     run.SetWorkerObserver(observer);
@@ -268,7 +306,7 @@ TEST_P(SeriesStopTest, StopKeepsTheCompletedStepsAndResumeCompletesTheRest) {
     const StopPhase& c = GetParam();
     std::uint64_t pressedMs = 0;
     SeriesReports observer;
-    observer.stepStarted = [&](std::size_t index, std::uint64_t startMs, double) {
+    observer.stepStarted = [&](std::size_t index, std::uint64_t startMs, double, const RunPlan&) {
         if (index == 2 && !c.fromEndOfStep2) {
             pressedMs = startMs + c.afterMs;
             StopAt(pressedMs);

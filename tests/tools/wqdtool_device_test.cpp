@@ -11,8 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "framework/headless/headless_host.h"
+#include "record/document_io.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
 
@@ -105,6 +108,29 @@ TEST(WqdtoolMeasure, UnwritableOutputIsRefusedBeforeTheLinkIsOpened) {
             EXPECT_EQ(result.err, "Cannot save file " + output.path + ": " + output.cause + ".\n")
                 << command;
         }
+    }
+}
+
+// The document's settings are checked with the form's limits, in the form's
+// order and with its message, before the instrument is touched.
+TEST(WqdtoolMeasure, SettingsOutsideTheFormsLimitsAreRefusedWithTheFormsMessage) {
+    TempDir dir;
+    {
+        HeadlessHost host;
+        auto settings = NewDocument();
+        ASSERT_TRUE(settings);
+        settings->m_nPulses = 1000;
+        settings->m_nRepetition = 0;
+        ASSERT_TRUE(settings->SaveSettingsFile(dir / "wide.wqs"));
+    }
+    for (const char* command : {"measure", "calibrate-offset"}) {
+        const WqdtoolResult result =
+            RunWqdtool(std::string(command) + " --device sim --settings '" + (dir / "wide.wqs") +
+                           "' -o '" + (dir / "out.wqd") + "'",
+                       dir / "", "WQD_LOG=debug");
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_EQ(result.err, "Please enter an integer between 2 and 250.\n") << command;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.wqd")) << command;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "framework/headless/headless_host.h"
 #include "record/document_io.h"
+#include "tests/support/case_name.h"
 #include "tests/support/simulator_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wqdtool_run.h"
@@ -34,9 +35,13 @@ int AveragesDoneIn(const std::string& path) {
 }
 
 struct Interruption {
+    const char* name;
     int signal;
     bool exits;  // the program ends by itself, with 128 + signal
 };
+void PrintTo(const Interruption& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InterruptTest : public ::testing::TestWithParam<Interruption> {
 protected:
@@ -89,11 +94,11 @@ TEST_P(InterruptTest, LeavesTheCompletedAveragesInTheOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         ::testing::Values(Interruption{SIGKILL, false}, Interruption{SIGINT, true},
-                                           Interruption{SIGTERM, true}, Interruption{SIGHUP, true},
-                                           Interruption{SIGQUIT, true}),
-                         [](const auto& test) {
-                             return std::string(sigabbrev_np(test.param.signal));
-                         });
+                         ::testing::Values(Interruption{"KILL", SIGKILL, false},
+                                           Interruption{"INT", SIGINT, true},
+                                           Interruption{"TERM", SIGTERM, true},
+                                           Interruption{"HUP", SIGHUP, true},
+                                           Interruption{"QUIT", SIGQUIT, true}),
+                         CaseName());
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "acquisition/run_progress.h"
 #include "tests/support/case_name.h"
 #include "tests/support/record_files.h"
+#include "tests/support/stop_phase.h"
 #include "tests/support/temp_dir.h"
 #include "tests/view/view_fixture.h"
 #include "view/form_ids.h"
@@ -22,23 +23,6 @@
 namespace {
 
 using ::testing::IsEmpty;
-
-// A sequence of the new document's settings (10 pulses): 571 answers.
-constexpr int kAnswersPerSequence = 571;
-constexpr std::uint64_t kStopWithinMs = 100;
-
-struct StopPhase {
-    const char* name;
-    SimConfig config;
-    int pulses;
-    int separationMax;  // µs
-    int repetition;     // s
-    std::uint64_t stopAtMs;
-    int averagesKept;
-};
-void PrintTo(const StopPhase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StoppingTest : public ViewTest {
 protected:

@@ -1,27 +1,30 @@
-// wqdtool calibrate-offset: "Calibrate offset" in a new measurement window, on
-// the instrument that --device names; the document with its new offset is
+// wqdtool calibrate-offset: "Calibrate offset" with the document's settings,
+// on the instrument that --device names; the document with its new offset is
 // saved.
 
 #include <string>
 
+#include "acquisition/offset_calibration.h"
 #include "tools/wqdtool/cmd_common_measure.h"
 #include "tools/wqdtool/command.h"
 #include "tools/wqdtool/stop_signals.h"
-#include "view/form_ids.h"
 
 namespace {
 
-int CalibrateOffset(wqdtool::MeasurementWindow& window) {
-    const wqdtool::StopSignals signals([&window] { window.View().OnStop(); });
-    // The calibration speaks only when it could not measure.
-    const bool failed = window.SendCommand(ID_CALIBRATE_OFFSET);
+int CalibrateOffset(wqdtool::MeasurementSession& session) {
+    const std::optional<RunPlan> plan = session.Plan();
+    if (!plan) {
+        return wqdtool::kExitFailure;
+    }
+    const wqdtool::StopSignals signals([&session] { session.Stop(); });
+    const RunOutcome outcome = session.Calibrate(OffsetCalibrationPlan(*plan));
     if (signals.Received() != 0) {
         return wqdtool::StopSignals::ExitStatusOf(signals.Received());
     }
-    if (failed) {
+    if (outcome.end != RunEnd::Completed) {
         return wqdtool::kExitFailure;
     }
-    return window.Save();
+    return session.Save();
 }
 
 int Run(const std::vector<std::string>& args);
@@ -33,7 +36,7 @@ const wqdtool::Command kCalibrateOffset{
 const wqdtool::CommandRegistration registration(kCalibrateOffset);
 
 int Run(const std::vector<std::string>& args) {
-    return wqdtool::RunInMeasurementWindow(kCalibrateOffset, args, CalibrateOffset);
+    return wqdtool::RunMeasureCommand(kCalibrateOffset, args, CalibrateOffset);
 }
 
 }  // namespace

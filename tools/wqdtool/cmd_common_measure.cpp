@@ -6,19 +6,17 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/resources/dialog_templates.h"
-#include "app/resources/resource_ids.h"
-#include "framework/dialog_template.h"
+#include "device/bridge_selection.h"
 #include "framework/doctemplate.h"
-#include "framework/headless/headless_window.h"
+#include "framework/host.h"
 #include "framework/qt/user_profile.h"
 #include "record/document_io.h"
 #include "record/mode_names.h"
 #include "record/record_ids.h"
+#include "record/run_fields.h"
 #include "tools/wqdtool/arguments.h"
 #include "tools/wqdtool/device_option.h"
 #include "tools/wqdtool/output_check.h"
-#include "view/form_ids.h"
 
 namespace wqdtool {
 
@@ -35,16 +33,12 @@ const char* const kStopSignalsHelp =
 
 namespace {
 
-// The menu command of each mode, by mode number.
-constexpr UINT kModeCommands[] = {ID_MODE_NORMAL, ID_MODE_BACKGROUND, ID_MODE_SCOPE_PREAMP,
-                                  ID_MODE_SCOPE_INTEGRATOR};
-
-bool ParseMode(const std::string& text, UINT& command) {
-    const std::optional<int> mode = ModeOfKey(text);
-    if (mode) {
-        command = kModeCommands[*mode];
+bool ParseMode(const std::string& text, int& mode) {
+    const std::optional<int> parsed = ModeOfKey(text);
+    if (parsed) {
+        mode = *parsed;
     }
-    return mode.has_value();
+    return parsed.has_value();
 }
 
 bool ParseRate(const std::string& text, int& rateIndex) {
@@ -70,16 +64,16 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
         return UsageError(command);
     }
     const auto& values = parsed->options;
-    options.pulseHeight = parsed->Has("--pulse-height");
-    options.extTrigger = parsed->Has("--ext-trigger");
-    options.fallingEdge = parsed->Has("--falling-edge");
+    options.run.pulseHeight = parsed->Has("--pulse-height");
+    options.run.extTrigger = parsed->Has("--ext-trigger");
+    options.run.fallingEdge = parsed->Has("--falling-edge");
     options.quiet = parsed->Has("--quiet");
     options.outputPath = values.at("-o");
     if (parsed->Has("--settings")) {
         options.settingsPath = values.at("--settings");
     }
-    if ((parsed->Has("--mode") && !ParseMode(values.at("--mode"), options.modeCommand)) ||
-        (parsed->Has("--rate") && !ParseRate(values.at("--rate"), options.rateIndex))) {
+    if ((parsed->Has("--mode") && !ParseMode(values.at("--mode"), options.run.mode)) ||
+        (parsed->Has("--rate") && !ParseRate(values.at("--rate"), options.run.rateIndex))) {
         return UsageError(command);
     }
     return kExitOk;
@@ -87,8 +81,8 @@ int ParseMeasureOptions(const Command& command, std::vector<std::string> args,
 
 }  // namespace
 
-int RunInMeasurementWindow(const Command& command, std::vector<std::string> args,
-                           const std::function<int(MeasurementWindow&)>& work) {
+int RunMeasureCommand(const Command& command, std::vector<std::string> args,
+                      const std::function<int(MeasurementSession&)>& work) {
     MeasureOptions options;
     if (const int status = ParseMeasureOptions(command, std::move(args), options);
         status != kExitOk) {
@@ -99,60 +93,61 @@ int RunInMeasurementWindow(const Command& command, std::vector<std::string> args
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitFailure;
     }
-    MeasurementWindow window(options);
-    return window.IsOpen() ? work(window) : kExitFailure;
+    MeasurementSession session(options);
+    return session.IsOpen() ? work(session) : kExitFailure;
 }
 
-MeasurementWindow::MeasurementWindow(const MeasureOptions& options)
-    : m_outputPath(options.outputPath),
+MeasurementSession::MeasurementSession(const MeasureOptions& options)
+    : m_options(options),
       m_profile(MakeUserProfileStore()),
       m_host(m_profile.get(), options.quiet),
       m_template(
           std::make_unique<CDocTemplate>(IDR_WQDTYPE_DOCSTRING, kWqdDocString, nullptr, nullptr)) {
-    SetDialogTemplates(&WqdDialogTemplates());
     m_doc = options.settingsPath.empty()
                 ? NewDocument(m_template.get())
                 : OpenDocumentOrSettings(options.settingsPath, m_template.get());
-    if (!m_doc) {
-        return;
-    }
-    m_window = std::make_unique<HeadlessWindow>(m_view, FindDialogTemplate(IDD_WQD_FORM));
-    m_doc->AddView(&m_view);
-    m_view.OnInitialUpdate();
-    if (options.modeCommand != 0) {
-        SendCommand(options.modeCommand);
-    }
-    if (options.pulseHeight) {
-        SendCommand(ID_PULSE_HEIGHT);
-    }
-    if (options.extTrigger) {
-        SendCommand(ID_EXT_TRIGGER);
-    }
-    if (options.fallingEdge) {
-        SendCommand(ID_TRIGGER_FALLING);
-    }
-    // What the sampling rate dialog sets on OK.
-    m_view.m_nRateIndex = options.rateIndex;
+    DocumentRunHooks hooks;
+    hooks.progress = ShowRunProgress;
+    hooks.averageStored = [this](CWQDDoc&) {
+        if (m_averageStored) {
+            m_averageStored();
+        }
+    };
+    hooks.ended = [this](CWQDDoc&, const RunOutcome& outcome) {
+        m_outcome = outcome;
+        ShowRunOutcome(outcome);
+    };
+    m_run.SetHooks(std::move(hooks));
 }
 
-MeasurementWindow::~MeasurementWindow() {
-    m_window.reset();
-    if (m_doc) {
-        m_doc->RemoveView(&m_view);
+MeasurementSession::~MeasurementSession() = default;
+
+std::optional<RunPlan> MeasurementSession::Plan() {
+    const RunValues values = RunValuesOf(*m_doc);
+    if (const std::optional<RunFieldProblem> problem = FirstFieldOutOfLimits(values)) {
+        AfxMessageBox(problem->message, MB_OK | MB_ICONWARNING);
+        return std::nullopt;
     }
-    m_doc.reset();
-    SetDialogTemplates(nullptr);
+    return MakeRunPlan(values, m_options.run, -1, SelectedDevice());
 }
 
-bool MeasurementWindow::SendCommand(UINT id) {
-    const std::size_t shown = m_host.Messages().size();
-    m_view.OnCmdMsg(id, nullptr);
-    m_view.WaitForRun();
-    return m_host.Messages().size() != shown;
+RunOutcome MeasurementSession::Measure(const RunPlan& plan) {
+    m_run.Start(*m_doc, plan);
+    return WaitForTheEnd();
 }
 
-int MeasurementWindow::Save() {
-    return m_doc->OnSaveDocument(m_outputPath) ? kExitOk : kExitFailure;
+RunOutcome MeasurementSession::Calibrate(const RunPlan& plan) {
+    m_run.StartCalibration(*m_doc, plan);
+    return WaitForTheEnd();
+}
+
+RunOutcome MeasurementSession::WaitForTheEnd() {
+    m_run.Wait();
+    return m_outcome;
+}
+
+int MeasurementSession::Save() {
+    return m_doc->OnSaveDocument(m_options.outputPath) ? kExitOk : kExitFailure;
 }
 
 }  // namespace wqdtool

@@ -1,9 +1,8 @@
-// wqdtool measure: the Start button of a new measurement window, run on the
+// wqdtool measure: the Start button's run of the document's settings, on the
 // instrument that --device names; the measured document is saved.
 
 #include <string>
 
-#include "app/resources/resource_ids.h"
 #include "tools/wqdtool/cmd_common_measure.h"
 #include "tools/wqdtool/command.h"
 #include "tools/wqdtool/stop_signals.h"
@@ -12,27 +11,29 @@ namespace {
 
 // The document is saved to OUT after each average, so that a kill leaves
 // the completed averages on disk.
-int Measure(wqdtool::MeasurementWindow& window) {
-    CWQDDoc& doc = window.Document();
+int Measure(wqdtool::MeasurementSession& session) {
+    const std::optional<RunPlan> plan = session.Plan();
+    if (!plan) {
+        return wqdtool::kExitFailure;
+    }
     int stored = 0;
     int savedStatus = wqdtool::kExitFailure;
-    window.View().SetAverageStoredHook([&](CWQDDoc&) {
+    session.SetAverageStoredHook([&] {
         ++stored;
-        savedStatus = window.Save();
+        savedStatus = session.Save();
     });
-    const wqdtool::StopSignals signals([&window] { window.View().OnStop(); });
-    window.SendCommand(IDC_START);
+    const wqdtool::StopSignals signals([&session] { session.Stop(); });
+    const RunOutcome outcome = session.Measure(*plan);
     // The end of the run and how it ended join the measurement details last.
     if (stored > 0) {
-        savedStatus = window.Save();
+        savedStatus = session.Save();
     }
     if (signals.Received() != 0) {
         return wqdtool::StopSignals::ExitStatusOf(signals.Received());
     }
     // A run that the instrument stopped keeps its completed averages: they
     // are saved, and the command still fails.
-    const bool complete = stored > 0 && doc.m_nAveragesDone == window.View().m_nAverages;
-    return complete ? savedStatus : wqdtool::kExitFailure;
+    return stored > 0 && outcome.end == RunEnd::Completed ? savedStatus : wqdtool::kExitFailure;
 }
 
 int Run(const std::vector<std::string>& args);
@@ -44,7 +45,7 @@ const wqdtool::Command kMeasure{
 const wqdtool::CommandRegistration registration(kMeasure);
 
 int Run(const std::vector<std::string>& args) {
-    return wqdtool::RunInMeasurementWindow(kMeasure, args, Measure);
+    return wqdtool::RunMeasureCommand(kMeasure, args, Measure);
 }
 
 }  // namespace
