@@ -9,21 +9,19 @@
 
 #include "app/browser/natural_order.h"
 #include "record/details_trailer.h"
+#include "record/run_fields.h"
 
 namespace {
 
-const char* const kHeaders[] = {"File",
-                                "Measured",
-                                "Sample",
-                                "Mode",
-                                "Averages",
-                                "Points",
-                                "Actinic amplitude [mA]",
-                                "Samples",
-                                "Averages planned",
-                                "Period [s]",
-                                "Notes"};
+// The settings' columns are named by the fields' labels (record/run_fields.h).
+const char* const kHeaders[] = {
+    "File",  "Measured", "Sample",           "Mode",  "Averages", "Points",
+    nullptr, nullptr,    "Averages planned", nullptr, "Notes"};
 static_assert(std::size(kHeaders) == BrowserModel::ColumnCount);
+
+QString FieldLabel(int CWQDDoc::*member) {
+    return QString::fromStdString(RunFieldOf(member)->LabelWithUnit());
+}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -175,7 +173,16 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
 QVariant BrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount) {
-        return QString::fromLatin1(kHeaders[section]);
+        switch (section) {
+            case ActinicAmplitude:
+                return FieldLabel(&CWQDDoc::m_nActinicAmplitude);
+            case Samples:
+                return FieldLabel(&CWQDDoc::m_nPulses);
+            case Period:
+                return FieldLabel(&CWQDDoc::m_nRepetition);
+            default:
+                return QString::fromLatin1(kHeaders[section]);
+        }
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -90,11 +90,11 @@ private slots:
     void dialogsAndMessagesOpenOverTheWindowThatAsked_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
-        // Save plan... and Resume (a folder without a series: its message).
+        // Save plan... and Start without an output folder (its message).
         QTest::newRow("series, file dialog") << "seriesWindow"
                                              << "seriesSave";
         QTest::newRow("series, message") << "seriesWindow"
-                                         << "seriesResume";
+                                         << "seriesStart";
         QTest::newRow("browser, folder dialog") << "measurementBrowser"
                                                 << "browserExportCsv";
         // Opening a file that can no longer be read: the browser's message.
@@ -114,7 +114,7 @@ private slots:
         if (window == "seriesWindow") {
             fixture.Command(ID_MEASUREMENT_SERIES);
             asking = fixture.Main().Series();
-            fixture.Main().Series()->SetOutputFolder(fixture.TempPath("not-a-series"));
+            fixture.Main().Series()->SetOutputFolder("");
         } else if (window == "measurementBrowser") {
             const std::string folder = fixture.TempPath("");
             const std::string listed = fixture.TempPath("damaged.wqd");

@@ -47,7 +47,8 @@ const wqdtool::CommandRegistration registration(kSeries);
 void PrintSteps(const PreparedSeries& prepared) {
     const ResolvedSeries& series = prepared.series;
     const std::size_t first = prepared.survey.firstIncomplete;
-    std::string text = series.name + ": " + PlanStatement(series, first) + "\n";
+    std::string text =
+        series.name + ": " + PlanStatement(series, first, LinkTimesOf(SelectedDevice())) + "\n";
     if (first > 0) {
         text += "Resuming at step " + std::to_string(first + 1) + " of " +
                 std::to_string(series.steps.size()) +
@@ -59,11 +60,8 @@ void PrintSteps(const PreparedSeries& prepared) {
         std::snprintf(number, sizeof number, "%5d", step.number);
         text += std::string(number) + "  " + step.FileName(series.name) + "  " +
                 CountText(step.settings.m_nAverages, "average", "averages");
-        if (step.waitS > 0) {
-            text += "  after " + SpanText(step.waitS) + " dark";
-        }
-        if (step.repeat && step.repeat->index > 0) {
-            text += "  every " + SpanText(step.repeat->everyS);
+        if (const std::string wait = StepWaitText(step); !wait.empty()) {
+            text += "  " + wait;
         }
         text += "  " + step.label + "\n";
     }
@@ -124,7 +122,9 @@ int Run(const std::vector<std::string>& given) {
 
     if (!quiet) {
         std::fprintf(stderr, "%s: %s\n", prepared.series.name.c_str(),
-                     PlanStatement(prepared.series, prepared.survey.firstIncomplete).c_str());
+                     PlanStatement(prepared.series, prepared.survey.firstIncomplete,
+                                   LinkTimesOf(SelectedDevice()))
+                         .c_str());
     }
     HeadlessSeriesSite site;
     site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
