@@ -171,7 +171,7 @@ QWidget* SeriesWindow::BuildPlanEditor() {
           std::tuple{"Add repeat", "seriesAddRepeat", PlanRowKind::Repeat}}) {
         QPushButton* add = Button(text, name, editor);
         rowButtons->addWidget(add);
-        connect(add, &QPushButton::clicked, this, [this, kind] { AddRow(kind); });
+        connect(add, &QPushButton::clicked, this, [this, kind = kind] { AddRow(kind); });
     }
     auto* remove = Button("Remove", "seriesRemove", editor);
     auto* up = Button("Move up", "seriesUp", editor);
