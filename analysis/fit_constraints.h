@@ -12,6 +12,8 @@
 struct FitBounds {
     double lower = 0.0;
     double upper = 0.0;
+
+    bool operator==(const FitBounds&) const = default;
 };
 
 struct FitConstraints {

@@ -17,6 +17,8 @@ class CWQDDoc;
 struct FitWindow {
     std::optional<double> fromUs;
     std::optional<double> toUs;
+
+    bool operator==(const FitWindow&) const = default;
 };
 
 // How the points of a running average are weighted: by the standard error

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -547,12 +548,27 @@ void CMainFrame::OnFileBrowseFolder() {
     actions.open = [this](const std::string& path) {
         RunCommand([this, &path] { m_app.OpenDocumentFile(path); });
     };
-    actions.compare = [this](const std::vector<std::string>& paths) {
-        CompareWindow& compare = ShowCompareWindow();
-        for (const std::string& path : paths) {
-            compare.AddDocumentFile(path);
+    // The selected files alone, under their names within the folder, in a
+    // compare window of their own.
+    actions.compare = [this](const std::vector<MeasurementBrowser::ListedFile>& files) {
+        constexpr int kTitleWidth = 480;  // the names in the title, at most
+        auto* compare = new CompareWindow([] { return std::vector<const CWQDDoc*>{}; }, this);
+        QStringList names;
+        for (const MeasurementBrowser::ListedFile& file : files) {
+            compare->AddDocumentFile(file.path, file.name);
+            names << QString::fromStdString(file.name);
         }
+        compare->setWindowTitle(
+            QStringLiteral("Compare ") +
+            QFontMetrics(compare->font())
+                .elidedText(names.join(QStringLiteral(", ")), Qt::ElideRight, kTitleWidth));
+        KeepInFront(*compare);
+        compare->SetTimeLabels(CWQDView::TimeLabelsFromProfile());
+        compare->show();
+        compare->raise();
+        compare->activateWindow();
     };
+    actions.measuring = [this] { return RunningChild() || (m_series && m_series->IsRunning()); };
     auto* browser = new MeasurementBrowser(*folder, std::move(actions), this);
     KeepInFront(*browser);
     browser->show();

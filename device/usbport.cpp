@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint32_t kTransferSize = 16384;
 constexpr std::uint8_t kLatencyMs = 1;
 constexpr std::uint32_t kTimeoutMs = 2000;
-constexpr int kSettleMs = 300;
 }  // namespace
 
 // An EEPROM record whose strings point to buffers of the sizes the bridge
@@ -51,7 +50,7 @@ void CUsbPort::Configure(int baudRate) {
     ApplyTimeouts();
     FT_SetFlowControl(m_hDevice, FT_FLOW_NONE, 0, 0);
     FT_SetBaudRate(m_hDevice, static_cast<std::uint32_t>(baudRate));
-    Wait(kSettleMs);
+    Wait(kLinkSettleMs);
     FT_Purge(m_hDevice, FT_PURGE_RX | FT_PURGE_TX);
     m_bOpen = 1;
     ClearReadFailure();

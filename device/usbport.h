@@ -23,6 +23,10 @@
 
 #include "device/bridge.h"
 
+// How long an open waits once the bridge is configured, before it empties
+// its queues and the link is used.
+inline constexpr int kLinkSettleMs = 300;
+
 // Raised in throwing mode, as a plain integer code.
 enum LinkError : int {
     kLinkWriteError = 1,  // fewer bytes written than asked

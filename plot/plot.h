@@ -91,6 +91,7 @@ struct PlotCurve {
     int nYStride = 1;
     PlotTransformFn pfnXTransform = nullptr;
     PlotTransformFn pfnYTransform = nullptr;
+    int nPenStyle = PS_SOLID;  // PS_* style of the pen
 };
 
 // The mapping between data and device coordinates that a drawing laid out,

@@ -180,7 +180,7 @@ void CPlot::DrawCurve(int i, PlotColourPair& colours) {
         dc->MoveTo(DataToPixel(m_dX1, m_dY1));
     }
     const int base = DataToPixelY(m_dYMin);
-    colours.Select(curve.nPenWidth, curve.crColor);
+    colours.Select(curve.nPenWidth, curve.crColor, curve.nPenStyle);
 
     if (m_bFixedRange == 0 && curve.nStyle == PLS_LINES) {
         // Plain lines: one polyline through all points.

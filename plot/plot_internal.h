@@ -73,8 +73,8 @@ class PlotColourPair {
 public:
     explicit PlotColourPair(CDC* dc) : m_dc(dc) {}
 
-    void Select(int penWidth, COLORREF color) {
-        auto pen = std::make_unique<CPen>(PS_SOLID, penWidth, color);
+    void Select(int penWidth, COLORREF color, int penStyle = PS_SOLID) {
+        auto pen = std::make_unique<CPen>(penStyle, penWidth, color);
         auto brush = std::make_unique<CBrush>(color);
         m_dc->SelectObject(pen.get());
         m_dc->SelectObject(brush.get());

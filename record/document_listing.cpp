@@ -45,9 +45,11 @@ ListingRow ListingRowOf(const DocumentSummary& summary, const std::string& folde
     row.file = within.empty() || *within.begin() == ".." ? summary.path : within.string();
     if (!summary.error.empty()) {
         row.error = summary.error;
+        row.errorReason = summary.errorReason;
         return row;
     }
     row.problem = summary.fileProblem;
+    row.detailsProblem = summary.detailsProblem;
     const MeasurementDetails& details = summary.details;
     if (details.run) {
         row.measuredAt = ParseTimestamp(details.run->started);
@@ -59,6 +61,9 @@ ListingRow ListingRowOf(const DocumentSummary& summary, const std::string& folde
     row.averagesPlanned = summary.settings.m_nAverages;
     row.points = summary.settings.m_nPoints;
     row.notes = details.notes;
+    row.actinicAmplitude = summary.settings.m_nActinicAmplitude;
+    row.samples = summary.settings.m_nPulses;
+    row.period = summary.settings.m_nRepetition;
     return row;
 }
 

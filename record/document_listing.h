@@ -12,10 +12,14 @@
 #include "record/document_summary.h"
 
 struct ListingRow {
-    std::string file;   // the path within the folder
-    std::string error;  // why the file cannot be read; the rest is empty then
+    std::string file;         // the path within the folder
+    std::string error;        // why the file cannot be read; the rest is empty then
+    std::string errorReason;  // the same in words, when error does not say it
+                              // (DocumentSummary::errorReason)
     // What is wrong with a file that can be read: it ends inside the data.
     std::string problem;
+    // Why its measurement details could not be read; empty when they could.
+    std::string detailsProblem;
     // When the run started (from the details), and that moment in local time.
     std::optional<std::time_t> measuredAt;
     std::string measured;
@@ -25,6 +29,10 @@ struct ListingRow {
     int averagesPlanned = 0;
     int points = 0;
     std::string notes;
+    // Settings the run was made with, beyond the averages.
+    int actinicAmplitude = 0;  // mA
+    int samples = 0;
+    int period = 0;  // s
 };
 
 // The row of a document summarised from a file of folder.

@@ -11,6 +11,7 @@
 #include "framework/memfile.h"
 #include "record/details_trailer.h"
 #include "record/short_document.h"
+#include "record/wqddoc.h"
 
 namespace {
 
@@ -19,6 +20,38 @@ bool ReadUpTo(CFile& file, std::size_t count, std::string& bytes) {
     bytes.resize(count);
     bytes.resize(file.Read(bytes.data(), count));
     return file.GetLastError() == 0;
+}
+
+// Why head, the first bytes of a file, holds no document's settings that
+// opening takes, as the archive that read them into settings found.
+std::string HeadProblem(const std::string& head, const CArchive& ar,
+                        const SettingsBlock& settings) {
+    if (head.empty()) {
+        return "the file is empty";
+    }
+    if (head.size() < sizeof(std::uint32_t)) {
+        return "the file holds only " + std::to_string(head.size()) + " bytes";
+    }
+    std::uint32_t signature = 0;
+    for (int i = 3; i >= 0; --i) {
+        signature =
+            (signature << 8) | static_cast<unsigned char>(head[static_cast<std::size_t>(i)]);
+    }
+    if (signature == kSettingsSignature) {
+        return "it is a settings file, not a document";
+    }
+    if (signature != kDocumentSignature) {
+        return "it does not begin as a document does";
+    }
+    if (ar.GetStatus() == CArchive::endOfFile) {
+        return "the file ends inside the settings: " + std::to_string(head.size()) + " of " +
+               std::to_string(kDocumentFileLength) + " bytes";
+    }
+    return "its counts do not fit a document: " + std::to_string(settings.m_nPoints) +
+           " points (at most " + std::to_string(kMaxPoints) + "), " +
+           std::to_string(settings.m_nAverages) + " averages planned and " +
+           std::to_string(settings.m_nAveragesDone) + " done (at most " +
+           std::to_string(kMaxCurves) + ")";
 }
 
 bool IsDocumentName(const std::filesystem::path& path) {
@@ -47,6 +80,7 @@ DocumentSummary ReadDocumentSummary(const std::string& path) {
     CArchive ar(&headFile, CArchive::load);
     if (!ReadDocumentHead(ar, summary.settings)) {
         summary.error = LoadFailureText(ar, path);
+        summary.errorReason = HeadProblem(head, ar, summary.settings);
         return summary;
     }
     summary.fileProblem = ShortFileProblem(static_cast<std::uintmax_t>(file.GetLength()));

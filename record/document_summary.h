@@ -17,6 +17,10 @@ struct DocumentSummary {
     // Why the file cannot be opened as a document ("Unexpected file format.");
     // empty when it can, and then the fields below hold what it holds.
     std::string error;
+    // The same in words, for a file that holds no document's settings at its
+    // start: "the file is empty", "it is a settings file, not a document";
+    // empty when error says it all (a file that cannot be opened or read).
+    std::string errorReason;
     SettingsBlock settings;
     MeasurementDetails details;
     // The mode and the ranges, when the details carry them.

@@ -1,14 +1,19 @@
 #include "record/run_fields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
 #include "framework/ddx.h"
 #include "framework/host.h"
+#include "record/number_text.h"
 
 namespace {
+
+// A number of a field as a window writes it.
+constexpr int kValueDigits = 12;
 
 int RoundedToInt(double value) {
     constexpr double kLowest = std::numeric_limits<int>::min();
@@ -76,6 +81,17 @@ const char* RunField::AsciiUnit() const {
     return std::string_view(unit) == "µs" ? "us" : unit;
 }
 
+std::string RunField::LabelWithUnit() const {
+    return *unit ? std::string(label) + " [" + unit + "]" : std::string(label);
+}
+
+std::string RunField::ValueText(double value, bool withUnit) const {
+    std::string text = IsFlag()      ? (value != 0 ? "true" : "false")
+                       : IsInteger() ? std::to_string(RoundedToInt(value))
+                                     : FormatSignificant(value, kValueDigits);
+    return withUnit && *unit ? text + " " + unit : text;
+}
+
 std::string RunField::Check(double value) const {
     switch (Kind()) {
         case RunFieldKind::Integer:
@@ -98,6 +114,21 @@ std::string RunField::Check(double value) const {
 const RunField* FindRunField(std::string_view name) {
     for (const RunField& field : kRunFields) {
         if (name == field.name || name == field.plainName) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+const RunField* FindRunFieldByLabel(std::string_view label) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (const RunField& field : kRunFields) {
+        if (same(label, field.label) || same(label, field.LabelWithUnit())) {
             return &field;
         }
     }

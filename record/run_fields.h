@@ -3,11 +3,11 @@
 // its read-outs are converted with, one row each. A row holds the record's
 // name (m_nPulses: the name the files, the plans and `wqdtool info` use), a
 // plain name and unit for people and other programs ("samples",
-// "actinic_amplitude" in mA), the record's member and the limits the form or
-// the setup dialogs hold the value to, with their messages. The form, a
-// series' steps, the profile, the tools, the NeXus export and the Python
-// module read, write and check the fields through this table rather than
-// each by its own list.
+// "actinic_amplitude" in mA), the label a window shows it by ("Actinic
+// amplitude", with its unit "Actinic amplitude [mA]"), the record's member and the limits the form
+// or the setup dialogs hold the value to, with their messages. The form, a series' steps, the
+// profile, the tools, the NeXus export and the Python module read, write and check the fields
+// through this table rather than each by its own list.
 
 #include <array>
 #include <optional>
@@ -53,6 +53,7 @@ struct RunFieldMembers {
 struct RunField {
     const char* name;       // the record's: "m_nPulses"
     const char* plainName;  // "samples"
+    const char* label;      // "Samples", "Actinic amplitude": a window's words
     const char* unit;       // "mA", "µs", "s"; "" for none
     std::variant<RunFieldMembers<int>, RunFieldMembers<double>, RunFieldMembers<bool>> member;
     int minimum = 0;  // integers only
@@ -68,6 +69,10 @@ struct RunField {
         return std::visit([&](const auto& members) { return visit(members.record); }, member);
     }
     bool IsInteger() const { return Kind() == RunFieldKind::Integer; }
+    // The label with the unit: "Actinic amplitude [mA]", "Samples".
+    std::string LabelWithUnit() const;
+    // A value of the field with its unit: "250 mA", "40", "true"; or without.
+    std::string ValueText(double value, bool withUnit = true) const;
     bool IsFlag() const { return Kind() == RunFieldKind::Flag; }
 
     // The field's value as a number (a flag is 0 or 1).
@@ -90,15 +95,16 @@ inline constexpr const char* kMsgEnterFlag = "Please enter true or false.";
 
 namespace run_fields_detail {
 
-constexpr RunField Integer(const char* name, const char* plainName, const char* unit,
-                           int RunValues::*values, int CWQDDoc::*record, int minimum, int maximum) {
-    return {name, plainName, unit, RunFieldMembers<int>{values, record}, minimum, maximum};
+constexpr RunField Integer(const char* name, const char* plainName, const char* label,
+                           const char* unit, int RunValues::*values, int CWQDDoc::*record,
+                           int minimum, int maximum) {
+    return {name, plainName, label, unit, RunFieldMembers<int>{values, record}, minimum, maximum};
 }
 
 template <class T>
-constexpr RunField Value(const char* name, const char* plainName, const char* unit,
-                         T RunValues::*values, T CWQDDoc::*record) {
-    return {name, plainName, unit, RunFieldMembers<T>{values, record}};
+constexpr RunField Value(const char* name, const char* plainName, const char* label,
+                         const char* unit, T RunValues::*values, T CWQDDoc::*record) {
+    return {name, plainName, label, unit, RunFieldMembers<T>{values, record}};
 }
 
 }  // namespace run_fields_detail
@@ -109,32 +115,35 @@ constexpr RunField Value(const char* name, const char* plainName, const char* un
 inline constexpr std::array<RunField, 15> kRunFields = [] {
     using namespace run_fields_detail;
     return std::array<RunField, 15>{{
-        Integer("m_nActinicAmplitude", "actinic_amplitude", "mA", &RunValues::m_nActinicAmplitude,
-                &CWQDDoc::m_nActinicAmplitude, 0, 1250),
-        Integer("m_nActinicDuration", "actinic_duration", "µs", &RunValues::m_nActinicDuration,
-                &CWQDDoc::m_nActinicDuration, 1, 1000),
-        Integer("m_nProbeAmplitude", "probe_amplitude", "mA", &RunValues::m_nProbeAmplitude,
-                &CWQDDoc::m_nProbeAmplitude, 0, 1000),
-        Integer("m_nProbeDuration", "probe_duration", "µs", &RunValues::m_nProbeDuration,
-                &CWQDDoc::m_nProbeDuration, 1, 100),
-        Integer("m_nPulses", "samples", "", &RunValues::m_nPulses, &CWQDDoc::m_nPulses, 2, 250),
-        Integer("m_nSeparationMin", "separation_min", "µs", &RunValues::m_nSeparationMin,
-                &CWQDDoc::m_nSeparationMin, 3, 1000000),
-        Integer("m_nSeparationMax", "separation_max", "µs", &RunValues::m_nSeparationMax,
-                &CWQDDoc::m_nSeparationMax, 3, 10000000),
-        Integer("m_nAverages", "averages", "", &RunValues::m_nAverages, &CWQDDoc::m_nAverages, 1,
-                10),
-        Integer("m_nRepetition", "period", "s", &RunValues::m_nRepetition, &CWQDDoc::m_nRepetition,
-                1, 1000),
-        Value("m_dScale", "scale", "", &RunValues::m_dScale, &CWQDDoc::m_dScale),
-        Value("m_dOffset", "offset", "", &RunValues::m_dOffset, &CWQDDoc::m_dOffset),
+        Integer("m_nActinicAmplitude", "actinic_amplitude", "Actinic amplitude", "mA",
+                &RunValues::m_nActinicAmplitude, &CWQDDoc::m_nActinicAmplitude, 0, 1250),
+        Integer("m_nActinicDuration", "actinic_duration", "Actinic duration", "µs",
+                &RunValues::m_nActinicDuration, &CWQDDoc::m_nActinicDuration, 1, 1000),
+        Integer("m_nProbeAmplitude", "probe_amplitude", "Probe amplitude", "mA",
+                &RunValues::m_nProbeAmplitude, &CWQDDoc::m_nProbeAmplitude, 0, 1000),
+        Integer("m_nProbeDuration", "probe_duration", "Probe duration", "µs",
+                &RunValues::m_nProbeDuration, &CWQDDoc::m_nProbeDuration, 1, 100),
+        Integer("m_nPulses", "samples", "Samples", "", &RunValues::m_nPulses, &CWQDDoc::m_nPulses,
+                2, 250),
+        Integer("m_nSeparationMin", "separation_min", "Shortest separation", "µs",
+                &RunValues::m_nSeparationMin, &CWQDDoc::m_nSeparationMin, 3, 1000000),
+        Integer("m_nSeparationMax", "separation_max", "Longest separation", "µs",
+                &RunValues::m_nSeparationMax, &CWQDDoc::m_nSeparationMax, 3, 10000000),
+        Integer("m_nAverages", "averages", "Averages", "", &RunValues::m_nAverages,
+                &CWQDDoc::m_nAverages, 1, 10),
+        Integer("m_nRepetition", "period", "Period", "s", &RunValues::m_nRepetition,
+                &CWQDDoc::m_nRepetition, 1, 1000),
+        Value("m_dScale", "scale", "Scale", "", &RunValues::m_dScale, &CWQDDoc::m_dScale),
+        Value("m_dOffset", "offset", "Offset", "", &RunValues::m_dOffset, &CWQDDoc::m_dOffset),
         // The gains are chosen from the timing dialog's lists, by position.
-        Integer("m_nIntegrationGain", "integration_gain", "", &RunValues::m_nIntegrationGain,
-                &CWQDDoc::m_nIntegrationGain, 0, kGainIndexCount - 1),
-        Value("m_dAdcTime", "adc_time", "µs", &RunValues::m_dAdcTime, &CWQDDoc::m_dAdcTime),
-        Value("m_bAdcSampleLock", "adc_sample_lock", "", &RunValues::m_bAdcSampleLock,
-              &CWQDDoc::m_bAdcSampleLock),
-        Integer("m_nPreampGain", "preamp_gain", "", &RunValues::m_nPreampGain,
+        Integer("m_nIntegrationGain", "integration_gain", "Integration gain", "",
+                &RunValues::m_nIntegrationGain, &CWQDDoc::m_nIntegrationGain, 0,
+                kGainIndexCount - 1),
+        Value("m_dAdcTime", "adc_time", "A/D sample time", "µs", &RunValues::m_dAdcTime,
+              &CWQDDoc::m_dAdcTime),
+        Value("m_bAdcSampleLock", "adc_sample_lock", "A/D sample locked to the pulse", "",
+              &RunValues::m_bAdcSampleLock, &CWQDDoc::m_bAdcSampleLock),
+        Integer("m_nPreampGain", "preamp_gain", "Preamplifier gain", "", &RunValues::m_nPreampGain,
                 &CWQDDoc::m_nPreampGain, 0, kGainIndexCount - 1),
     }};
 }();
@@ -145,6 +154,10 @@ inline std::span<const RunField> RunFields() {
 
 // The field of that name, the record's or the plain one; null for any other.
 const RunField* FindRunField(std::string_view name);
+
+// The field a window names so, with its unit or without ("Actinic amplitude
+// [mA]", "actinic amplitude"; letters in any case); null for any other.
+const RunField* FindRunFieldByLabel(std::string_view label);
 
 // The field whose record member is member; null for a member not in the table.
 constexpr const RunField* RunFieldOf(int CWQDDoc::*member) {

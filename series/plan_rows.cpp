@@ -45,8 +45,9 @@ std::vector<std::string> Items(const std::string& text) {
     return items;
 }
 
-// A setting's value as JSON: true, false, an integer or a number.
-std::optional<nlohmann::ordered_json> ValueOfText(const std::string& text) {
+}  // namespace
+
+std::optional<nlohmann::ordered_json> SettingValueOfText(const std::string& text) {
     if (text == "true" || text == "false") {
         return nlohmann::ordered_json(text == "true");
     }
@@ -62,7 +63,16 @@ std::optional<nlohmann::ordered_json> ValueOfText(const std::string& text) {
     return std::nullopt;
 }
 
-}  // namespace
+std::string SettingValueText(const nlohmann::ordered_json& value) {
+    return value.is_number_float() ? Number(value.get<double>()) : value.dump();
+}
+
+const SettingField* FindSettingFieldByName(const std::string& name) {
+    if (const SettingField* field = FindSettingField(name)) {
+        return field;
+    }
+    return FindRunFieldByLabel(name);
+}
 
 std::vector<std::string> PlanRowTitles() {
     return kTitles;
@@ -208,8 +218,9 @@ StepOfRow PlanStepOfRow(const PlanRow& row, int rowNumber) {
 std::string SettingsText(const nlohmann::ordered_json& settings) {
     std::string text;
     for (const auto& [key, value] : settings.items()) {
-        text += (text.empty() ? "" : ", ") + key + "=" +
-                (value.is_number_float() ? Number(value.get<double>()) : value.dump());
+        const SettingField* field = FindSettingField(key);
+        text += (text.empty() ? "" : ", ") + (field ? field->LabelWithUnit() : key) + "=" +
+                SettingValueText(value);
     }
     return text;
 }
@@ -219,21 +230,22 @@ SettingsReading ReadSettingsText(const std::string& text) {
     for (const std::string& item : Items(text)) {
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos) {
-            reading.error = "\"" + item + "\": write name=value.";
+            reading.error = "\"" + item + "\": write field=value.";
             return reading;
         }
         const std::string name = Trimmed(item.substr(0, equals));
-        if (!FindSettingField(name)) {
+        const SettingField* field = FindSettingFieldByName(name);
+        if (!field) {
             reading.error = "\"" + name + "\" is not a setting.";
             return reading;
         }
         const std::optional<nlohmann::ordered_json> value =
-            ValueOfText(Trimmed(item.substr(equals + 1)));
+            SettingValueOfText(Trimmed(item.substr(equals + 1)));
         if (!value) {
             reading.error = name + ": " + kMsgEnterNumber;
             return reading;
         }
-        reading.settings[name] = *value;
+        reading.settings[field->name] = *value;
     }
     return reading;
 }

@@ -43,7 +43,8 @@ std::optional<double> XOf(Axis axis, const SeriesStep& step, const SummaryRow& r
 std::string XTitle(const ResolvedSeries& series) {
     switch (AxisOf(series)) {
         case Axis::Varied:
-            return series.VariedFields().front();
+            // The field by its label and unit: "Actinic amplitude [mA]".
+            return FindSettingField(series.VariedFields().front())->LabelWithUnit();
         case Axis::Elapsed:
             return "time since the first step/s";
         case Axis::Step:

@@ -113,7 +113,9 @@ private:
                             " twice; take fewer steps or a wider range.");
             }
             previous = step.variedValue;
-            step.label = RunLabel(entry.label, ladder.field + " " + Number(step.variedValue));
+            // The field by its label, the value with its unit: "Actinic amplitude 250 mA".
+            step.label = RunLabel(
+                entry.label, std::string(field.label) + " " + field.ValueText(step.variedValue));
             step.waitS = entry.waitS;
             if (!Add(std::move(step))) {
                 return false;

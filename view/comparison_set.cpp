@@ -56,8 +56,8 @@ bool ComparisonSet::SyncOpenDocuments(const std::vector<const CWQDDoc*>& open) {
     return changed;
 }
 
-void ComparisonSet::AddFile(std::unique_ptr<CWQDDoc> doc) {
-    m_entries.push_back({doc->GetTitle(), true, FreeColour()});
+void ComparisonSet::AddFile(std::unique_ptr<CWQDDoc> doc, const std::string& name) {
+    m_entries.push_back({name.empty() ? doc->GetTitle() : name, true, FreeColour()});
     const CWQDDoc* read = doc.get();
     m_sources.push_back(Source{read, std::move(doc)});
 }

@@ -34,8 +34,9 @@ public:
     // before the files; closed ones leave; names follow the documents'
     // titles. True when the list changed.
     bool SyncOpenDocuments(const std::vector<const CWQDDoc*>& open);
-    // Adds a document read from a file, checked, named by its title.
-    void AddFile(std::unique_ptr<CWQDDoc> doc);
+    // Adds a document read from a file, checked, named name (by its title
+    // when name is empty).
+    void AddFile(std::unique_ptr<CWQDDoc> doc, const std::string& name = {});
 
     const std::vector<Entry>& Entries() const { return m_entries; }
     void SetChecked(std::size_t index, bool checked);

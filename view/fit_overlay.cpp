@@ -31,7 +31,7 @@ int DeviceX(const PlotMapping& mapping, double x) {
 }  // namespace
 
 void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector<double>& samples,
-                 COLORREF colour) {
+                 COLORREF colour, int penStyle) {
     const double first = ChartXOfTime(doc, fit.fromTime);
     const double last = ChartXOfTime(doc, fit.toTime);
     if (!std::isfinite(first) || !std::isfinite(last)) {
@@ -52,7 +52,9 @@ void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector
     }
     plot.AddCurve(static_cast<int>(samples.size() / 2), samples.data(), samples.data() + 1,
                   PLS_LINES, colour, PVT_DOUBLE, PVT_DOUBLE, 2, 2, nullptr, nullptr);
-    plot.m_curves[plot.m_nCurves - 1].nPenWidth = kFitPenWidth;
+    PlotCurve& curve = plot.m_curves[plot.m_nCurves - 1];
+    curve.nPenWidth = kFitPenWidth;
+    curve.nPenStyle = penStyle;
 }
 
 void DrawResidualStrip(CDC* pDC, const CRect& strip, const CPlot& plot, const CWQDDoc& doc,

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "framework/gdi.h"
 #include "framework/types.h"
 
 class CDC;
@@ -25,13 +26,13 @@ constexpr int kMinChartHeightWithStrip = 160;
 // The colour of a window's fit and of its residuals: red.
 constexpr COLORREF kFitColour = 0x0000FF;
 
-// Adds the fitted curve to plot before it draws, in colour: kFitCurveSamples
-// points evenly spaced along the chart's time axis over the fitted times,
-// kept in samples while the plot reads them. Adds nothing when those times
-// have no place on the axis.
+// Adds the fitted curve to plot before it draws, in colour and with the pen
+// style (PS_*): kFitCurveSamples points evenly spaced along the chart's time
+// axis over the fitted times, kept in samples while the plot reads them.
+// Adds nothing when those times have no place on the axis.
 constexpr int kFitCurveSamples = 200;
 void AddFitCurve(CPlot& plot, const CWQDDoc& doc, const ExpFit& fit, std::vector<double>& samples,
-                 COLORREF colour = kFitColour);
+                 COLORREF colour = kFitColour, int penStyle = PS_SOLID);
 
 // Draws the residual strip in strip, under plot (which has drawn), with the
 // x extent of its data area.

@@ -146,7 +146,8 @@ std::optional<PlotMapping> DrawResults(CDC* pDC, const CRect& clientRect, const 
     curves.Add(doc.m_dAverage, PLS_SQUARE, kAverageColour);
     std::vector<double> fitSamples;  // read by the plot while it draws
     if (options.fit) {
-        AddFitCurve(plot, doc, *options.fit, fitSamples);
+        AddFitCurve(plot, doc, *options.fit, fitSamples, kFitColour,
+                    options.fitStale ? PS_DASH : PS_SOLID);
     }
     const bool logTime = IsLogTimeAxis(doc);
     if (options.zoom.Any()) {

@@ -46,8 +46,10 @@ struct ResultChartOptions {
     // A fit of the document's running average, drawn over the data as a red
     // line (view/fit_overlay.h); null for none. With residuals, the chart
     // leaves the bottom of its rectangle to the residual strip, when it is
-    // tall enough for one.
+    // tall enough for one. A stale fit (its form has changed since) is drawn
+    // as a dashed line.
     const ExpFit* fit = nullptr;
+    bool fitStale = false;
     bool residuals = false;
 };
 

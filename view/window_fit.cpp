@@ -3,8 +3,10 @@
 #include "record/wqddoc.h"
 #include "view/result_presentation.h"
 
-void WindowFit::Remember(const CWQDDoc& doc, const FitRequest& request) {
+void WindowFit::Remember(const CWQDDoc& doc, const FitRequest& asked, const FitRequest& request) {
+    m_asked = asked;
     m_request = request;
+    m_bStale = false;
     m_data.emplace(doc);
 }
 
@@ -12,7 +14,7 @@ const ExpFitOutcome& WindowFit::Fit(const CWQDDoc& doc, const FitRequest& reques
     m_each.reset();
     m_choice.reset();
     m_outcome = FitDocument(doc, request);
-    Remember(doc, request);
+    Remember(doc, request, request);
     Changed();
     return *m_outcome;
 }
@@ -21,7 +23,7 @@ const EachAverageFits& WindowFit::FitEach(const CWQDDoc& doc, const FitRequest& 
     m_outcome.reset();
     m_choice.reset();
     m_each = FitEachAverage(doc, request);
-    Remember(doc, request);
+    Remember(doc, request, request);
     Changed();
     return *m_each;
 }
@@ -37,7 +39,7 @@ const ComponentChoice& WindowFit::FitChoosingComponents(const CWQDDoc& doc,
     } else {
         m_outcome = ExpFitOutcome{{}, m_choice->reason};
     }
-    Remember(doc, chosen);
+    Remember(doc, request, chosen);
     Changed();
     return *m_choice;
 }
@@ -46,7 +48,12 @@ void WindowFit::Show(const DocumentFitResult& result) {
     m_outcome = result.outcome;
     m_choice = result.choice;
     m_each = result.each;
-    Remember(*result.data, result.request);
+    // A fit whose components the data chose was asked for with Auto.
+    FitRequest asked = result.request;
+    if (result.choice) {
+        asked.components = 0;
+    }
+    Remember(*result.data, asked, result.request);
     Changed();
 }
 
@@ -65,6 +72,7 @@ void WindowFit::Clear() {
     m_each.reset();
     m_choice.reset();
     m_data.reset();
+    m_bStale = false;
     Changed();
 }
 
@@ -92,7 +100,7 @@ bool WindowFit::Restore(const CWQDDoc& doc, const KeptFit& kept) {
     m_each.reset();
     m_choice.reset();
     m_outcome = ExpFitOutcome{kept.fit, {}};
-    Remember(doc, kept.request);
+    Remember(doc, kept.request, kept.request);
     Changed();
     return true;
 }

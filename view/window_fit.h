@@ -45,8 +45,19 @@ public:
     const EachAverageFits* EachAverage() const { return m_each ? &*m_each : nullptr; }
     // The candidates of the last FitChoosingComponents; null otherwise.
     const ComponentChoice* Choice() const { return m_choice ? &*m_choice : nullptr; }
-    // The request of the last fit, if any is kept.
+    // The request of the last fit, if any is kept: with the components the
+    // data chose when they chose them.
     const FitRequest* Request() const { return m_data ? &m_request : nullptr; }
+    // The request of the last fit as it was asked for (0 components when the
+    // data chose them), if any is kept; for a kept fit, the request it was
+    // made with.
+    const FitRequest* AskedRequest() const { return m_data ? &m_asked : nullptr; }
+
+    // Whether the fit no longer matches what its form asks for (the form
+    // changed since): it is drawn dashed. Every new fit, restored fit and
+    // forgotten fit is not stale.
+    bool Stale() const { return m_bStale; }
+    void SetStale(bool stale) { m_bStale = stale; }
     // The fit to draw over doc's chart: null without a fit, after a refusal,
     // or when doc's data are no longer those that were fitted.
     const ExpFit* ShownFor(const CWQDDoc& doc) const;
@@ -75,12 +86,14 @@ public:
 
 private:
     void Changed() const;
-    void Remember(const CWQDDoc& doc, const FitRequest& request);
+    void Remember(const CWQDDoc& doc, const FitRequest& asked, const FitRequest& request);
 
     std::optional<ExpFitOutcome> m_outcome;
     std::optional<EachAverageFits> m_each;
     std::optional<ComponentChoice> m_choice;
     FitRequest m_request;
+    FitRequest m_asked;
+    bool m_bStale = false;
     std::optional<DocumentDataSnapshot> m_data;
     std::function<void()> m_observer;
     Keeper m_keeper;

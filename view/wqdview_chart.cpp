@@ -38,6 +38,7 @@ ResultChartOptions CWQDView::ChartOptions() const {
     options.zoom = m_zoom;
     options.timeLabels = m_bTimeLabels;
     options.fit = m_fit.ShownFor(*GetDocument());
+    options.fitStale = m_fit.Stale();
     options.residuals = m_fit.m_bShowResiduals;
     return options;
 }

@@ -1,13 +1,27 @@
 #include "app/browser/browser_model.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QIcon>
 #include <QPalette>
+#include <QStyle>
 #include <limits>
+
+#include "app/browser/natural_order.h"
+#include "record/details_trailer.h"
+#include "record/run_fields.h"
 
 namespace {
 
-const char* const kHeaders[] = {"File",     "Measured", "Sample", "Mode",
-                                "Averages", "Points",   "Notes"};
+// The settings' columns are named by the fields' labels (record/run_fields.h).
+const char* const kHeaders[] = {
+    "File",  "Measured", "Sample",           "Mode",  "Averages", "Points",
+    nullptr, nullptr,    "Averages planned", nullptr, "Notes"};
+static_assert(std::size(kHeaders) == BrowserModel::ColumnCount);
+
+QString FieldLabel(int CWQDDoc::*member) {
+    return QString::fromStdString(RunFieldOf(member)->LabelWithUnit());
+}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -25,7 +39,54 @@ QString PlainToolTip(const std::string& text) {
            QStringLiteral("</p>");
 }
 
+// A reason in words as a sentence of its own.
+QString Sentence(const std::string& reason) {
+    QString text = Text(reason);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        text += QLatin1Char('.');
+    }
+    return text;
+}
+
+// What is amiss with a file that opens: it ends inside the data, or its
+// details cannot be read; empty when nothing is.
+QString Marks(const ListingRow& row) {
+    QStringList marks;
+    if (!row.problem.empty()) {
+        marks << Sentence(row.problem);
+    }
+    if (!row.detailsProblem.empty()) {
+        marks << Text(DetailsProblemText(row.detailsProblem));
+    }
+    return marks.join(QLatin1Char('\n'));
+}
+
+QVariant FileDecoration(const ListingRow& row) {
+    if (!row.error.empty()) {
+        static const QIcon unreadable =
+            QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+        return unreadable;
+    }
+    if (!row.problem.empty() || !row.detailsProblem.empty()) {
+        static const QIcon marked =
+            QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return marked;
+    }
+    return {};
+}
+
 }  // namespace
+
+QString CannotOpenText(const ListingRow& row) {
+    if (row.error.empty()) {
+        return {};
+    }
+    if (row.errorReason.empty()) {
+        return Text(row.error);  // it names the file and the cause
+    }
+    return QStringLiteral("Cannot open %1: %2.").arg(Text(row.file), Text(row.errorReason));
+}
 
 int BrowserModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_documents.size());
@@ -43,12 +104,18 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
     const bool unreadable = !row.error.empty();
     if (role == Qt::ToolTipRole) {
         if (unreadable) {
-            return PlainToolTip(row.error);
+            return PlainToolTip(CannotOpenText(row).toStdString());
+        }
+        if (index.column() == File && !Marks(row).isEmpty()) {
+            return PlainToolTip(row.file + '\n' + Marks(row).toStdString());
         }
         if (index.column() == Measured && !row.problem.empty()) {
             return PlainToolTip(row.problem);
         }
         return index.column() == Notes && !row.notes.empty() ? PlainToolTip(row.notes) : QVariant();
+    }
+    if (role == Qt::DecorationRole) {
+        return index.column() == File ? FileDecoration(row) : QVariant();
     }
     if (role == Qt::ForegroundRole && unreadable) {
         return QPalette().brush(QPalette::Disabled, QPalette::Text);
@@ -62,7 +129,8 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
             return Text(row.file);
         case Measured:
             if (!sorting) {
-                return Text(MessageColumnText(row));
+                return unreadable && !row.errorReason.empty() ? Sentence(row.errorReason)
+                                                              : Text(MessageColumnText(row));
             }
             return unreadable ? QVariant(std::numeric_limits<qint64>::min())
                               : QVariant(static_cast<qint64>(row.measuredAt.value_or(0)));
@@ -82,6 +150,19 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
                 return row.points;
             }
             return unreadable ? QString() : QString::number(row.points);
+        case ActinicAmplitude:
+        case Samples:
+        case AveragesPlanned:
+        case Period: {
+            const int value = index.column() == ActinicAmplitude  ? row.actinicAmplitude
+                              : index.column() == Samples         ? row.samples
+                              : index.column() == AveragesPlanned ? row.averagesPlanned
+                                                                  : row.period;
+            if (sorting) {
+                return value;
+            }
+            return unreadable ? QString() : QString::number(value);
+        }
         case Notes:
             return sorting ? Text(row.notes) : FirstLine(row.notes);
         default:
@@ -92,7 +173,16 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const {
 QVariant BrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < ColumnCount) {
-        return QString::fromLatin1(kHeaders[section]);
+        switch (section) {
+            case ActinicAmplitude:
+                return FieldLabel(&CWQDDoc::m_nActinicAmplitude);
+            case Samples:
+                return FieldLabel(&CWQDDoc::m_nPulses);
+            case Period:
+                return FieldLabel(&CWQDDoc::m_nRepetition);
+            default:
+                return QString::fromLatin1(kHeaders[section]);
+        }
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -172,4 +262,13 @@ bool BrowserFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
         }
     }
     return false;
+}
+
+bool BrowserFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        return NaturalCompare(a.toString(), b.toString()) < 0;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
 }

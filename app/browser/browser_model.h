@@ -1,8 +1,12 @@
 #pragma once
 // The table of the measurement browser: one row per document file, with the
-// columns of a folder listing (record/document_listing.h), sortable by what
-// each column means (the moment, the counts) and filtered by a text that the
-// file name, the sample or the notes contain.
+// columns of a folder listing (record/document_listing.h) and, on request,
+// columns of the settings the run was made with; sortable by what each
+// column means (the moment, the counts; texts in their natural order,
+// "leaf 9" before "leaf 10") and filtered by a text that the file name, the
+// sample or the notes contain. A file that cannot be opened is greyed with
+// why in words; one that ends inside the data or whose details cannot be
+// read is marked beside its name.
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
@@ -15,11 +19,27 @@
 
 class BrowserModel : public QAbstractTableModel {
 public:
-    enum Column { File, Measured, Sample, Mode, Averages, Points, Notes, ColumnCount };
+    enum Column {
+        File,
+        Measured,
+        Sample,
+        Mode,
+        Averages,
+        Points,
+        // The columns of settings, shown on request.
+        ActinicAmplitude,
+        Samples,
+        AveragesPlanned,
+        Period,
+        Notes,
+        ColumnCount
+    };
     // The value a column sorts by.
     static constexpr int kSortRole = Qt::UserRole;
 
     using QAbstractTableModel::QAbstractTableModel;
+
+    static bool IsOptional(int column) { return column >= ActinicAmplitude && column <= Period; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +61,10 @@ private:
     std::map<std::string, int> m_rowOf;  // by path
 };
 
+// Why the file of row cannot be opened, naming it and the reason ("Cannot
+// open sub/a.wqd: the file is empty."); empty when it can be.
+QString CannotOpenText(const ListingRow& row);
+
 class BrowserFilter : public QSortFilterProxyModel {
 public:
     explicit BrowserFilter(QObject* parent);
@@ -49,6 +73,8 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Texts in their natural order: numbers within them by their value.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     QString m_text;

@@ -5,26 +5,47 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/browser/browser_model.h"
 #include "app/browser/chart_preview.h"
+#include "app/browser/column_fit.h"
+#include "app/browser/cut_text_tips.h"
 #include "app/fit/global_fit_dialog.h"
 #include "framework/host.h"
+#include "framework/qt/screen_fit.h"
+#include "record/document_summary.h"
 #include "record/export_folder.h"
 
 namespace {
 
 constexpr int kInitialWidth = 1200;
 constexpr int kInitialHeight = 700;
-constexpr int kRowsForColumnWidths = 50;
+// No column takes more than this many characters' width; its tool tips show the rest.
+constexpr int kMaxColumnCharacters = 60;
+// The profile's entry of the optional columns shown: a bit for each, by its
+// place after the first optional one.
+constexpr const char* kBrowserSection = "Browser";
+constexpr const char* kColumnsEntry = "Columns";
+
+int ColumnBit(int column) {
+    return 1 << (column - BrowserModel::ActinicAmplitude);
+}
+
+// "1 document", "3 documents".
+QString Documents(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 document") : QStringLiteral("%1 documents").arg(count);
+}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -84,6 +105,14 @@ void MeasurementBrowser::BuildWidgets() {
     top->addWidget(choose);
     top->addWidget(m_subfolders);
     top->addWidget(m_filterText, 1);
+    auto* columns = new QToolButton(this);
+    columns->setObjectName(QStringLiteral("browserColumns"));
+    columns->setText(QStringLiteral("Co&lumns"));
+    columns->setToolTip(QStringLiteral("Columns of the settings the runs were made with"));
+    columns->setPopupMode(QToolButton::InstantPopup);
+    m_columns = new QMenu(columns);
+    columns->setMenu(m_columns);
+    top->addWidget(columns);
 
     m_model = new BrowserModel(this);
     m_filter = new BrowserFilter(this);
@@ -98,17 +127,16 @@ void MeasurementBrowser::BuildWidgets() {
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
+    m_table->setItemDelegate(new CutTextTips(m_table));
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    // Column widths from the texts of the first rows, so that fitting them
-    // to a folder of thousands of documents takes no time.
-    m_table->horizontalHeader()->setResizeContentsPrecision(kRowsForColumnWidths);
     m_preview = new ChartPreview(this);
-    auto* split = new QSplitter(this);
-    split->addWidget(m_table);
-    split->addWidget(m_preview);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    m_split = new QSplitter(this);
+    m_split->addWidget(m_table);
+    m_split->addWidget(m_preview);
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 2);
+    m_split->setChildrenCollapsible(false);
 
     m_open = Button("&Open", "browserOpen", this);
     m_compare = Button("Com&pare", "browserCompare", this);
@@ -127,7 +155,7 @@ void MeasurementBrowser::BuildWidgets() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layout->addWidget(m_split, 1);
     layout->addLayout(bottom);
 
     m_watcher = new QFileSystemWatcher(this);
@@ -154,7 +182,92 @@ void MeasurementBrowser::BuildWidgets() {
     connect(m_exportJson, &QPushButton::clicked, this,
             [this] { ExportSelected(DataFormat::Json); });
     connect(m_fitTogether, &QPushButton::clicked, this, [this] { FitSelectedTogether(); });
+    BuildColumnChoice();
     OnSelectionChanged();
+}
+
+bool MeasurementBrowser::event(QEvent* event) {
+    // Esc closes the window, as it closes a dialog. It is this window's key
+    // before it is the main window's shortcut, which stops a measurement,
+    // unless there is one to stop.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) {
+        return QWidget::event(event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+        (m_actions.measuring && m_actions.measuring())) {
+        return QWidget::event(event);
+    }
+    event->accept();
+    if (type == QEvent::KeyPress) {
+        close();
+    }
+    return true;
+}
+
+void MeasurementBrowser::BuildColumnChoice() {
+    const int shown = AfxHost().Profile().GetProfileInt(kBrowserSection, kColumnsEntry, 0);
+    for (int column = 0; column < BrowserModel::ColumnCount; ++column) {
+        if (!BrowserModel::IsOptional(column)) {
+            continue;
+        }
+        QAction* choice = m_columns->addAction(
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        choice->setCheckable(true);
+        choice->setChecked((shown & ColumnBit(column)) != 0);
+        choice->setData(column);
+        m_table->setColumnHidden(column, !choice->isChecked());
+        connect(choice, &QAction::toggled, this,
+                [this, column](bool checked) { ShowColumn(column, checked); });
+    }
+    // The same choice from the table's header.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint& at) { m_columns->popup(header->mapToGlobal(at)); });
+}
+
+void MeasurementBrowser::ShowColumn(int column, bool shown) {
+    if (!BrowserModel::IsOptional(column)) {
+        return;
+    }
+    for (QAction* choice : m_columns->actions()) {
+        if (choice->data().toInt() == column && choice->isChecked() != shown) {
+            choice->setChecked(shown);  // comes back here through its toggled
+            return;
+        }
+    }
+    m_table->setColumnHidden(column, !shown);
+    if (shown) {
+        FitColumnToTexts(*m_table, column, kMaxColumnCharacters);
+    }
+    int kept = AfxHost().Profile().GetProfileInt(kBrowserSection, kColumnsEntry, 0);
+    kept = shown ? kept | ColumnBit(column) : kept & ~ColumnBit(column);
+    AfxHost().Profile().WriteProfileInt(kBrowserSection, kColumnsEntry, kept);
+}
+
+void MeasurementBrowser::FitColumns() {
+    for (int column = 0; column < BrowserModel::ColumnCount; ++column) {
+        if (!m_table->isColumnHidden(column)) {
+            FitColumnToTexts(*m_table, column, kMaxColumnCharacters);
+        }
+    }
+    if (m_bFittedWindow) {
+        return;
+    }
+    // Once, for the first folder listed: the window grows, within the
+    // screen, so that the table shows its columns beside the preview.
+    m_bFittedWindow = true;
+    const int needed = WidthOfColumns(*m_table);
+    const int missing = needed - m_table->width();
+    if (missing <= 0) {
+        return;
+    }
+    ResizeWithinScreen(*this, size() + QSize(missing, 0));
+    const int room = m_split->width() - m_split->handleWidth();
+    const int table = std::min(needed, room - m_preview->minimumWidth());
+    m_split->setSizes({table, room - table});
 }
 
 void MeasurementBrowser::SetFolder(const std::string& folder, bool recursive) {
@@ -170,7 +283,7 @@ void MeasurementBrowser::SetFolder(const std::string& folder, bool recursive) {
         m_watcher->removePaths(m_watcher->directories());
     }
     m_model->Clear();
-    m_preview->Show("");
+    m_preview->Show({});
     m_bLookAgain = false;
     m_bFitColumns = true;
     m_scan->Start(m_folder, m_bRecursive, {});
@@ -207,7 +320,7 @@ void MeasurementBrowser::OnLookFinished(FolderScan::Found found) {
     UpdateStatus();
     if (m_bFitColumns) {
         // Once for a folder chosen: later the user's widths stay.
-        m_table->resizeColumnsToContents();
+        FitColumns();
         m_bFitColumns = false;
     }
     if (m_bLookAgain) {
@@ -225,27 +338,62 @@ std::vector<std::string> MeasurementBrowser::SelectedFiles() const {
     return files;
 }
 
+std::vector<MeasurementBrowser::ListedFile> MeasurementBrowser::SelectedListedFiles() const {
+    std::vector<ListedFile> files;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        const ScannedDocument& document = m_model->Document(m_filter->mapToSource(index).row());
+        files.push_back({document.path, document.row.file});
+    }
+    return files;
+}
+
 void MeasurementBrowser::OnSelectionChanged() {
-    const std::vector<std::string> files = SelectedFiles();
-    for (QPushButton* button : {m_open, m_compare, m_exportCsv, m_exportJson}) {
-        button->setEnabled(!files.empty());
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    const bool unreadable = std::any_of(rows.begin(), rows.end(), [this](const QModelIndex& index) {
+        return !m_model->Document(m_filter->mapToSource(index).row()).row.error.empty();
+    });
+    for (QPushButton* button : {m_exportCsv, m_exportJson}) {
+        button->setEnabled(!rows.empty());
     }
-    m_fitTogether->setEnabled(files.size() >= 2);
-    const std::string shown = files.size() == 1 ? files.front() : std::string();
-    if (shown != m_preview->Path() || !shown.empty()) {
-        m_preview->Show(shown);
+    m_open->setEnabled(!rows.empty() && !unreadable);
+    m_compare->setEnabled(!rows.empty() && !unreadable);
+    m_fitTogether->setEnabled(rows.size() >= 2 && !unreadable);
+    const QString why = unreadable
+                            ? QStringLiteral("A file selected cannot be opened (its row says why)")
+                            : QString();
+    for (QPushButton* button : {m_open, m_compare, m_fitTogether}) {
+        button->setToolTip(why);
     }
+    std::vector<ChartPreview::File> previewed;
+    for (const ListedFile& file : SelectedListedFiles()) {
+        previewed.push_back({file.path, file.name});
+    }
+    m_preview->Show(previewed);
 }
 
 void MeasurementBrowser::OpenSelected() {
-    for (const std::string& file : SelectedFiles()) {
-        m_actions.open(file);
+    if (!m_open->isEnabled()) {
+        return;  // Enter or a double click on a row that cannot be opened
+    }
+    // Read again, as the file may have changed since it was listed: one that
+    // cannot be opened now is named with why, not handed to File > Open.
+    QStringList refused;
+    for (const ListedFile& file : SelectedListedFiles()) {
+        const ListingRow now = ListingRowOf(ReadDocumentSummary(file.path), m_folder);
+        if (now.error.empty()) {
+            m_actions.open(file.path);
+        } else {
+            refused << CannotOpenText(now);
+        }
+    }
+    if (!refused.isEmpty()) {
+        AfxMessageBox(refused.join(QLatin1Char('\n')).toStdString());
     }
 }
 
 void MeasurementBrowser::CompareSelected() {
-    const std::vector<std::string> files = SelectedFiles();
-    if (!files.empty()) {
+    const std::vector<ListedFile> files = SelectedListedFiles();
+    if (!files.empty() && m_compare->isEnabled()) {
         m_actions.compare(files);
     }
 }
@@ -268,7 +416,7 @@ void MeasurementBrowser::ExportSelected(DataFormat format) {
     const std::vector<std::string> failures = ExportFilesToFolder(files, *folder, format);
     if (failures.empty()) {
         m_status->setText(
-            QStringLiteral("Exported %1 documents to %2.").arg(files.size()).arg(Text(*folder)));
+            QStringLiteral("Exported %1 to %2.").arg(Documents(files.size()), Text(*folder)));
         return;
     }
     std::string text = "Not everything could be exported:";
@@ -289,7 +437,7 @@ void MeasurementBrowser::OnChooseFolder() {
 void MeasurementBrowser::UpdateStatus() {
     const int shown = m_filter->rowCount();
     const int listed = m_model->rowCount();
-    QString text = shown == listed ? QStringLiteral("%1 documents").arg(listed)
+    QString text = shown == listed ? Documents(static_cast<std::size_t>(listed))
                                    : QStringLiteral("%1 of %2 documents").arg(shown).arg(listed);
     if (m_scan->IsRunning() && m_nToRead > 0) {
         text += QStringLiteral(" (reading %1 of %2)").arg(m_nRead).arg(m_nToRead);

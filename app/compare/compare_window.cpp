@@ -191,9 +191,9 @@ void CompareWindow::OnAddFile() {
     }
 }
 
-void CompareWindow::AddDocumentFile(const std::string& path) {
+void CompareWindow::AddDocumentFile(const std::string& path, const std::string& name) {
     if (std::unique_ptr<CWQDDoc> doc = ReadDocumentFile(path)) {
-        m_set.AddFile(std::move(doc));
+        m_set.AddFile(std::move(doc), name);
         FillList();
         m_canvas->update();
     }

@@ -38,9 +38,10 @@ public:
 
     // The open documents changed: the list follows them.
     void Refresh();
-    // Reads a document file for the comparison alone, checked; a file that
-    // cannot be read is reported as File > Open reports it.
-    void AddDocumentFile(const std::string& path);
+    // Reads a document file for the comparison alone, checked, named name
+    // (by its file name when empty); a file that cannot be read is reported
+    // as File > Open reports it.
+    void AddDocumentFile(const std::string& path, const std::string& name = {});
     // Time labels on the overlay's time axis.
     void SetTimeLabels(bool timeLabels);
 

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
 #include <tuple>
 
 #include "analysis/fit_report.h"
@@ -145,16 +146,39 @@ QString FitTimeText(std::optional<double> timeUs) {
     return timeUs ? QString::fromStdString(FormatSignificant(*timeUs, kWindowDigits)) : QString();
 }
 
-bool ReadFitWindow(QLineEdit* from, QLineEdit* to, QLabel* message, FitWindow& window) {
+QString FitExactText(std::optional<double> number) {
+    if (!number) {
+        return {};
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *number);
+    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+void ShowFitFieldError(QLabel* message, const FitFieldError& error) {
+    message->setText(error.text);
+    if (error.edit) {
+        error.edit->setFocus();
+        error.edit->selectAll();
+    }
+}
+
+std::optional<FitFieldError> ParseFitWindow(QLineEdit* from, QLineEdit* to, FitWindow& window) {
     for (auto [edit, end, name] :
          {std::tuple{from, &window.fromUs, "From"}, std::tuple{to, &window.toUs, "To"}}) {
         if (!ParseFitNumber(*edit, *end)) {
-            message->setText(QStringLiteral("%1: \"%2\" is not a number of microseconds.")
-                                 .arg(QString::fromLatin1(name), edit->text()));
-            edit->setFocus();
-            edit->selectAll();
-            return false;
+            return FitFieldError{QStringLiteral("%1: \"%2\" is not a number of microseconds.")
+                                     .arg(QString::fromLatin1(name), edit->text()),
+                                 edit};
         }
+    }
+    return std::nullopt;
+}
+
+bool ReadFitWindow(QLineEdit* from, QLineEdit* to, QLabel* message, FitWindow& window) {
+    if (const std::optional<FitFieldError> error = ParseFitWindow(from, to, window)) {
+        ShowFitFieldError(message, *error);
+        return false;
     }
     return true;
 }
@@ -177,7 +201,9 @@ void FillFitTable(QTableWidget* table, const std::vector<std::string>& header,
         }
     }
     table->resizeRowsToContents();
-    // Wide enough for its columns, which a dock or dialog then makes room for.
+}
+
+void HoldFitTableToItsColumns(QTableWidget* table) {
     table->setMinimumWidth(table->horizontalHeader()->length() + 2 * table->frameWidth() +
                            table->verticalScrollBar()->sizeHint().width());
 }

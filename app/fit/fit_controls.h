@@ -65,14 +65,30 @@ QString FitTextWithMicroSign(const std::string& text);
 // A number typed with a point or with the user's decimal separator; an empty
 // field is none. False when the text is not a number.
 bool ParseFitNumber(const QLineEdit& edit, std::optional<double>& number);
+// A time for the window's edits, to six digits; none is an empty field.
 QString FitTimeText(std::optional<double> timeUs);
+// A number as the shortest text that reads back as the same number; none is
+// an empty field.
+QString FitExactText(std::optional<double> number);
 
-// The window of the From and To edits; false after writing why in message
-// and selecting the edit's text.
+// Why a field of a form cannot be taken, and the field.
+struct FitFieldError {
+    QString text;
+    QLineEdit* edit = nullptr;  // null when no one field is to blame
+};
+// Writes why in message, gives the field the focus and selects its text.
+void ShowFitFieldError(QLabel* message, const FitFieldError& error);
+
+// The window of the From and To edits; or why not.
+std::optional<FitFieldError> ParseFitWindow(QLineEdit* from, QLineEdit* to, FitWindow& window);
+// The same; false after showing why in message.
 bool ReadFitWindow(QLineEdit* from, QLineEdit* to, QLabel* message, FitWindow& window);
 
 // Fills the table: the header as its column titles, a row of cells each.
 void FillFitTable(QTableWidget* table, const std::vector<std::string>& header,
                   const std::vector<std::vector<std::string>>& rows);
+// Holds the table at least as wide as its columns, which its dialog then
+// makes room for.
+void HoldFitTableToItsColumns(QTableWidget* table);
 // The rows of a fit table as cells.
 std::vector<std::vector<std::string>> FitTableCells(const std::vector<FitTableRow>& rows);

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "analysis/fit_choice.h"
 #include "analysis/fit_report.h"
@@ -38,7 +39,13 @@ FitPanel::FitPanel(CWQDView& view, QWidget* parent) : QDialog(parent), m_view(vi
     setModal(false);
     BuildControls();
     ShowModelParameters();
-    m_view.m_fit.SetObserver([this] { ShowOutcome(); });
+    ShowFormOfFit();
+    m_view.m_fit.SetObserver([this] {
+        if (!m_bFitting) {
+            ShowFormOfFit();
+        }
+        ShowOutcome();
+    });
     ShowOutcome();
 }
 
@@ -66,6 +73,19 @@ void FitPanel::BuildControls() {
     m_source = FitChoice("fitSource", {{"The running average", 0}, {"Each average", 1}}, this);
     form->addRow(QStringLiteral("Fit:"), m_source);
     layout->addLayout(form);
+
+    // Above the parameters, whose rows come and go with the model, so that
+    // Fit stays where it was.
+    auto* actions = new QHBoxLayout;
+    QPushButton* zoomed = FitButton("Use zoomed range", "fitUseZoom", this);
+    zoomed->setToolTip(
+        QStringLiteral("The times the chart shows: its zoom, or all points when not zoomed"));
+    QPushButton* fit = FitButton("Fit", "fitRun", this);
+    fit->setDefault(true);
+    actions->addWidget(zoomed);
+    actions->addStretch();
+    actions->addWidget(fit);
+    layout->addLayout(actions);
 
     // One row per parameter: hold it at a value, or keep τ and β within bounds.
     auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
@@ -97,17 +117,6 @@ void FitPanel::BuildControls() {
     }
     layout->addWidget(parameters);
 
-    auto* actions = new QHBoxLayout;
-    QPushButton* zoomed = FitButton("Use zoomed range", "fitUseZoom", this);
-    zoomed->setToolTip(
-        QStringLiteral("The times the chart shows: its zoom, or all points when not zoomed"));
-    QPushButton* fit = FitButton("Fit", "fitRun", this);
-    fit->setDefault(true);
-    actions->addWidget(zoomed);
-    actions->addStretch();
-    actions->addWidget(fit);
-    layout->addLayout(actions);
-
     m_residuals = new QCheckBox(QStringLiteral("Show residuals below the chart"), this);
     m_residuals->setObjectName(QStringLiteral("fitResiduals"));
     m_residuals->setChecked(m_view.m_fit.m_bShowResiduals);
@@ -124,7 +133,18 @@ void FitPanel::BuildControls() {
 
     const FitResultControls results = AddFitResults(layout, this);
     m_message = results.message;
+    m_stale = new QLabel(this);
+    m_stale->setObjectName(QStringLiteral("fitStale"));
+    m_stale->setWordWrap(true);
+    m_stale->hide();
+    QFont bold = m_stale->font();
+    bold.setBold(true);
+    m_stale->setFont(bold);
+    layout->insertWidget(layout->indexOf(m_message) + 1, m_stale);
     m_table = results.table;
+    // The table scrolls within the panel's width; the panel, and its dock,
+    // never grow for a wide one.
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
     m_copy = results.copy;
     m_keep = FitButton("Keep with document", "fitKeep", this);
     m_keep->setToolTip(
@@ -134,6 +154,23 @@ void FitPanel::BuildControls() {
 
     connect(m_form.model, &QComboBox::currentIndexChanged, this, [this] { ShowModelParameters(); });
     connect(m_form.components, &QSpinBox::valueChanged, this, [this] { ShowModelParameters(); });
+    // Any change of the form may leave the fit shown stale.
+    const auto stale = [this] { ShowWhetherStale(); };
+    for (QComboBox* choice : {m_form.model, m_form.weights, m_source}) {
+        connect(choice, &QComboBox::currentIndexChanged, this, stale);
+    }
+    connect(m_form.components, &QSpinBox::valueChanged, this, stale);
+    for (QLineEdit* edit : {m_form.from, m_form.to}) {
+        connect(edit, &QLineEdit::textChanged, this, stale);
+    }
+    for (const ParameterControls& controls : m_parameters) {
+        connect(controls.fix, &QCheckBox::toggled, this, stale);
+        for (QLineEdit* edit : {controls.value, controls.lower, controls.upper}) {
+            if (edit) {
+                connect(edit, &QLineEdit::textChanged, this, stale);
+            }
+        }
+    }
     connect(zoomed, &QPushButton::clicked, this, [this] { OnUseZoomedRange(); });
     connect(fit, &QPushButton::clicked, this, [this] { OnFit(); });
     connect(m_residuals, &QCheckBox::toggled, this, [this](bool shown) { OnResiduals(shown); });
@@ -157,14 +194,8 @@ void FitPanel::ShowModelParameters() {
     }
 }
 
-bool FitPanel::ReadConstraints(FitRequest& request) {
+std::optional<FitFieldError> FitPanel::ReadConstraints(FitRequest& request) const {
     const std::vector<std::string> names = FitParameterNames(request.model, request.components);
-    const auto refuse = [this](QLineEdit* edit, const QString& text) {
-        m_message->setText(text);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    };
     for (const ParameterControls& controls : m_parameters) {
         if (std::find(names.begin(), names.end(), controls.name) == names.end()) {
             continue;
@@ -173,9 +204,9 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
         if (controls.fix->isChecked()) {
             std::optional<double> value;
             if (!ParseFitNumber(*controls.value, value) || !value) {
-                return refuse(controls.value,
-                              QStringLiteral("%1: \"%2\" is not a number to hold it at.")
-                                  .arg(name, controls.value->text()));
+                return FitFieldError{QStringLiteral("%1: \"%2\" is not a number to hold it at.")
+                                         .arg(name, controls.value->text()),
+                                     controls.value};
             }
             request.constraints.fixed[controls.name] = *value;
         }
@@ -187,13 +218,14 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
         for (auto [edit, end] :
              {std::pair{controls.lower, &lower}, std::pair{controls.upper, &upper}}) {
             if (!ParseFitNumber(*edit, *end)) {
-                return refuse(edit, QStringLiteral("%1: \"%2\" is not a number for a bound.")
-                                        .arg(name, edit->text()));
+                return FitFieldError{QStringLiteral("%1: \"%2\" is not a number for a bound.")
+                                         .arg(name, edit->text()),
+                                     edit};
             }
         }
         if (lower.has_value() != upper.has_value()) {
-            return refuse(lower ? controls.upper : controls.lower,
-                          QStringLiteral("%1: give both bounds, or none.").arg(name));
+            return FitFieldError{QStringLiteral("%1: give both bounds, or none.").arg(name),
+                                 lower ? controls.upper : controls.lower};
         }
         if (lower) {
             request.constraints.bounds[controls.name] = {*lower, *upper};
@@ -202,36 +234,106 @@ bool FitPanel::ReadConstraints(FitRequest& request) {
     const std::string error =
         CheckConstraints(request.model, request.components, request.constraints);
     if (!error.empty()) {
-        m_message->setText(FitTextWithMicroSign(error));
-        return false;
+        return FitFieldError{FitTextWithMicroSign(error)};
     }
-    return true;
+    return std::nullopt;
 }
 
-std::optional<FitRequest> FitPanel::ReadRequest() {
-    FitRequest request = m_form.Request();
-    if (!ReadFitWindow(m_form.from, m_form.to, m_message, request.window)) {
+std::optional<FitFormState> FitPanel::ReadForm(FitFieldError& error) const {
+    FitFormState state{m_form.Request(), m_source->currentData().toInt() == 1};
+    std::optional<FitFieldError> wrong =
+        ParseFitWindow(m_form.from, m_form.to, state.request.window);
+    if (!wrong) {
+        wrong = ReadConstraints(state.request);
+    }
+    if (wrong) {
+        error = *wrong;
         return std::nullopt;
     }
-    if (!ReadConstraints(request)) {
-        return std::nullopt;
+    return state;
+}
+
+void FitPanel::ShowFormOfFit() {
+    const FitRequest* asked = m_view.m_fit.AskedRequest();
+    if (!asked) {
+        return;
     }
-    return request;
+    {
+        // One check of the form once it is whole, not one per field.
+        std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+        std::vector<QObject*> fields{m_form.model, m_form.components, m_form.from,
+                                     m_form.to,    m_form.weights,    m_source};
+        for (const ParameterControls& parameter : m_parameters) {
+            fields.insert(fields.end(),
+                          {parameter.fix, parameter.value, parameter.lower, parameter.upper});
+        }
+        for (QObject* control : fields) {
+            if (control) {
+                quiet.push_back(std::make_unique<QSignalBlocker>(control));
+            }
+        }
+        m_form.model->setCurrentIndex(m_form.model->findData(static_cast<int>(asked->model)));
+        m_form.components->setValue(asked->components);
+        m_form.from->setText(FitExactText(asked->window.fromUs));
+        m_form.to->setText(FitExactText(asked->window.toUs));
+        m_form.weights->setCurrentIndex(
+            m_form.weights->findData(static_cast<int>(asked->weighting)));
+        m_source->setCurrentIndex(m_view.m_fit.EachAverage() ? 1 : 0);
+        const FitConstraints& constraints = asked->constraints;
+        for (const ParameterControls& controls : m_parameters) {
+            const auto fixed = constraints.fixed.find(controls.name);
+            const bool held = fixed != constraints.fixed.end();
+            controls.fix->setChecked(held);
+            controls.value->setText(held ? FitExactText(fixed->second) : QString());
+            if (controls.lower) {
+                const auto bounds = constraints.bounds.find(controls.name);
+                const bool bounded = bounds != constraints.bounds.end();
+                controls.lower->setText(bounded ? FitExactText(bounds->second.lower) : QString());
+                controls.upper->setText(bounded ? FitExactText(bounds->second.upper) : QString());
+            }
+        }
+    }
+    ShowModelParameters();
+    ShowWhetherStale();
+}
+
+void FitPanel::ShowWhetherStale() {
+    WindowFit& shown = m_view.m_fit;
+    const FitRequest* asked = shown.AskedRequest();
+    QString text;
+    if (asked) {
+        FitFieldError error;
+        const std::optional<FitFormState> now = ReadForm(error);
+        const QStringList changes =
+            now ? FitFormChanges({*asked, shown.EachAverage() != nullptr}, *now)
+                : QStringList{QStringLiteral("the form as it stands")};
+        if (!changes.isEmpty()) {
+            text = StaleFitText(changes);
+        }
+    }
+    m_stale->setText(text);
+    m_stale->setVisible(!text.isEmpty());
+    m_keep->setEnabled(text.isEmpty() && shown.CanKeep(*m_view.GetDocument()));
+    if (shown.Stale() != !text.isEmpty()) {
+        shown.SetStale(!text.isEmpty());
+        m_view.Invalidate(false);
+    }
 }
 
 std::optional<DocumentFitJob> FitPanel::ReadJob() {
-    const std::optional<FitRequest> request = ReadRequest();
-    if (!request) {
+    FitFieldError error;
+    const std::optional<FitFormState> form = ReadForm(error);
+    if (!form) {
+        ShowFitFieldError(m_message, error);
         return std::nullopt;
     }
-    const bool eachAverage = m_source->currentData().toInt() == 1;
-    if (request->components == 0 && eachAverage) {
+    if (form->request.components == 0 && form->each) {
         m_message->setText(
             QStringLiteral("Auto chooses the components of the running average; choose a "
                            "number of components for each average."));
         return std::nullopt;
     }
-    return DocumentFitJob{*request, eachAverage};
+    return DocumentFitJob{form->request, form->each};
 }
 
 void FitPanel::OnFit() {
@@ -239,13 +341,16 @@ void FitPanel::OnFit() {
     if (!job) {
         return;
     }
-    if (job->request.components == 0) {
-        m_view.m_fit.FitChoosingComponents(*m_view.GetDocument(), job->request);
+    m_bFitting = true;
+    const FitRequest& request = job->request;
+    if (request.components == 0) {
+        m_view.m_fit.FitChoosingComponents(*m_view.GetDocument(), request);
     } else if (job->eachAverage) {
-        m_view.m_fit.FitEach(*m_view.GetDocument(), job->request);
+        m_view.m_fit.FitEach(*m_view.GetDocument(), request);
     } else {
-        m_view.m_fit.Fit(*m_view.GetDocument(), job->request);
+        m_view.m_fit.Fit(*m_view.GetDocument(), request);
     }
+    m_bFitting = false;
     if (m_live->isChecked()) {
         m_view.SetLiveFit(true, *job);
     }
@@ -308,7 +413,7 @@ void FitPanel::ShowOutcome() {
     const bool fitted = (outcome && outcome->Ok()) || (each && each->Ok());
     FillFitTable(m_table, FitTableHeader(), {});
     m_copy->setEnabled(fitted);
-    m_keep->setEnabled(m_view.m_fit.CanKeep(*m_view.GetDocument()));
+    ShowWhetherStale();
     if (each) {
         m_message->setText(FitTextWithMicroSign(each->error));
         if (each->Ok()) {

@@ -16,6 +16,13 @@
 // makes the fit, as Fit made it last, again after each average of the
 // window's runs, off the window's thread; the table, the curve and the
 // residuals follow.
+//
+// The panel opens with the form of the window's fit (a fit kept with the
+// document brings the form it was made with). Once the form asks for
+// something else, the fit shown is marked stale ("Fit again for 2
+// components.") and the window draws it dashed, until Fit is pressed. The
+// Fit button keeps its place whatever parameters the model shows, and the
+// table scrolls within the panel's width.
 
 #include <QDialog>
 #include <optional>
@@ -24,6 +31,7 @@
 #include "analysis/fit_document.h"
 #include "analysis/live_fit.h"
 #include "app/fit/fit_controls.h"
+#include "app/fit/fit_form_change.h"
 
 class CWQDView;
 class QCheckBox;
@@ -56,13 +64,17 @@ private:
     };
 
     void BuildControls();
-    // The request of the controls; nothing (after saying why) when a field
-    // is not a number or the constraints do not fit the model.
-    std::optional<FitRequest> ReadRequest();
-    // The fit the controls ask for, with the source; nothing (after saying
-    // why) as ReadRequest, or for Auto with each average.
+    // What the form asks for; nothing (with why in error) when a field is
+    // not a number or the constraints do not fit the model.
+    std::optional<FitFormState> ReadForm(FitFieldError& error) const;
+    std::optional<FitFieldError> ReadConstraints(FitRequest& request) const;
+    // The fit the form asks for, with the source; nothing (after saying
+    // why) as ReadForm, or for Auto with each average.
     std::optional<DocumentFitJob> ReadJob();
-    bool ReadConstraints(FitRequest& request);
+    // Sets the form to what the window's fit was asked with.
+    void ShowFormOfFit();
+    // Marks the fit stale, or not, as the form now stands.
+    void ShowWhetherStale();
     // Shows the parameters of the chosen model and component count only.
     void ShowModelParameters();
     void OnFit();
@@ -81,7 +93,9 @@ private:
     QCheckBox* m_residuals = nullptr;
     QCheckBox* m_live = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_stale = nullptr;
     QTableWidget* m_table = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_keep = nullptr;
+    bool m_bFitting = false;  // the window's fit is changing by this panel's Fit
 };

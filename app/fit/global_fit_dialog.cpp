@@ -177,6 +177,7 @@ void GlobalFitDialog::OnFit() {
         docs.push_back(document.doc);
     }
     FillFitTable(m_table, FitTableHeader(), {});
+    HoldFitTableToItsColumns(m_table);
     m_results.clear();
     m_csv.clear();
     m_fitted.clear();
@@ -196,6 +197,7 @@ void GlobalFitDialog::OnFit() {
     m_message->setText(QString());
     const std::vector<FitTableRow> rows = GlobalFitTableRows(outcome.fit, names);
     FillFitTable(m_table, FitTableHeader(), FitTableCells(rows));
+    HoldFitTableToItsColumns(m_table);
     m_results = GlobalFitTableText(outcome.fit, names);
     m_csv = TableCsv(rows);
     for (std::size_t d = 0; d < checked.size(); ++d) {

@@ -2,17 +2,24 @@
 // Measurement › Series…: a window to plan a series of runs, measure it, stop
 // it and resume it, and fit its measured steps together. The plan's steps are rows of a table (a
 // run, a ladder of runs with one field stepped, a repeat at an interval) that Load plan… and Save
-// plan… read and write as .wqdseries files; the readout times, the fit and the output folder sit
-// below. While a series runs, the step being measured shows in a measurement window of its own, its
-// progress here
+// plan… read and write as .wqdseries files; the fields are chosen by their labels and units, the
+// settings of every step are rows of a field and a value, and the mode is the plan's or the
+// active window's; the readout times, the fit and the output folder sit below. Beside the plan,
+// the steps it resolves to, each with its estimated start and length (the dry run), and the line
+// under them states the plan as it stands. The window opens as large as its contents ask for,
+// within the screen. While a series runs, the step being measured shows in a measurement window
+// of its own, its progress here
 // ("Step 3 of 12 · average 2 of 10 · next in 4 s") and in the status bar,
 // the summary's readouts (or τ) in a live chart and the measured steps in a
 // table whose double-click opens a step's document. The chart shows instead,
 // on request, any parameter of the steps' fits with its standard error, and
 // is exported as a picture or as CSV. Stop (or Esc, or
 // Measurement › Stop) ends it; Resume continues the series in the output
-// folder with its first incomplete step. Fit together fits the measured
-// steps' documents at once (app/global_fit_dialog.h).
+// folder with its first incomplete step, and is offered only for a folder
+// that holds an incomplete series. Fit together fits the measured steps'
+// documents at once (app/global_fit_dialog.h) while they are the output
+// folder's. The outcome of a series goes to the status bar as a run's does,
+// until the next run or series starts.
 
 #include <QWidget>
 #include <functional>
@@ -31,11 +38,17 @@ class CDocument;
 class CWQDDoc;
 class QCheckBox;
 class QComboBox;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
+class QTableView;
 class QTableWidget;
+class QTimer;
+class SeriesPreviewModel;
+class SettingsEditor;
 
 class SeriesWindow : public QWidget, private ISeriesSite {
 public:
@@ -84,6 +97,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The plan the widgets describe, checked as a plan file is; or why not.
@@ -92,6 +107,16 @@ private:
         std::string error;
     };
     WidgetPlan PlanOfWidgets() const;
+    QWidget* BuildPlanEditor();
+    QWidget* BuildResults();
+    // The statement, and Start, Stop, Resume and Fit together with the progress.
+    QVBoxLayout* BuildRunRows();
+    void ConnectCommands();
+    // The cells of a row of the steps' table, a ladder's field as a choice.
+    void SetRow(int row, const PlanRow& cells);
+    PlanRow RowAt(int row) const;
+    // Resume and the outcome line as the output folder stands.
+    void UpdateFolderState();
     void Begin(const PreparedSeries& prepared, const std::string& folder);
     void UpdateStatement();
     void UpdateButtons();
@@ -127,7 +152,8 @@ private:
 
     QLineEdit* m_name = nullptr;
     QLineEdit* m_base = nullptr;
-    QLineEdit* m_settings = nullptr;
+    QComboBox* m_mode = nullptr;
+    SettingsEditor* m_settings = nullptr;
     QTableWidget* m_steps = nullptr;
     QLineEdit* m_readouts = nullptr;
     QComboBox* m_fitComponents = nullptr;
@@ -147,6 +173,15 @@ private:
     QPushButton* m_exportChart = nullptr;
     QPushButton* m_exportChartCsv = nullptr;
     QTableWidget* m_completed = nullptr;
+    SeriesPreviewModel* m_preview = nullptr;
+    QTableView* m_previewView = nullptr;
+    QTabWidget* m_stepTabs = nullptr;
+    QTimer* m_folderCheck = nullptr;  // a folder typed is looked at once the typing pauses
+    bool m_resumable = false;         // the output folder holds an incomplete series
+    bool m_bPlaced = false;           // held to its screen at its first show
+    bool m_bShowsOutcome = false;     // the progress line holds the last series' outcome
+    // What the last series found in its folder at its steps' names.
+    std::vector<std::string> m_folderNotes;
     // Last, so that it is destroyed first: its worker reports to the members above.
     CSeriesRun m_run{*this};
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/browser/measurement_browser.h"
+#include "framework/headless/headless_host.h"
 #include "record/wqddoc.h"
 #include "tests/app/event_gap_meter.h"
 #include "tests/app/qt_benchmark_main.h"
@@ -48,6 +49,8 @@ void MakeDocuments(const TempDir& dir) {
 void BM_BrowseTenThousandDocuments(benchmark::State& state) {
     TempDir dir;
     MakeDocuments(dir);
+    // The browser keeps its column choice in the profile: one in memory.
+    HeadlessHost host;
     for (auto _ : state) {
         // The window is made and shown on an empty folder first: its first
         // painting belongs to its opening, not to the listing.

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/browser/browser_model.h"
 #include "app/browser/chart_preview.h"
 #include "app/browser/measurement_browser.h"
 #include "app/compare/compare_window.h"
@@ -31,25 +32,13 @@
 #include "record/export_formats.h"
 #include "record/wqddoc.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/browser_fixture.h"
 #include "tests/support/open_watch.h"
 #include "view/form_ids.h"
 
 namespace {
 
-constexpr const char* kExample = WQD_SOURCE_DIR "/docs/example.wqd";
-constexpr int kListedWithin = 10000;  // ms
-
-// docs/example.wqd with the given details, saved as path.
-void WriteDocument(const std::string& path, const std::string& sample, const std::string& notes,
-                   const std::string& started) {
-    std::string error;
-    const std::unique_ptr<CWQDDoc> doc = ReadDocumentQuietly(kExample, error);
-    QVERIFY2(doc, error.c_str());
-    doc->m_details.sample = sample;
-    doc->m_details.notes = notes;
-    doc->m_details.run.emplace().started = started;
-    QVERIFY(doc->OnSaveDocument(path));
-}
+using namespace browsertest;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,37 +47,6 @@ std::string ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-MeasurementBrowser* Browser(AppFixture& fixture) {
-    return fixture.Main().findChild<MeasurementBrowser*>(QStringLiteral("measurementBrowser"));
-}
-
-QTableView* Table(MeasurementBrowser& browser) {
-    return browser.findChild<QTableView*>(QStringLiteral("browserTable"));
-}
-
-// The texts of a column of the table as shown, top to bottom.
-QStringList Column(MeasurementBrowser& browser, int column) {
-    const QAbstractItemModel* model = Table(browser)->model();
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        texts << model->index(row, column).data().toString();
-    }
-    return texts;
-}
-
-// Selects the rows of files as clicks with Ctrl would, the last one current.
-void SelectRows(MeasurementBrowser& browser, const QStringList& files) {
-    QTableView* table = Table(browser);
-    table->clearSelection();
-    const QAbstractItemModel* model = table->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (files.contains(model->index(row, 0).data().toString())) {
-            table->selectionModel()->setCurrentIndex(
-                model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
 }
 
 // A label of the dialog whose text is text.
@@ -300,11 +258,11 @@ private slots:
         QVERIFY(browser && browser->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!browser->IsListing(), kListedWithin);
         QCOMPARE(Column(*browser, 0), (QStringList{"a.wqd", "b.wqd", "c.wqd", "empty.wqd"}));
-        // A file that cannot be read is listed with the open's message.
-        QCOMPARE(Column(*browser, 1).at(3), QStringLiteral("Unexpected file format."));
+        // A file that cannot be read is listed with why.
+        QCOMPARE(Column(*browser, 1).at(3), QStringLiteral("The file is empty."));
         QCOMPARE(Column(*browser, 2), (QStringList{"leaf 1", "leaf 2", "leaf 3", ""}));
         // Notes that look like markup show as written, in the table and its tool tip.
-        const QModelIndex notes = Table(*browser)->model()->index(2, 6);
+        const QModelIndex notes = Table(*browser)->model()->index(2, BrowserModel::Notes);
         QCOMPARE(notes.data().toString(), QStringLiteral("<i>not italic</i>"));
         QVERIFY(notes.data(Qt::ToolTipRole).toString().contains("&lt;i&gt;not italic&lt;/i&gt;"));
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -89,14 +90,14 @@ private slots:
     void dialogsAndMessagesOpenOverTheWindowThatAsked_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
-        // Save plan... and Resume (a folder without a series: its message).
+        // Save plan... and Start without an output folder (its message).
         QTest::newRow("series, file dialog") << "seriesWindow"
                                              << "seriesSave";
         QTest::newRow("series, message") << "seriesWindow"
-                                         << "seriesResume";
+                                         << "seriesStart";
         QTest::newRow("browser, folder dialog") << "measurementBrowser"
                                                 << "browserExportCsv";
-        // Opening a file that cannot be read: the framework's message.
+        // Opening a file that can no longer be read: the browser's message.
         QTest::newRow("browser, message") << "measurementBrowser"
                                           << "browserOpen";
         QTest::newRow("compare, file dialog") << "compareWindow"
@@ -113,11 +114,14 @@ private slots:
         if (window == "seriesWindow") {
             fixture.Command(ID_MEASUREMENT_SERIES);
             asking = fixture.Main().Series();
-            fixture.Main().Series()->SetOutputFolder(fixture.TempPath("not-a-series"));
+            fixture.Main().Series()->SetOutputFolder("");
         } else if (window == "measurementBrowser") {
             const std::string folder = fixture.TempPath("");
-            std::ofstream(fixture.TempPath("damaged.wqd")) << "not a document";
+            const std::string listed = fixture.TempPath("damaged.wqd");
+            QVERIFY(
+                QFile::copy(WQD_SOURCE_DIR "/docs/example.wqd", QString::fromStdString(listed)));
             asking = BrowseAndSelectFirst(fixture, folder);
+            std::ofstream(listed) << "not a document";
         } else {
             fixture.Command(ID_WINDOW_COMPARE);
             asking = Window(fixture, "compareWindow");

@@ -4,6 +4,7 @@
 // and a new run empties the table; held and bounded parameters, the fits of
 // each average, the stretched model and keeping a fit with the document.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,9 +16,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
+#include <functional>
 
 #include "analysis/kept_fit.h"
 #include "app/childfrm.h"
@@ -77,11 +80,19 @@ QDialog* OpenPanel(AppFixture& fixture) {
     return nullptr;
 }
 
-bool DrawsFittedLine(CWQDView& view) {
+// Whether the window draws its fit's red line, solid or (stale) dashed.
+bool DrawsFittedLine(CWQDView& view, const char* style = "solid") {
     CRecordingDC dc(CSize{900, 600});
     view.OnDraw(&dc);
     const auto& log = dc.Log();
-    return std::find(log.begin(), log.end(), "SelectObject pen solid 2 0x0000FF") != log.end();
+    const std::string pen = std::string("SelectObject pen ") + style + " 2 0x0000FF";
+    return std::find(log.begin(), log.end(), pen) != log.end();
+}
+
+// The panel's stale mark; empty when it shows none.
+QString StaleMark(QDialog* panel) {
+    auto* mark = Find<QLabel>(panel, "fitStale");
+    return mark->isVisibleTo(panel) ? mark->text() : QString();
 }
 
 }  // namespace
@@ -323,12 +334,167 @@ private slots:
         QVERIFY(!fixture.ActiveDoc()->IsModified());
         panel = OpenPanel(fixture);
         QCOMPARE(TableCells(Find<QTableWidget>(panel, "fitTable")), fittedCells);
+        // With the form it was made with: two components, weighted.
+        QCOMPARE(Find<QSpinBox>(panel, "fitComponents")->value(), 2);
+        QCOMPARE(Find<QComboBox>(panel, "fitWeights")->currentText(),
+                 QStringLiteral("Standard error of the mean"));
+        QCOMPARE(StaleMark(panel), QString());
 
         // A new run clears it, from the window and from the details.
         MeasureDecay(fixture, "3");
         QVERIFY(!reopened.m_fit.ShownFor(*fixture.ActiveDoc()));
         QVERIFY(!fixture.ActiveDoc()->m_details.fit);
         QVERIFY(!DrawsFittedLine(reopened));
+    }
+
+    void aChangedFormMarksTheFitStaleUntilFit() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture, "3");
+        CWQDView& view = *fixture.ActiveView();
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* run = Find<QPushButton>(panel, "fitRun");
+        auto* components = Find<QSpinBox>(panel, "fitComponents");
+        auto* keep = Find<QPushButton>(panel, "fitKeep");
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY(view.m_fit.ShownFor(*fixture.ActiveDoc()));
+        QCOMPARE(StaleMark(panel), QString());
+        QVERIFY(DrawsFittedLine(view) && keep->isEnabled());
+        const QPoint fitPlace = run->mapTo(panel, QPoint());
+
+        // Each change of the form, said in the mark; the line dashed, the
+        // fit not to be kept, and Fit where it was for every model shown.
+        struct Case {
+            std::function<void()> change;
+            const char* mark;
+        };
+        const Case cases[] = {
+            {[&] { components->setValue(2); }, "Fit again for 2 components."},
+            {[&] { components->setValue(3); }, "Fit again for 3 components."},
+            {[&] { components->setValue(0); }, "Fit again for the components the data choose."},
+            {[&] { Find<QComboBox>(panel, "fitModel")->setCurrentIndex(1); },
+             "Fit again for a stretched exponential."},
+            {[&] { Find<QLineEdit>(panel, "fitFrom")->setText(QStringLiteral("20")); },
+             "Fit again for the times from 20 \u00B5s."},
+            {[&] {
+                 Find<QComboBox>(panel, "fitWeights")->setCurrentIndex(1);
+                 Find<QCheckBox>(panel, "fitFix_c")->setChecked(true);
+                 Find<QLineEdit>(panel, "fitValue_c")->setText(QStringLiteral("0.4"));
+             },
+             "Fit again for no weights and the held values."},
+            {[&] { Find<QComboBox>(panel, "fitSource")->setCurrentIndex(1); },
+             "Fit again for each average."},
+            {[&] { Find<QLineEdit>(panel, "fitTo")->setText(QStringLiteral("soon")); },
+             "Fit again for the form as it stands."},
+        };
+        for (const Case& stale : cases) {
+            stale.change();
+            QCOMPARE(StaleMark(panel), QString::fromUtf8(stale.mark));
+            QVERIFY(DrawsFittedLine(view, "dash"));
+            QVERIFY(!DrawsFittedLine(view, "solid"));
+            QVERIFY(!keep->isEnabled());
+            QCOMPARE(run->mapTo(panel, QPoint()), fitPlace);
+            // Back to the form of the fit: no longer stale.
+            Find<QComboBox>(panel, "fitModel")->setCurrentIndex(0);
+            components->setValue(1);
+            Find<QComboBox>(panel, "fitWeights")->setCurrentIndex(0);
+            Find<QComboBox>(panel, "fitSource")->setCurrentIndex(0);
+            Find<QCheckBox>(panel, "fitFix_c")->setChecked(false);
+            Find<QLineEdit>(panel, "fitFrom")->clear();
+            Find<QLineEdit>(panel, "fitTo")->clear();
+            QCOMPARE(StaleMark(panel), QString());
+            QVERIFY(DrawsFittedLine(view, "solid"));
+        }
+
+        // Fit takes the form as it is now: the mark goes, the line is solid.
+        components->setValue(2);
+        QVERIFY(!StaleMark(panel).isEmpty());
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(view.m_fit.Outcome()->fit.components.size(), std::size_t{2});
+        QCOMPARE(StaleMark(panel), QString());
+        QVERIFY(DrawsFittedLine(view, "solid") && !DrawsFittedLine(view, "dash"));
+        QVERIFY(keep->isEnabled());
+        // A refusal is stale too once the form changes, and a new run clears it.
+        components->setValue(3);
+        QVERIFY(!StaleMark(panel).isEmpty());
+        MeasureDecay(fixture, "3");
+        QCOMPARE(StaleMark(panel), QString());
+        QVERIFY(!DrawsFittedLine(view, "dash"));
+    }
+
+    void aKeptFitBringsItsFormBack() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture, "3");
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        Find<QSpinBox>(panel, "fitComponents")->setValue(2);
+        Find<QLineEdit>(panel, "fitFrom")->setText(QStringLiteral("15"));
+        Find<QLineEdit>(panel, "fitTo")->setText(QStringLiteral("80000"));
+        Find<QComboBox>(panel, "fitWeights")->setCurrentIndex(1);  // none
+        const double offset = fixture.ActiveDoc()->m_dAverage[59];
+        Find<QCheckBox>(panel, "fitFix_c")->setChecked(true);
+        Find<QLineEdit>(panel, "fitValue_c")->setText(QString::number(offset, 'g', 17));
+        Find<QLineEdit>(panel, "fitLower_tau2")->setText(QStringLiteral("0.5"));
+        Find<QLineEdit>(panel, "fitUpper_tau2")->setText(QStringLiteral("1e7"));
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        QVERIFY2(fixture.ActiveView()->m_fit.ShownFor(*fixture.ActiveDoc()),
+                 qPrintable(Find<QLabel>(panel, "fitMessage")->text()));
+        QTest::mouseClick(Find<QPushButton>(panel, "fitKeep"), Qt::LeftButton);
+        const std::string path = fixture.TempPath("form.wqd");
+        QVERIFY(fixture.ActiveDoc()->OnSaveDocument(path));
+        fixture.Command(ID_FILE_CLOSE);
+
+        QVERIFY(fixture.App().OpenDocumentFile(path));
+        panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        QCOMPARE(Find<QSpinBox>(panel, "fitComponents")->value(), 2);
+        QCOMPARE(Find<QComboBox>(panel, "fitModel")->currentIndex(), 0);
+        QCOMPARE(Find<QLineEdit>(panel, "fitFrom")->text(), QStringLiteral("15"));
+        QCOMPARE(Find<QLineEdit>(panel, "fitTo")->text(), QStringLiteral("80000"));
+        QCOMPARE(Find<QComboBox>(panel, "fitWeights")->currentText(), QStringLiteral("None"));
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_c")->isChecked());
+        QCOMPARE(Find<QLineEdit>(panel, "fitValue_c")->text().toDouble(), offset);
+        QVERIFY(!Find<QCheckBox>(panel, "fitFix_tau1")->isChecked());
+        QCOMPARE(Find<QLineEdit>(panel, "fitLower_tau2")->text(), QStringLiteral("0.5"));
+        QCOMPARE(Find<QLineEdit>(panel, "fitUpper_tau2")->text(), QStringLiteral("1e+07"));
+        QVERIFY(Find<QLineEdit>(panel, "fitLower_tau1")->text().isEmpty());
+        QVERIFY(Find<QCheckBox>(panel, "fitFix_tau2")->isVisibleTo(panel));
+        // The form is the fit's: nothing stale, and Fit does the same again.
+        QCOMPARE(StaleMark(panel), QString());
+        QVERIFY(DrawsFittedLine(*fixture.ActiveView(), "solid"));
+        const ExpFit kept = fixture.ActiveView()->m_fit.Outcome()->fit;
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        const ExpFit again = fixture.ActiveView()->m_fit.Outcome()->fit;
+        QCOMPARE(again.components.size(), kept.components.size());
+        QCOMPARE(again.offset.value, offset);
+        QCOMPARE(again.fromTime, kept.fromTime);
+        QCOMPARE(again.toTime, kept.toTime);
+        QCOMPARE(again.weighted, false);
+        QVERIFY(std::abs(again.components[1].tau.value / kept.components[1].tau.value - 1) < 1e-6);
+    }
+
+    void theDockKeepsItsWidthAndTheTableScrolls() {
+        AppFixture fixture;
+        QVERIFY(fixture.Start());
+        MeasureDecay(fixture, "3");
+        QDialog* panel = OpenPanel(fixture);
+        QVERIFY(panel);
+        auto* dock = fixture.Main().findChild<QDockWidget*>(QStringLiteral("fitDock"));
+        QApplication::processEvents();
+        const int width = dock->width();
+        QVERIFY(width < fixture.Main().width() / 3);
+        // Each average of three components: a table of eleven columns.
+        Find<QSpinBox>(panel, "fitComponents")->setValue(3);
+        Find<QComboBox>(panel, "fitSource")->setCurrentIndex(1);
+        QTest::mouseClick(Find<QPushButton>(panel, "fitRun"), Qt::LeftButton);
+        auto* table = Find<QTableWidget>(panel, "fitTable");
+        QVERIFY(table->columnCount() > 8);
+        QTest::qWait(100);  // the main window's layout follows its docks' sizes
+        QCOMPARE(dock->width(), width);
+        QVERIFY(table->horizontalHeader()->length() > table->viewport()->width());
+        QVERIFY(table->horizontalScrollBar()->isVisible());
     }
 
     void automaticWeightsThatCannotBeUsedAreSaid() {

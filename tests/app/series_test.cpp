@@ -108,7 +108,7 @@ private slots:
         // No column titles before a step is measured.
         QVERIFY(Find<QTableWidget>(window, "seriesCompleted")->horizontalHeader()->isHidden());
         QCOMPARE(Find<QLabel>(window, "seriesStatement")->text(),
-                 QString("3 steps, 6 averages, about 6 s"));
+                 QString("3 steps, 6 averages, about 4 s"));
         QVERIFY(!Find<QPushButton>(window, "seriesFitTogether")->isEnabled());
 
         QTRY_VERIFY_WITH_TIMEOUT(window.ProgressText().startsWith("Step 1 of 3 · average "), 5000);
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(fixture.messages.empty());
         const SeriesChartData chart = window.ChartData();
         QCOMPARE(chart.PointCount(), std::size_t(3));
-        QCOMPARE(chart.xTitle, std::string("m_nActinicAmplitude"));
+        QCOMPARE(chart.xTitle, std::string("Actinic amplitude [mA]"));
         QCOMPARE(chart.curves.at(0).x, (std::vector<double>{100, 200, 300}));
         QCOMPARE(Find<QTableWidget>(window, "seriesCompleted")->rowCount(), 3);
         for (const char* name : {"light-001.wqd", "light-002.wqd", "light-003.wqd"}) {
@@ -227,7 +227,7 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(window, "seriesExportChartCsv"), Qt::LeftButton);
         const std::vector<std::string> lines = SplitLines(ReadWholeFile(csv).value_or(""));
         QCOMPARE(lines.size(), std::size_t(4));
-        QCOMPARE(lines[0], std::string("curve,m_nActinicAmplitude,τ1 [µs],standard_error"));
+        QCOMPARE(lines[0], std::string("curve,Actinic amplitude [mA],τ1 [µs],standard_error"));
         const std::vector<std::string> second = SplitCsvLine(lines[2]);
         QCOMPARE(second.size(), std::size_t(4));
         QCOMPARE(second[0], curve.name);

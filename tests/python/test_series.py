@@ -47,9 +47,9 @@ def test_a_series_tells_each_step_and_average_and_returns_what_its_folder_holds(
     folder = str(tmp_path / "out")
 
     assert [without_arrays(event) for event in events if event["event"] != "average"] == [
-        {"event": "step", "step": 1, "steps": 2, "label": "m_nActinicAmplitude 200",
+        {"event": "step", "step": 1, "steps": 2, "label": "Actinic amplitude 200 mA",
          "file": os.path.join(folder, "light-001.wqd"), "planned": 2},
-        {"event": "step", "step": 2, "steps": 2, "label": "m_nActinicAmplitude 600",
+        {"event": "step", "step": 2, "steps": 2, "label": "Actinic amplitude 600 mA",
          "file": os.path.join(folder, "light-002.wqd"), "planned": 2},
         {"event": "outcome", "end": "completed", "text": f"Series complete: 2 steps in {folder}."},
     ]

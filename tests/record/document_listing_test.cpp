@@ -68,16 +68,38 @@ TEST_F(DocumentListing, EachFileIsJudgedAsOpeningItWould) {
     const struct {
         const char* name;
         const char* error;
+        const char* reason;  // in words
     } cases[] = {
-        {"a-empty.wqd", "Unexpected file format."},
-        {"d-short.wqd", "Unexpected file format."},
-        {"e-settings.wqd", "Failed to open document."},
-        {"b-measured.wqd", ""},
-        {"f-damaged.wqd", ""},
-        {"g-cut.wqd", ""},
+        {"a-empty.wqd", "Unexpected file format.", "the file is empty"},
+        {"d-short.wqd", "Unexpected file format.",
+         "the file ends inside the settings: 50 of 24653 bytes"},
+        {"e-settings.wqd", "Failed to open document.", "it is a settings file, not a document"},
+        {"h-other.wqd", "Failed to open document.", "it does not begin as a document does"},
+        {"i-tiny.wqd", "Unexpected file format.", "the file holds only 3 bytes"},
+        {"j-counts.wqd", "Unexpected file format.",
+         "its counts do not fit a document: 300 points (at most 256), 4 averages planned and 3 "
+         "done (at most 10)"},
+        {"b-measured.wqd", "", ""},
+        {"f-damaged.wqd", "", ""},
+        {"g-cut.wqd", "", ""},
     };
+    {
+        Bytes image = ReadBytes(dir / "b-measured.wqd");
+        WriteBytes(dir / "h-other.wqd", {'%', 'P', 'D', 'F', '-', '1'});
+        WriteBytes(dir / "i-tiny.wqd", {0x71, 0x78, 0xAD});
+        CWQDDoc counts;
+        FillSettings(counts);
+        counts.m_nPoints = 300;
+        SettingsBlock block = SettingsBlock::Of(counts);
+        const std::string head = block.DocumentHead();
+        image.assign(head.begin(), head.end());
+        WriteBytes(dir / "j-counts.wqd", image);
+    }
     for (const auto& c : cases) {
-        EXPECT_EQ(Summary(c.name).error, c.error) << c.name;
+        const DocumentSummary summary = Summary(c.name);
+        EXPECT_EQ(summary.error, c.error) << c.name;
+        EXPECT_EQ(summary.errorReason, c.reason) << c.name;
+        EXPECT_EQ(ListingRowOf(summary, dir.Path().string()).errorReason, c.reason) << c.name;
     }
     EXPECT_NE(Summary("f-damaged.wqd").detailsProblem.find("end before"), std::string::npos);
     EXPECT_EQ(Summary("no-such.wqd").error,
@@ -96,6 +118,9 @@ TEST_F(DocumentListing, RowsTellWhatWasMeasuredAndWhatCannotBeRead) {
     EXPECT_EQ(row.measured, "2026-12-16 10:41:07");
     EXPECT_EQ(row.measuredAt, 1797417667);
     EXPECT_EQ(row.mode, "Background compensation");
+    EXPECT_EQ(row.actinicAmplitude, 1251);
+    EXPECT_EQ(row.samples, 44);
+    EXPECT_EQ(row.period, 9);
     EXPECT_EQ(ListingTextLine(row),
               "b-measured.wqd\t2026-12-16 10:41:07\tleaf\\t3\tBackground compensation\t3/4\t100\t"
               "dark-adapted\\nTuesday \\\\ 2\n");
@@ -116,6 +141,9 @@ TEST_F(DocumentListing, RowsTellWhatWasMeasuredAndWhatCannotBeRead) {
     const ListingRow cutRow = ListingRowOf(cut, root);
     EXPECT_EQ(ListingTextLine(cutRow),
               "g-cut.wqd\tthe file ends inside the data: 10003 of 24653 bytes\t\t\t3/4\t100\t\n");
+    EXPECT_TRUE(cutRow.detailsProblem.empty());
+    EXPECT_NE(ListingRowOf(Summary("f-damaged.wqd"), root).detailsProblem.find("end before"),
+              std::string::npos);
     EXPECT_EQ(ListingJson(cutRow, cut)["file_problem"],
               "the file ends inside the data: 10003 of 24653 bytes");
     EXPECT_FALSE(ListingJson(row, measured).contains("file_problem"));

@@ -16,39 +16,50 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-TEST(RunFields, NameEveryFieldOfTheRunWithItsPlainNameAndUnit) {
+TEST(RunFields, NameEveryFieldOfTheRunWithItsPlainNameUnitAndLabel) {
     struct Row {
-        std::string name, plainName, unit;
+        std::string name, plainName, unit, label;
         bool operator==(const Row&) const = default;
     };
     const Row expected[] = {
-        {"m_nActinicAmplitude", "actinic_amplitude", "mA"},
-        {"m_nActinicDuration", "actinic_duration", "µs"},
-        {"m_nProbeAmplitude", "probe_amplitude", "mA"},
-        {"m_nProbeDuration", "probe_duration", "µs"},
-        {"m_nPulses", "samples", ""},
-        {"m_nSeparationMin", "separation_min", "µs"},
-        {"m_nSeparationMax", "separation_max", "µs"},
-        {"m_nAverages", "averages", ""},
-        {"m_nRepetition", "period", "s"},
-        {"m_dScale", "scale", ""},
-        {"m_dOffset", "offset", ""},
-        {"m_nIntegrationGain", "integration_gain", ""},
-        {"m_dAdcTime", "adc_time", "µs"},
-        {"m_bAdcSampleLock", "adc_sample_lock", ""},
-        {"m_nPreampGain", "preamp_gain", ""},
+        {"m_nActinicAmplitude", "actinic_amplitude", "mA", "Actinic amplitude [mA]"},
+        {"m_nActinicDuration", "actinic_duration", "µs", "Actinic duration [µs]"},
+        {"m_nProbeAmplitude", "probe_amplitude", "mA", "Probe amplitude [mA]"},
+        {"m_nProbeDuration", "probe_duration", "µs", "Probe duration [µs]"},
+        {"m_nPulses", "samples", "", "Samples"},
+        {"m_nSeparationMin", "separation_min", "µs", "Shortest separation [µs]"},
+        {"m_nSeparationMax", "separation_max", "µs", "Longest separation [µs]"},
+        {"m_nAverages", "averages", "", "Averages"},
+        {"m_nRepetition", "period", "s", "Period [s]"},
+        {"m_dScale", "scale", "", "Scale"},
+        {"m_dOffset", "offset", "", "Offset"},
+        {"m_nIntegrationGain", "integration_gain", "", "Integration gain"},
+        {"m_dAdcTime", "adc_time", "µs", "A/D sample time [µs]"},
+        {"m_bAdcSampleLock", "adc_sample_lock", "", "A/D sample locked to the pulse"},
+        {"m_nPreampGain", "preamp_gain", "", "Preamplifier gain"},
     };
     std::vector<Row> rows;
     for (const RunField& field : RunFields()) {
-        rows.push_back({field.name, field.plainName, field.unit});
+        rows.push_back({field.name, field.plainName, field.unit, field.LabelWithUnit()});
         EXPECT_EQ(FindRunField(field.name), &field);
         EXPECT_EQ(FindRunField(field.plainName), &field);
+        EXPECT_EQ(FindRunFieldByLabel(field.LabelWithUnit()), &field);
+        EXPECT_EQ(FindRunFieldByLabel(field.label), &field);
     }
     EXPECT_THAT(rows, ElementsAreArray(expected));
     EXPECT_EQ(FindRunField("m_nAveragesDone"), nullptr);
     EXPECT_EQ(FindRunField("Samples"), nullptr);
+    EXPECT_EQ(FindRunFieldByLabel("actinic AMPLITUDE [mA]"), FindRunField("m_nActinicAmplitude"));
+    EXPECT_EQ(FindRunFieldByLabel("Actinic amplitude [µs]"), nullptr);
+    EXPECT_EQ(FindRunFieldByLabel("m_nPulses"), nullptr);
     EXPECT_EQ(RunFieldOf(&CWQDDoc::m_nPulses), FindRunField("samples"));
     EXPECT_EQ(RunFieldOf(&CWQDDoc::m_nPoints), nullptr);
+    // Values with their units, as the window writes them.
+    EXPECT_EQ(FindRunField("m_nActinicAmplitude")->ValueText(250.0), "250 mA");
+    EXPECT_EQ(FindRunField("m_nPulses")->ValueText(40.4), "40");
+    EXPECT_EQ(FindRunField("m_nActinicAmplitude")->ValueText(250.0, false), "250");
+    EXPECT_EQ(FindRunField("m_dAdcTime")->ValueText(7.75), "7.75 µs");
+    EXPECT_EQ(FindRunField("m_bAdcSampleLock")->ValueText(0.0), "false");
 }
 
 TEST(RunFields, CheckAValueWithTheMessageOfTheFormOrTheDialog) {

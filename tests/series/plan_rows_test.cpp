@@ -39,7 +39,17 @@ TEST(PlanRowsTest, AStepsCellsReadBackAsTheSameStep) {
             EXPECT_EQ(read.step.repeat->everyS, step.repeat->everyS);
         }
     }
-    EXPECT_EQ(PlanRowCells(PlanRowOfStep(run))[2], "m_nAverages=4, m_dScale=1.5");
+    // By the fields' labels; read back by them, by the record's names or
+    // in another case, the settings keep the record's names.
+    EXPECT_EQ(PlanRowCells(PlanRowOfStep(run))[2], "Averages=4, Scale=1.5");
+    for (const char* text :
+         {"Averages=4, Scale=1.5", "m_nAverages=4, m_dScale=1.5", "averages = 4; SCALE=1.5"}) {
+        const SettingsReading read = ReadSettingsText(text);
+        EXPECT_EQ(read.error, "") << text;
+        EXPECT_EQ(read.settings, run.settings) << text;
+    }
+    EXPECT_EQ(ReadSettingsText("Period [s]=10, Actinic amplitude=250").settings,
+              (nlohmann::ordered_json{{"m_nRepetition", 10}, {"m_nActinicAmplitude", 250}}));
 }
 
 TEST(PlanRowsTest, ACellThatDoesNotReadIsNamedByRowAndColumn) {
@@ -55,12 +65,12 @@ TEST(PlanRowsTest, ACellThatDoesNotReadIsNamedByRowAndColumn) {
         return row;
     };
     const Case cases[] = {
-        {"a pair without =", with({}, &PlanRow::settings, "m_nAverages4"),
-         "Row 3 (Settings): \"m_nAverages4\": write name=value."},
-        {"an unknown setting", with({}, &PlanRow::settings, "m_nAveragez=4"),
-         "Row 3 (Settings): \"m_nAveragez\" is not a setting."},
-        {"a value that is no number", with({}, &PlanRow::settings, "m_nAverages=four"),
-         std::string("Row 3 (Settings): m_nAverages: ") + kMsgEnterNumber},
+        {"a pair without =", with({}, &PlanRow::settings, "Averages4"),
+         "Row 3 (Settings): \"Averages4\": write field=value."},
+        {"an unknown setting", with({}, &PlanRow::settings, "Averagez=4"),
+         "Row 3 (Settings): \"Averagez\" is not a setting."},
+        {"a value that is no number", with({}, &PlanRow::settings, "Averages=four"),
+         std::string("Row 3 (Settings): Averages: ") + kMsgEnterNumber},
         {"a wait that is no number", with({}, &PlanRow::waitS, "5 min"),
          std::string("Row 3 (Wait [s]): ") + kMsgEnterNumber},
         {"a ladder's end", with(ladder, &PlanRow::to, ""),

@@ -184,7 +184,7 @@ TEST(SeriesPlanTest, LaddersStepTheirFieldLinearlyOrLogarithmically) {
         EXPECT_EQ(step.variedValue, step.settings.m_nActinicAmplitude);
     }
     EXPECT_THAT(amplitudes, ElementsAre(50, 106, 224, 473, 1000));
-    EXPECT_EQ(log.series.steps[1].label, "light (m_nActinicAmplitude 106)");
+    EXPECT_EQ(log.series.steps[1].label, "light (Actinic amplitude 106 mA)");
 
     const std::vector<double> scales =
         LadderValues({"m_dScale", 0.5, 2.0, 4, LadderSpacing::Linear});

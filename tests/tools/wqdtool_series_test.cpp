@@ -289,6 +289,7 @@ TEST(SeriesProcessTest, AResumeSaysWhatTheFolderHolds) {
     EXPECT_EQ(dry.status, 0);
     EXPECT_EQ(dry.err, said);
     EXPECT_THAT(dry.out, HasSubstr("Resuming at step 2 of 2.\n"));
+    EXPECT_THAT(dry.out, HasSubstr("    2  light-002.wqd  1 average  step 2\n"));
     const WqdtoolResult resumed = RunWqdtool(run, dir.Path());
     EXPECT_EQ(resumed.status, 0);
     // Said before it starts; the log notes the link as it is replaced.

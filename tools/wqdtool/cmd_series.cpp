@@ -50,7 +50,8 @@ const wqdtool::CommandRegistration registration(kSeries);
 void PrintSteps(const PreparedSeries& prepared) {
     const ResolvedSeries& series = prepared.series;
     const std::size_t first = prepared.survey.firstIncomplete;
-    std::string text = series.name + ": " + PlanStatement(series, first) + "\n";
+    std::string text =
+        series.name + ": " + PlanStatement(series, first, LinkTimesOf(SelectedDevice())) + "\n";
     if (first > 0) {
         text += "Resuming at step " + std::to_string(first + 1) + " of " +
                 std::to_string(series.steps.size()) +
@@ -58,15 +59,12 @@ void PrintSteps(const PreparedSeries& prepared) {
     }
     for (std::size_t i = first; i < series.steps.size(); ++i) {
         const SeriesStep& step = series.steps[i];
-        char line[128];
-        std::snprintf(line, sizeof line, "%5d  %s  %d averages", step.number,
-                      step.FileName(series.name).c_str(), step.settings.m_nAverages);
-        text += line;
-        if (step.waitS > 0) {
-            text += "  after " + SpanText(step.waitS) + " dark";
-        }
-        if (step.repeat && step.repeat->index > 0) {
-            text += "  every " + SpanText(step.repeat->everyS);
+        char number[16];
+        std::snprintf(number, sizeof number, "%5d", step.number);
+        text += std::string(number) + "  " + step.FileName(series.name) + "  " +
+                CountText(step.settings.m_nAverages, "average", "averages");
+        if (const std::string wait = StepWaitText(step); !wait.empty()) {
+            text += "  " + wait;
         }
         text += "  " + step.label + "\n";
     }
@@ -127,7 +125,9 @@ int Run(const std::vector<std::string>& given) {
 
     if (!quiet) {
         std::fprintf(stderr, "%s: %s\n", prepared.series.name.c_str(),
-                     PlanStatement(prepared.series, prepared.survey.firstIncomplete).c_str());
+                     PlanStatement(prepared.series, prepared.survey.firstIncomplete,
+                                   LinkTimesOf(SelectedDevice()))
+                         .c_str());
     }
     HeadlessSeriesSite site;
     site.onProgress = [&host](const std::string& text, int stepsDone, int steps) {
